@@ -1,0 +1,6 @@
+#include "flow.h"
+
+int game_main()
+{
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "file_find.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool plat_is_bare_name(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of("/\\:") == std::string::npos;
+}
+
+static bool equal_nocase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string plat_find_file(const std::string& dir, const std::string& name)
+{
+    if (!plat_is_bare_name(name))
+        return {};
+    std::error_code ec;
+    const std::string exact = dir + "/" + name;
+    if (fs::exists(exact, ec))
+        return exact;
+    std::string best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (equal_nocase(entry, name) && (best.empty() || entry < best))
+            best = entry;
+    }
+    return best.empty() ? std::string() : dir + "/" + best;
+}
