@@ -204,11 +204,11 @@ const exe_form exe_forms[] = {
     {"exepack_skip_1", [](const bytes& i, const std::vector<fixture_reloc>& r) { return make_exepack(i, r).data; }},
     {"exepack_skip_3",
      [](const bytes& i, const std::vector<fixture_reloc>& r) {
-         return make_exepack(i, r, {exepack_form::skip_word, 3, false, 0}).data;
+         return make_exepack(i, r, {.skip = 3}).data;
      }},
     {"exepack_old_header",
      [](const bytes& i, const std::vector<fixture_reloc>& r) {
-         return make_exepack(i, r, {exepack_form::no_skip, 1, false, 0}).data;
+         return make_exepack(i, r, {.form = exepack_form::no_skip}).data;
      }},
 };
 
@@ -241,7 +241,7 @@ TEST(MemLoad, LastFillOfNothingLeavesThePackedBytesBelow)
 {
     const bytes image = make_game_image(game_image_size());
     const uint16_t paras = uint16_t(image.size() / 16 + 5);
-    exepack_file f = make_exepack(image, {}, {exepack_form::skip_word, 1, true, paras});
+    exepack_file f = make_exepack(image, {}, {.stored = true, .unpacked_paras = paras});
     TempDir dir;
     load_result r = load_path(dir.write("VKEGA.EXE", f.data));
     ASSERT_TRUE(r.ok) << r.message;
@@ -274,7 +274,7 @@ TEST(MemLoad, RelocationTableCutByTheFileEndKeepsTheWholeEntries)
     const bytes image = make_game_image(0xD000);
     const std::vector<fixture_reloc> relocs = {{0x0010, 0x0004}, {0x0100, 0x000A}, {0x0200, 0x0006}};
     TempDir dir;
-    load_result r = load_path(dir.write("VKEGA.EXE", make_mz(image, relocs, {1})));
+    load_result r = load_path(dir.write("VKEGA.EXE", make_mz(image, relocs, {.table_cut = 1})));
     ASSERT_TRUE(r.ok) << r.message;
     expect_placed(relocated(image, {relocs[0], relocs[1]}));
 }
