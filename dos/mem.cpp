@@ -1,10 +1,45 @@
 #include "mem.h"
 
+#include "build.h"
+#include "identity.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
 
 uint8_t mem[MEM_SIZE];
 uint32_t mem_image_size;
+
+// No executable whose image fits below the end of the data segment comes
+// near the size of the whole memory; a larger file is refused before it is
+// read any further, which also bounds the read.
+static constexpr size_t FILE_LIMIT = MEM_SIZE;
+
+static constexpr uint32_t IMAGE_BASE = uint32_t(VK_LOAD_SEG) * 16;
+static constexpr uint16_t EXEPACK_SIGNATURE = 0x4252;  // "RB"
+static constexpr char EXEPACK_TEXT[] = "Packed file is corrupt";
+static constexpr size_t EXEPACK_TEXT_SIZE = sizeof EXEPACK_TEXT - 1;
+
+namespace {
+
+struct exe_reloc {
+    uint16_t seg, off;
+};
+
+struct exe_load {
+    const char* path;
+    char* message;
+    size_t size;
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> image;
+    std::vector<exe_reloc> relocs;
+};
+
+}  // namespace
 
 void set_err(char* message, size_t size, const char* format, ...)
 {
@@ -16,8 +51,222 @@ void set_err(char* message, size_t size, const char* format, ...)
     va_end(ap);
 }
 
+static uint16_t rd16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+static bool read_whole_file(exe_load& ld)
+{
+    FILE* f = std::fopen(ld.path, "rb");
+    if (f == nullptr) {
+        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
+        return false;
+    }
+    ld.file.resize(FILE_LIMIT + 1);
+    errno = 0;
+    size_t got = std::fread(ld.file.data(), 1, ld.file.size(), f);
+    int err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (err != 0) {
+        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(err));
+        return false;
+    }
+    if (got > FILE_LIMIT) {
+        set_err(ld.message, ld.size, "%s: load image too large", ld.path);
+        return false;
+    }
+    ld.file.resize(got);
+    return true;
+}
+
+// The header's own relocation table, as far as its entries lie whole
+// inside the file.
+static void plain_relocs(exe_load& ld)
+{
+    const uint8_t* h = ld.file.data();
+    size_t count = rd16(h + 6);
+    size_t at = rd16(h + 0x18);
+    for (size_t i = 0; i < count && at + 4 <= ld.file.size(); i++, at += 4)
+        ld.relocs.push_back({rd16(h + at + 2), rd16(h + at)});
+}
+
+// The table behind the unpacker's message: 16 groups of a count and that
+// many offsets, group g relocating segment g * 0x1000.
+static bool exepack_relocs(exe_load& ld, const uint8_t* block, size_t length)
+{
+    const uint8_t* end = block + length;
+    const uint8_t* text = std::search(block, end, EXEPACK_TEXT, EXEPACK_TEXT + EXEPACK_TEXT_SIZE);
+    if (text == end) {
+        set_err(ld.message, ld.size, "EXEPACK relocation table not found");
+        return false;
+    }
+    size_t at = size_t(text - block) + EXEPACK_TEXT_SIZE;
+    for (unsigned g = 0; g < 16; g++) {
+        if (length - at < 2) {
+            set_err(ld.message, ld.size, "EXEPACK relocation table truncated");
+            return false;
+        }
+        size_t n = rd16(block + at);
+        at += 2;
+        if ((length - at) / 2 < n) {
+            set_err(ld.message, ld.size, "EXEPACK relocation table truncated");
+            return false;
+        }
+        for (size_t i = 0; i < n; i++, at += 2)
+            ld.relocs.push_back({uint16_t(g * 0x1000), rd16(block + at)});
+    }
+    return true;
+}
+
+// Runs the packed stream from its end backwards over a buffer that holds the
+// packed bytes at its start and is at least unpacked bytes long. Source and
+// destination share the buffer, as they did in the original unpacker.
+static bool exepack_unpack(uint8_t* buf, size_t packed, size_t unpacked)
+{
+    while (packed > 0 && buf[packed - 1] == 0xFF)
+        packed--;
+    size_t s = packed, d = unpacked;
+    if (s == 0)
+        return false;
+    for (;;) {
+        if (s <= 2)
+            return false;
+        uint8_t command = buf[s - 1];
+        size_t n = rd16(buf + s - 3);
+        if (command == 0xB0 || command == 0xB1) {
+            if (s - 3 == 0 || n > d)
+                return false;
+            uint8_t fill = buf[s - 4];
+            s -= 4;
+            d -= n;
+            std::memset(buf + d, fill, n);
+        } else if (command == 0xB2 || command == 0xB3) {
+            if (n > s - 3 || n > d)
+                return false;
+            s -= 3 + n;
+            d -= n;
+            std::memmove(buf + d, buf + s, n);
+        } else {
+            return false;
+        }
+        if (command & 1)
+            return true;
+    }
+}
+
+// lm is the load module of length l, cs the initial code segment at whose
+// start the EXEPACK header stands.
+static bool exepack_image(exe_load& ld, const uint8_t* lm, size_t l, size_t cs, size_t skip)
+{
+    const size_t c = cs * 16;
+    const uint8_t* header = lm + c;
+    size_t block = std::min<size_t>(rd16(header + 6), l - c);
+    if (!exepack_relocs(ld, header, block))
+        return false;
+
+    // A skip reaching below the module's start leaves no packed data; the
+    // header check above already keeps it from reaching past the module.
+    if (skip > cs) {
+        set_err(ld.message, ld.size, "%s: bad EXEPACK header", ld.path);
+        return false;
+    }
+    size_t packed = (cs - skip + 1) * 16;
+    size_t unpacked = size_t(rd16(header + 12)) * 16;
+    ld.image.assign(std::max(packed, unpacked), 0);
+    std::memcpy(ld.image.data(), lm, packed);
+    if (!exepack_unpack(ld.image.data(), packed, unpacked)) {
+        set_err(ld.message, ld.size, "EXEPACK data is corrupt");
+        return false;
+    }
+    ld.image.resize(unpacked);
+    return true;
+}
+
+// From the file's bytes to the unrelocated image and its relocation list.
+static bool exe_image(exe_load& ld)
+{
+    const std::vector<uint8_t>& f = ld.file;
+    if (f.size() < 28 || f[0] != 'M' || f[1] != 'Z') {
+        set_err(ld.message, ld.size, "%s is not a DOS executable", ld.path);
+        return false;
+    }
+    const uint8_t* h = f.data();
+    size_t last_page = rd16(h + 2);
+    size_t pages = rd16(h + 4);
+    // Without a page the end stays at the file's start, below any header.
+    size_t end = pages * 512;
+    if (last_page != 0 && pages != 0)
+        end = end + last_page - 512;
+    end = std::min(end, f.size());
+    size_t header = size_t(rd16(h + 8)) * 16;
+    if (header >= end) {
+        set_err(ld.message, ld.size, "%s: bad MZ header", ld.path);
+        return false;
+    }
+    const uint8_t* lm = h + header;
+    size_t l = end - header;
+
+    size_t cs = rd16(h + 0x16);
+    size_t c = cs * 16;
+    if (c + 18 <= l) {
+        if (rd16(lm + c + 16) == EXEPACK_SIGNATURE)
+            return exepack_image(ld, lm, l, cs, rd16(lm + c + 14));
+        if (rd16(lm + c + 14) == EXEPACK_SIGNATURE)
+            return exepack_image(ld, lm, l, cs, 1);
+    }
+    ld.image.assign(lm, lm + l);
+    plain_relocs(ld);
+    return true;
+}
+
+static bool identity_ok()
+{
+    for (const vk_identity_entry& e : vk_identity) {
+        uint32_t at = identity_image_offset(e);
+        if (at + e.size > mem_image_size)
+            return false;
+        if (std::memcmp(mem + IMAGE_BASE + at, e.bytes, e.size) != 0)
+            return false;
+    }
+    return true;
+}
+
+static bool load(exe_load& ld)
+{
+    if (!read_whole_file(ld) || !exe_image(ld))
+        return false;
+    const size_t length = ld.image.size();
+    if (length > VK_MAX_IMAGE) {
+        set_err(ld.message, ld.size, "%s: load image too large", ld.path);
+        return false;
+    }
+
+    std::memset(mem, 0, sizeof mem);
+    std::memcpy(mem + IMAGE_BASE, ld.image.data(), length);
+    for (const exe_reloc& r : ld.relocs) {
+        uint32_t t = uint32_t(r.seg) * 16 + r.off;
+        if (t + 2 <= length)
+            mem_wr16(IMAGE_BASE + t, uint16_t(mem_rd16(IMAGE_BASE + t) + VK_LOAD_SEG));
+    }
+    mem_image_size = uint32_t(length);
+
+    if (!identity_ok()) {
+        set_err(ld.message, ld.size, "%s is not the expected %s", ld.path,
+                vk_build.identity_build_text);
+        return false;
+    }
+    return true;
+}
+
 bool mem_load_exe(const char* path, char* message, size_t size)
 {
-    set_err(message, size, "cannot read %s: %s", path, "loader not built");
-    return false;
+    exe_load ld{path, message, size, {}, {}, {}};
+    try {
+        return load(ld);
+    } catch (const std::bad_alloc&) {
+        // Every buffer is taken before the image is placed, so mem is intact.
+        set_err(message, size, "out of memory");
+        return false;
+    }
 }

@@ -1,0 +1,203 @@
+// Runs the real vkport program headless and checks what it prints and how
+// it ends.
+#include "exe_builder.h"
+#include "game_folder.h"
+#include "identity.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr char program_path[] = VK_BIN_DIR "/vkport";
+// Not the file's name, so the usage text shows it comes from argv[0].
+constexpr char invocation[] = "vkport-under-test";
+constexpr int time_limit_ms = 10000;
+
+struct run_result {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out, err;
+};
+
+// The environment of this process without any display, so that no message
+// box can open, and with SDL's dummy drivers.
+std::vector<std::string> headless_environment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        std::string v = *e;
+        for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEO_DRIVER=", "SDL_AUDIO_DRIVER="})
+            if (v.rfind(drop, 0) == 0)
+                v.clear();
+        if (!v.empty())
+            env.push_back(v);
+    }
+    env.push_back("SDL_VIDEO_DRIVER=dummy");
+    env.push_back("SDL_AUDIO_DRIVER=dummy");
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> p;
+    for (std::string& t : texts)
+        p.push_back(t.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// Reads both pipes to their end, killing the program when it overruns the
+// time limit.
+void collect(pid_t pid, int out_fd, int err_fd, run_result& r)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&r.out, &r.err};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << "vkport did not end within " << time_limit_ms << " ms";
+            break;
+        }
+        if (poll(fds, 2, int(left.count())) < 0)
+            break;
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, size_t(n));
+            } else {
+                fds[i].fd = -1;
+                open_fds--;
+            }
+        }
+    }
+}
+
+run_result run_vkport(std::vector<std::string> args, const std::string& cwd)
+{
+    run_result r;
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return r;
+    }
+    args.insert(args.begin(), invocation);
+    std::vector<char*> argv = pointers(args);
+    std::vector<std::string> env = headless_environment();
+    std::vector<char*> envp = pointers(env);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, program_path, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (failed == 0)
+        collect(pid, out[0], err[0], r);
+    else
+        ADD_FAILURE() << "cannot start " << program_path << ": " << std::strerror(failed);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    if (failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    return r;
+}
+
+std::string usage_text()
+{
+    return std::string("usage: ") + invocation +
+           " [--game-dir DIR] [--scale N] [--frame-rate FPS] [--bios-keys] [--keys NAME=CODE,...]\n"
+           "          [--check]\n";
+}
+
+std::string check_line()
+{
+    return "VKEGA.EXE ok (EGA): image " + std::to_string(game_image_size()) +
+           " bytes at 1000:0000, DGROUP 1C9A\n";
+}
+
+struct process_case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+};
+
+void PrintTo(const process_case& c, std::ostream* os) { *os << c.name; }
+
+// The working folder holds Good/VKEGA.EXE, Bad/VKEGA.EXE (not the expected
+// build) and Lower/vkega.exe, but no Game folder.
+const process_case process_cases[] = {
+    {"no_arguments", {}, 1, "", "cannot read Game/VKEGA.EXE: No such file or directory\n"},
+    {"check_good", {"--check", "--game-dir", "Good"}, 0, check_line(), ""},
+    {"check_last_folder_wins", {"--game-dir", "Bad", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
+    {"check_bad", {"--check", "--game-dir", "Bad"}, 1, "",
+     "Bad/VKEGA.EXE is not the expected VKEGA.EXE (EGA build of Velkaromba 1987)\n"},
+    {"check_lower_case_name", {"--game-dir", "Lower", "--check"}, 0, check_line(), ""},
+    {"empty_key_list", {"--keys", "", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
+    {"huge_numbers",
+     {"--scale", "99999999999999999999", "--frame-rate", "-99999999999999999999", "--check", "--game-dir", "Good"},
+     0, check_line(), ""},
+    {"unknown_option", {"--nope"}, 2, "", usage_text()},
+    {"option_case_matters", {"--game-dir", "Good", "--CHECK"}, 2, "", usage_text()},
+    {"keys_without_list", {"--check", "--keys"}, 2, "", usage_text()},
+    {"game_dir_without_folder", {"--game-dir"}, 2, "", usage_text()},
+    {"unknown_before_bad_list", {"--nope", "--keys", "nosuch=1"}, 2, "", usage_text()},
+    {"bad_list_before_missing_exe", {"--game-dir", "Absent", "--keys", "nosuch=1"}, 2, "",
+     "bad --keys list: nosuch=1\n"},
+    {"bad_list_after_good_list", {"--keys", "accelerate=0x48", "--keys", "brake"}, 2, "",
+     "bad --keys list: brake\n"},
+};
+
+class VkportProcess : public ::testing::TestWithParam<process_case> {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<TempDir>();
+        write_game_folder(folder->path() + "/Good");
+        bytes image = make_game_image(game_image_size());
+        image[identity_image_offset(vk_identity[0])] ^= 0x20;
+        folder->write("Bad/VKEGA.EXE", make_exepack(image, make_game_relocs(image.size())).data);
+        folder->write("Lower/vkega.exe", read_file(folder->path() + "/Good/VKEGA.EXE"));
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<TempDir> folder;
+};
+
+TEST_P(VkportProcess, PrintsAndExits)
+{
+    const process_case& c = GetParam();
+    run_result r = run_vkport(c.args, folder->path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vkport, VkportProcess, ::testing::ValuesIn(process_cases),
+                         [](const ::testing::TestParamInfo<process_case>& i) { return i.param.name; });
+
+}  // namespace
