@@ -292,8 +292,7 @@ TEST(MemLoad, LargestImageFillsTheDataSegment)
 TEST(MemIdentity, PlacesAreTheExpectedOnes)
 {
     ASSERT_EQ(std::size(vk_identity), 1u);
-    EXPECT_EQ(vk_identity[0].ds_ega, 0x00F5);
-    EXPECT_EQ(vk_identity[0].ds_cga, 0x0101);
+    EXPECT_EQ(vk_identity[0].linear, 0x1C9A0u + 0xF5);
     EXPECT_EQ(std::string(vk_identity[0].bytes, vk_identity[0].size), std::string("CARS.TXT", 9));
     EXPECT_EQ(identity_image_offset(vk_identity[0]), 0xC9A0u + 0xF5);
 }
