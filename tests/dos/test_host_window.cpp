@@ -20,8 +20,10 @@ TEST(HostWindow, OpensAndPresentsUnderXvfb)
 {
     if (!on_path("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string command =
-        "xvfb-run -a env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy " VK_WINDOW_PROBE " 2>&1";
+    // The X11 and D-Bus client libraries keep allocations past SDL_Quit;
+    // leak checks of the host itself run in the headless tests.
+    const std::string command = "xvfb-run -a env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy "
+                                "ASAN_OPTIONS=detect_leaks=0 " VK_WINDOW_PROBE " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
