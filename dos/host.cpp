@@ -1,31 +1,247 @@
+// Window, clock and pump: the emulated PC timer runs inside host_pump, which
+// every wait and frame start calls, and the graphics adapter's picture is
+// presented from there too.
+
 #include "host.h"
+#include "host_internal.h"
 
-#include <SDL3/SDL.h>
+#include "build.h"
+#include "file_find.h"
+#include "keybind.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
-static bool held_keys = true;
+static constexpr uint64_t PRESENT_GAP_NS = 8000000;
+static constexpr uint64_t MAX_SLEEP_NS = 1000000;
+static constexpr int MAX_CATCH_UP = 50;
+
+static bool started = false;
+static bool window_open = false;
+static bool audio_open = false;
+static std::string game_dir;
+
+static uint32_t frame[HOST_FRAME_MAX_W * HOST_FRAME_MAX_H];
+static int frame_w = 320, frame_h = 200;
+static host_frame_fn frame_source = nullptr;
+static host_tick_fn tick_handler = nullptr;
+
+static uint64_t clock_start_ns = 0;
+static uint64_t ticks_run = 0;
+static uint64_t last_present_ns = 0;
+static bool repaint = false;
+static uint64_t next_frame_ns = 0;
 static int frame_rate = 8;
+static bool held_keys = true;
 
 void host_set_held_keys(bool flag) { held_keys = flag; }
 bool host_held_keys() { return held_keys; }
 void host_set_frame_rate(int rate) { frame_rate = rate < 0 ? 0 : rate; }
 int host_frame_rate() { return frame_rate; }
 
-bool host_init(const char*, int)
+// Tick n is due 11927 periods of the 1193182 Hz timer after tick 0; the
+// product would overflow 64 bits after about 18 days of ticks.
+static uint64_t tick_offset_ns(uint64_t n)
 {
-    std::fputs("this build cannot open the game window yet\n", stderr);
-    return false;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(n) * 11927000000000u / 1193182u);
 }
 
-void host_shutdown() {}
+static uint64_t tick_due_ns(uint64_t n) { return clock_start_ns + tick_offset_ns(n); }
 
-void host_error_box(const char* text)
+static void release_all()
 {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0))
+    host_pad_close();
+    if (audio_open)
+        plat->close_audio();
+    if (window_open)
+        plat->close_window();
+    if (started)
+        plat->stop();
+    kb_set_key_state(nullptr);
+    started = window_open = audio_open = false;
+    frame_source = nullptr;
+    tick_handler = nullptr;
+    game_dir.clear();
+    game_dir.shrink_to_fit();
+}
+
+bool host_init(const char* dir, int scale)
+{
+    if (!plat->start()) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+        return false;
+    }
+    started = true;
+    game_dir = dir;
+    if (scale <= 0)
+        scale = 3;
+    if (!plat->open_window(vk_build.window_title, 320 * scale, 240 * scale)) {
+        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
+        release_all();
+        return false;
+    }
+    window_open = true;
+    kb_set_key_state(plat->key_down);
+
+    audio_open = plat->open_audio(1);
+    if (audio_open) {
+        static const uint8_t silence[4410] = {};
+        plat->audio_put(silence, sizeof silence);
+    } else {
+        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
+    }
+
+    host_kbd_reset();
+    host_audio_reset();
+    frame_w = 320;
+    frame_h = 200;
+    repaint = false;
+    last_present_ns = 0;
+    next_frame_ns = 0;
+    ticks_run = 0;
+    clock_start_ns = plat->now_ns();
+    return true;
+}
+
+void host_shutdown() { release_all(); }
+
+void host_set_tick_handler(host_tick_fn fn) { tick_handler = fn; }
+
+void host_set_frame_source(host_frame_fn fn, int w, int h)
+{
+    frame_source = fn;
+    frame_w = w < 1 ? 1 : w > HOST_FRAME_MAX_W ? HOST_FRAME_MAX_W : w;
+    frame_h = h < 1 ? 1 : h > HOST_FRAME_MAX_H ? HOST_FRAME_MAX_H : h;
+    // Without a texture the pump simply presents nothing.
+    plat->set_frame(frame_w, frame_h, frame_w, (frame_w * 3) >> 2);
+}
+
+static void present()
+{
+    plat->present(frame);
+    last_present_ns = plat->now_ns();
+}
+
+void host_present_now()
+{
+    if (frame_source != nullptr && frame_source(frame))
+        present();
+}
+
+void host_handle_events()
+{
+    plat_event ev;
+    while (plat->poll_event(&ev)) {
+        switch (ev.kind) {
+        case PLAT_EV_QUIT:
+            release_all();
+            plat->exit(0);
+            break;
+        case PLAT_EV_WINDOW_CHANGED:
+            repaint = true;
+            break;
+        case PLAT_EV_GAMEPAD_ADDED:
+        case PLAT_EV_GAMEPAD_REMOVED:
+            host_pad_event(ev);
+            break;
+        case PLAT_EV_KEY_DOWN:
+            host_key_press(ev);
+            break;
+        case PLAT_EV_KEY_UP:
+            break;
+        }
+    }
+}
+
+static void sleep_until_next_tick()
+{
+    const uint64_t now = plat->now_ns();
+    const uint64_t due = tick_due_ns(ticks_run + 1);
+    if (due > now)
+        plat->sleep_ns(due - now < MAX_SLEEP_NS ? due - now : MAX_SLEEP_NS);
+}
+
+void host_pump()
+{
+    const uint64_t now = plat->now_ns();
+    host_handle_events();
+
+    bool ticked = false;
+    if (now >= tick_due_ns(ticks_run + 1)) {
+        int count = 0;
+        do {
+            ticks_run++;
+            if (tick_handler != nullptr)
+                tick_handler();
+            if (audio_open)
+                host_audio_tick();
+            count++;
+        } while (count < MAX_CATCH_UP && now >= tick_due_ns(ticks_run + 1));
+        // A stalled program drops its backlog instead of racing through it.
+        if (now >= tick_due_ns(ticks_run + 1))
+            clock_start_ns = now - tick_offset_ns(ticks_run);
+        ticked = true;
+    }
+
+    if (frame_source != nullptr && now - last_present_ns >= PRESENT_GAP_NS) {
+        if (frame_source(frame) || repaint) {
+            repaint = false;
+            present();
+        } else if (!ticked) {
+            sleep_until_next_tick();
+        }
+    } else if (!ticked) {
+        sleep_until_next_tick();
+    }
+}
+
+void host_frame_begin()
+{
+    host_pump();
+    if (frame_rate < 1)
         return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velkaromba", text, nullptr);
+    const uint64_t period = 1000000000u / static_cast<uint64_t>(frame_rate);
+    const uint64_t now = plat->now_ns();
+    if (next_frame_ns == 0 || next_frame_ns + period < now)
+        next_frame_ns = now;
+    while (plat->now_ns() < next_frame_ns)
+        host_pump();
+    next_frame_ns += period;
 }
+
+char* host_game_path(const char* name, bool keep)
+{
+    if (!plat_is_bare_name(name))
+        return nullptr;
+    std::string path = plat_find_file(game_dir, name);
+    if (path.empty()) {
+        if (!keep)
+            return nullptr;
+        path = game_dir + "/" + name;
+    }
+    char* text = static_cast<char*>(std::malloc(path.size() + 1));
+    if (text != nullptr)
+        std::memcpy(text, path.c_str(), path.size() + 1);
+    return text;
+}
+
+void host_free(char* path) { std::free(path); }
+
+void host_fatal(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "fatal: %s\n", text);
+    plat->message_box("Velkaromba", text);
+    release_all();
+    plat->exit(3);
+    std::abort();  // the platform's exit does not come back
+}
+
+void host_error_box(const char* text) { plat->message_box("Velkaromba", text); }

@@ -1,0 +1,217 @@
+#include "plat.h"
+#include "plat_scale.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+
+static SDL_Window* window = nullptr;
+static SDL_Renderer* renderer = nullptr;
+static SDL_Texture* texture = nullptr;
+static SDL_AudioStream* audio = nullptr;
+static SDL_Gamepad* gamepad = nullptr;
+static int logical_w = 0, logical_h = 0;
+
+static uint64_t sdl_now_ns() { return SDL_GetTicksNS(); }
+static void sdl_sleep_ns(uint64_t ns) { SDL_DelayNS(ns); }
+static const char* sdl_error() { return SDL_GetError(); }
+
+static bool sdl_start() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD); }
+static void sdl_stop() { SDL_Quit(); }
+
+static bool sdl_open_window(const char* title, int w, int h)
+{
+    if (!SDL_CreateWindowAndRenderer(title, w, h, SDL_WINDOW_RESIZABLE, &window, &renderer))
+        return false;
+    // Not every driver can wait for the display; the game paces itself anyway.
+    SDL_SetRenderVSync(renderer, 1);
+    return true;
+}
+
+static void destroy_texture()
+{
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+static void sdl_close_window()
+{
+    plat_scale_release();
+    destroy_texture();
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    renderer = nullptr;
+    window = nullptr;
+}
+
+static bool sdl_set_frame(int w, int h, int lw, int lh)
+{
+    if (renderer == nullptr)
+        return false;
+    SDL_SetRenderLogicalPresentation(renderer, lw, lh, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    logical_w = lw;
+    logical_h = lh;
+    destroy_texture();
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture == nullptr)
+        return false;
+    plat_scale_prepare(texture);
+    return true;
+}
+
+static void sdl_present(const uint32_t* pixels)
+{
+    if (texture == nullptr)
+        return;
+    SDL_UpdateTexture(texture, nullptr, pixels, texture->w * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_FRect dst = {0, 0, static_cast<float>(logical_w), static_cast<float>(logical_h)};
+    plat_scale_draw(renderer, texture, &dst);
+    SDL_RenderPresent(renderer);
+}
+
+static void sdl_toggle_fullscreen()
+{
+    if (window != nullptr)
+        SDL_SetWindowFullscreen(window, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0);
+}
+
+static bool key_event(const SDL_KeyboardEvent& key, plat_event* ev)
+{
+    ev->kind = key.down ? PLAT_EV_KEY_DOWN : PLAT_EV_KEY_UP;
+    ev->scancode = key.scancode;
+    ev->mods = key.mod;
+    ev->repeat = key.repeat;
+    return true;
+}
+
+static bool translate(const SDL_Event& e, plat_event* ev)
+{
+    *ev = {};
+    switch (e.type) {
+    case SDL_EVENT_QUIT:
+        ev->kind = PLAT_EV_QUIT;
+        return true;
+    case SDL_EVENT_KEY_DOWN:
+    case SDL_EVENT_KEY_UP:
+        return key_event(e.key, ev);
+    case SDL_EVENT_WINDOW_EXPOSED:
+    case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+    case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
+    case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+        ev->kind = PLAT_EV_WINDOW_CHANGED;
+        return true;
+    case SDL_EVENT_GAMEPAD_ADDED:
+    case SDL_EVENT_GAMEPAD_REMOVED:
+        ev->kind = e.type == SDL_EVENT_GAMEPAD_ADDED ? PLAT_EV_GAMEPAD_ADDED : PLAT_EV_GAMEPAD_REMOVED;
+        ev->pad_id = e.gdevice.which;
+        return true;
+    default:
+        return false;
+    }
+}
+
+static bool sdl_poll_event(plat_event* ev)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (translate(e, ev))
+            return true;
+    return false;
+}
+
+static bool sdl_key_down(int scancode)
+{
+    int n = 0;
+    const bool* state = SDL_GetKeyboardState(&n);
+    return state != nullptr && scancode > 0 && scancode < n && state[scancode];
+}
+
+static unsigned sdl_mod_state() { return SDL_GetModState(); }
+
+static bool sdl_open_audio(int channels)
+{
+    if (!SDL_InitSubSystem(SDL_INIT_AUDIO))
+        return false;
+    SDL_AudioSpec spec = {SDL_AUDIO_S16LE, channels, 44100};
+    audio = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr, nullptr);
+    if (audio == nullptr)
+        return false;
+    // The device opens paused.
+    SDL_ResumeAudioStreamDevice(audio);
+    return true;
+}
+
+static void sdl_close_audio()
+{
+    if (audio != nullptr)
+        SDL_DestroyAudioStream(audio);
+    audio = nullptr;
+}
+
+static int sdl_audio_queued() { return audio != nullptr ? SDL_GetAudioStreamQueued(audio) : 0; }
+
+static void sdl_audio_put(const void* data, int bytes)
+{
+    if (audio != nullptr)
+        SDL_PutAudioStreamData(audio, data, bytes);
+}
+
+static bool sdl_open_gamepad(uint32_t id)
+{
+    gamepad = SDL_OpenGamepad(id);
+    return gamepad != nullptr;
+}
+
+static void sdl_close_gamepad()
+{
+    if (gamepad != nullptr)
+        SDL_CloseGamepad(gamepad);
+    gamepad = nullptr;
+}
+
+static void sdl_read_gamepad(plat_pad* out)
+{
+    *out = {};
+    if (gamepad == nullptr)
+        return;
+    out->up = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_DPAD_UP);
+    out->down = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    out->left = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_DPAD_LEFT);
+    out->right = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
+    out->south = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_SOUTH);
+    out->east = SDL_GetGamepadButton(gamepad, SDL_GAMEPAD_BUTTON_EAST);
+    out->left_x = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFTX);
+    out->left_y = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFTY);
+}
+
+static bool display_present()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+static void sdl_message_box(const char* title, const char* text)
+{
+    if (display_present())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+}
+
+static void sdl_exit(int status) { std::exit(status); }
+
+const plat_ops plat_sdl = {
+    sdl_now_ns,        sdl_sleep_ns,   sdl_error,         sdl_start,         sdl_stop,
+    sdl_open_window,   sdl_close_window, sdl_set_frame,   sdl_present,       sdl_toggle_fullscreen,
+    sdl_poll_event,    sdl_key_down,   sdl_mod_state,     sdl_open_audio,    sdl_close_audio,
+    sdl_audio_queued,  sdl_audio_put,  sdl_open_gamepad,  sdl_close_gamepad, sdl_read_gamepad,
+    sdl_message_box,   sdl_exit,
+};
+
+const plat_ops* plat = &plat_sdl;
+
+void plat_select(const plat_ops* ops) { plat = ops; }

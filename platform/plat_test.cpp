@@ -1,0 +1,159 @@
+#include "plat_test.h"
+
+static plat_test_machine m;
+
+plat_test_machine& plat_test() { return m; }
+
+static uint64_t t_now_ns() { return m.now_ns; }
+
+static void t_sleep_ns(uint64_t ns)
+{
+    m.now_ns += ns;
+    m.slept_ns += ns;
+    if (ns > m.longest_sleep_ns)
+        m.longest_sleep_ns = ns;
+}
+
+static const char* t_error() { return m.error_text.c_str(); }
+
+static bool t_start()
+{
+    m.started = !m.fail_start;
+    return m.started;
+}
+
+static void t_stop() { m.started = false; }
+
+static bool t_open_window(const char* title, int w, int h)
+{
+    if (m.fail_window)
+        return false;
+    m.window_open = true;
+    m.title = title;
+    m.window_w = w;
+    m.window_h = h;
+    return true;
+}
+
+static void t_close_window()
+{
+    m.window_open = false;
+    m.frame_w = m.frame_h = m.logical_w = m.logical_h = 0;
+}
+
+static bool t_set_frame(int w, int h, int lw, int lh)
+{
+    if (!m.window_open)
+        return false;
+    m.frame_w = w;
+    m.frame_h = h;
+    m.logical_w = lw;
+    m.logical_h = lh;
+    return true;
+}
+
+static void t_present(const uint32_t* pixels)
+{
+    if (m.frame_w == 0)
+        return;
+    m.picture.assign(pixels, pixels + size_t(m.frame_w) * size_t(m.frame_h));
+    m.presents++;
+}
+
+static void t_toggle_fullscreen()
+{
+    m.fullscreen = !m.fullscreen;
+    m.fullscreen_toggles++;
+}
+
+static bool t_poll_event(plat_event* ev)
+{
+    if (m.events.empty())
+        return false;
+    *ev = m.events.front();
+    m.events.pop_front();
+    return true;
+}
+
+static bool t_key_down(int scancode)
+{
+    return scancode > 0 && scancode < int(sizeof m.held) && m.held[scancode];
+}
+
+static unsigned t_mod_state() { return m.mods; }
+
+static bool t_open_audio(int channels)
+{
+    if (m.fail_audio)
+        return false;
+    m.audio_open = true;
+    m.audio_channels = channels;
+    return true;
+}
+
+static void t_close_audio() { m.audio_open = false; }
+
+static int t_audio_queued() { return m.queued_override >= 0 ? m.queued_override : int(m.audio.size()); }
+
+static void t_audio_put(const void* data, int bytes)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    m.audio.insert(m.audio.end(), p, p + bytes);
+}
+
+static bool t_open_gamepad(uint32_t id)
+{
+    if (m.fail_gamepad)
+        return false;
+    m.gamepad_id = id;
+    return true;
+}
+
+static void t_close_gamepad() { m.gamepad_id = 0; }
+
+static void t_read_gamepad(plat_pad* out) { *out = m.gamepad_id != 0 ? m.pad : plat_pad{}; }
+
+static void t_message_box(const char* title, const char* text)
+{
+    m.boxes.push_back({title, text, m.window_open});
+}
+
+static void t_exit(int status) { throw plat_test_exit{status}; }
+
+static const plat_ops ops = {
+    t_now_ns,       t_sleep_ns,     t_error,         t_start,         t_stop,
+    t_open_window,  t_close_window, t_set_frame,     t_present,       t_toggle_fullscreen,
+    t_poll_event,   t_key_down,     t_mod_state,     t_open_audio,    t_close_audio,
+    t_audio_queued, t_audio_put,    t_open_gamepad,  t_close_gamepad, t_read_gamepad,
+    t_message_box,  t_exit,
+};
+
+const plat_ops* plat_test_ops() { return &ops; }
+
+plat_test_machine& plat_test_reset()
+{
+    m = plat_test_machine{};
+    m.now_ns = 1000000000;
+    m.error_text = "test machine failure";
+    m.queued_override = -1;
+    plat_select(&ops);
+    return m;
+}
+
+void plat_test_key(int scancode, unsigned mods, bool down, bool repeat)
+{
+    plat_event ev{};
+    ev.kind = down ? PLAT_EV_KEY_DOWN : PLAT_EV_KEY_UP;
+    ev.scancode = scancode;
+    ev.mods = mods;
+    ev.repeat = repeat;
+    m.events.push_back(ev);
+}
+
+void plat_test_event(plat_event_kind kind, uint32_t pad_id)
+{
+    plat_event ev{};
+    ev.kind = kind;
+    ev.pad_id = pad_id;
+    m.events.push_back(ev);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "plat.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+// A machine for tests: a virtual clock that only sleeps move, scripted
+// events, a held-key table, and a captured picture, sound and message
+// boxes. Its exit throws plat_test_exit, so the quit and fatal paths can be
+// followed without ending the test program.
+
+struct plat_test_exit {
+    int status;
+};
+
+struct plat_test_box {
+    std::string title, text;
+    bool over_window;
+};
+
+struct plat_test_machine {
+    uint64_t now_ns;
+    uint64_t slept_ns;             // total of all sleeps
+    uint64_t longest_sleep_ns;
+    // Failures to script: the named step reports error_text.
+    bool fail_start, fail_window, fail_audio, fail_gamepad;
+    std::string error_text;
+
+    bool started, window_open, audio_open;
+    std::string title;
+    int window_w, window_h;
+    bool fullscreen;
+    int fullscreen_toggles;
+
+    int frame_w, frame_h, logical_w, logical_h;  // 0 until a texture exists
+    std::vector<uint32_t> picture;               // the last frame presented
+    int presents;
+
+    std::deque<plat_event> events;
+    bool held[512];   // keyboard state by scancode
+    unsigned mods;    // modifier state outside events
+
+    int audio_channels;
+    std::vector<uint8_t> audio;  // every byte queued
+    int queued_override;         // -1: the queue holds all of audio
+
+    uint32_t gamepad_id;  // 0: none open
+    plat_pad pad;
+
+    std::vector<plat_test_box> boxes;
+};
+
+const plat_ops* plat_test_ops();
+// Fresh state (clock at 1 s, nothing open, nothing scripted) and selects the
+// test machine.
+plat_test_machine& plat_test_reset();
+plat_test_machine& plat_test();
+
+void plat_test_key(int scancode, unsigned mods, bool down = true, bool repeat = false);
+void plat_test_event(plat_event_kind kind, uint32_t pad_id = 0);

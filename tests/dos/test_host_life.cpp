@@ -1,0 +1,153 @@
+// Start, game-file paths, quitting and the fatal path on the test machine.
+
+#include "host.h"
+#include "keybind.h"
+#include "plat_test.h"
+
+#include "game_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL_scancode.h>
+
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
+{
+    struct Case { int scale, w, h; };
+    for (Case c : {Case{3, 960, 720}, Case{0, 960, 720}, Case{-4, 960, 720}, Case{2, 640, 480}, Case{5, 1600, 1200}}) {
+        plat_test_machine& m = plat_test_reset();
+        ASSERT_TRUE(host_init("Game", c.scale));
+        EXPECT_EQ(m.title, "Velkaromba (EGA)");
+        EXPECT_EQ(m.window_w, c.w);
+        EXPECT_EQ(m.window_h, c.h);
+        host_shutdown();
+        EXPECT_FALSE(m.started || m.window_open || m.audio_open);
+    }
+}
+
+TEST(HostStart, FailuresAreReportedOnTheErrorStream)
+{
+    struct Case { bool start, window, audio, ok; const char* message; };
+    for (Case c : {Case{true, false, false, false, "SDL_Init failed: no video\n"},
+                   Case{false, true, false, false, "window/renderer failed: no video\n"},
+                   Case{false, false, true, true, "audio unavailable: no video\n"}}) {
+        plat_test_machine& m = plat_test_reset();
+        m.fail_start = c.start;
+        m.fail_window = c.window;
+        m.fail_audio = c.audio;
+        m.error_text = "no video";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host_init("Game", 3), c.ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_TRUE(m.boxes.empty());
+        if (!c.ok) {
+            EXPECT_FALSE(m.started || m.window_open);
+        }
+        host_shutdown();
+    }
+}
+
+TEST(HostStart, HeldKeysAreReadFromThePlatformOnceStarted)
+{
+    kb_init(1);
+    plat_test_machine& m = plat_test_reset();
+    m.held[SDL_SCANCODE_UP] = true;
+    ASSERT_TRUE(host_init("Game", 3));
+    EXPECT_TRUE(kb_held(0));
+    host_shutdown();
+    EXPECT_FALSE(kb_held(0));
+}
+
+class HostPaths : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat_test_reset();
+        ASSERT_TRUE(host_init(dir.path().c_str(), 3));
+    }
+    void TearDown() override { host_shutdown(); }
+    std::string path(const char* name, bool keep)
+    {
+        char* p = host_game_path(name, keep);
+        std::string s = p != nullptr ? p : "(none)";
+        host_free(p);
+        return s;
+    }
+    TempDir dir;
+};
+
+TEST_F(HostPaths, NamesAreFoundWithoutRegardToCase)
+{
+    dir.write("cars.txt", "x");
+    dir.write("Cars.TXT", "x");
+    dir.write("VKEGA.EXE", "x");
+    EXPECT_EQ(path("VKEGA.EXE", false), dir.path() + "/VKEGA.EXE");
+    EXPECT_EQ(path("CARS.TXT", false), dir.path() + "/Cars.TXT");
+    EXPECT_EQ(path("cars.txt", true), dir.path() + "/cars.txt");
+}
+
+TEST_F(HostPaths, AMissingFileIsNoneUnlessItIsToBeCreated)
+{
+    EXPECT_EQ(path("HISCORE.DAT", false), "(none)");
+    EXPECT_EQ(path("HISCORE.DAT", true), dir.path() + "/HISCORE.DAT");
+}
+
+TEST_F(HostPaths, NamesThatAreNotBareAreNeverFound)
+{
+    dir.write("sub/a.pes", "x");
+    for (const char* name : {"sub/a.pes", "../a.pes", "..", "c:a.pes", "a\\b", ""}) {
+        EXPECT_EQ(path(name, false), "(none)") << name;
+        EXPECT_EQ(path(name, true), "(none)") << name;
+    }
+}
+
+TEST(HostEnd, ClosingTheWindowReleasesEverythingAndExitsZero)
+{
+    plat_test_machine& m = plat_test_reset();
+    ASSERT_TRUE(host_init("Game", 3));
+    plat_test_event(PLAT_EV_GAMEPAD_ADDED, 3);
+    plat_test_event(PLAT_EV_QUIT);
+    plat_test_key(SDL_SCANCODE_A, 0);
+    try {
+        host_pump();
+        FAIL() << "the quit event did not end the program";
+    } catch (const plat_test_exit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_FALSE(m.started || m.window_open || m.audio_open);
+    EXPECT_EQ(m.gamepad_id, 0u);
+    EXPECT_EQ(m.events.size(), 1u);  // nothing after the quit is handled
+}
+
+TEST(HostEnd, FatalShowsTheMessageOverTheWindowAndExitsThree)
+{
+    plat_test_machine& m = plat_test_reset();
+    ASSERT_TRUE(host_init("Game", 3));
+    const std::string long_name(600, 'x');
+    testing::internal::CaptureStderr();
+    try {
+        host_fatal("can't load %s (%d)", "road.pes", -7);
+    } catch (const plat_test_exit& e) {
+        EXPECT_EQ(e.status, 3);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "fatal: can't load road.pes (-7)\n");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].title, "Velkaromba");
+    EXPECT_EQ(m.boxes[0].text, "can't load road.pes (-7)");
+    EXPECT_TRUE(m.boxes[0].over_window);
+    EXPECT_FALSE(m.started || m.window_open || m.audio_open);
+
+    // The message is cut to 511 characters.
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(host_fatal("%s", long_name.c_str()), plat_test_exit);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("fatal: " + long_name.substr(0, 511) + "\n"));
+    EXPECT_FALSE(m.boxes[1].over_window);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The host on the real SDL machine, with SDL's dummy video and audio.
+
+#include "host.h"
+#include "plat.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+
+namespace {
+
+int ticks = 0;
+void count_tick() { ticks++; }
+int frames = 0;
+bool pattern(uint32_t* frame)
+{
+    for (int i = 0; i < 320 * 200; i++)
+        frame[i] = uint32_t(i) * 2654435761u & 0xFFFFFFu;
+    return frames++ == 0;
+}
+
+TEST(HostSdl, RunsOnTheDummyDrivers)
+{
+    ASSERT_EQ(plat, &plat_sdl);
+    ASSERT_TRUE(host_init(".", 1));
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+    host_set_tick_handler(count_tick);
+    host_set_frame_source(pattern, 320, 200);
+    const uint64_t start = SDL_GetTicksNS();
+    while (SDL_GetTicksNS() - start < 60000000)
+        host_pump();
+    host_speaker(1193, true);
+    host_frame_begin();
+    host_frame_begin();
+    host_shutdown();
+    // 60 ms and a frame are at least 15 ticks; a pump that sleeps too long
+    // would fall far short.
+    EXPECT_GE(ticks, 15);
+    EXPECT_GE(frames, 2);
+}
+
+TEST(HostSdlDeathTest, FatalPrintsTheMessageAndExitsThree)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (host_init(".", 1))
+                host_fatal("road %s broken at %d", "ROAD1", 12);
+        },
+        testing::ExitedWithCode(3), "fatal: road ROAD1 broken at 12\n");
+}
+
+}  // namespace
