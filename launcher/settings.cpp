@@ -101,7 +101,9 @@ SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings
     // The configuration library reports unreadable files and bad lines in
     // message boxes; the launcher reports nothing and uses the defaults.
     wxLogNull quiet;
-    const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS;
+    // The path is absolute already: asking for relative paths keeps the
+    // library from looking up a standard folder to put it in.
+    const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS | wxCONFIG_USE_RELATIVE_PATH;
     if (Readable(ToNative(path_))) {
         config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path_, wxEmptyString,
                                                  style | wxCONFIG_USE_LOCAL_FILE);
