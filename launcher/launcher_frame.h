@@ -30,7 +30,8 @@ public:
     LauncherFrame();
     ~LauncherFrame() override;
 
-private:
+protected:
+    // The working state every page of the window builds on and reads.
     wxSimplebook* book = nullptr;
     std::vector<wxRadioButton*> versionRadios;
     std::vector<wxStaticText*> versionLabels;

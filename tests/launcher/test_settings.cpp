@@ -75,46 +75,36 @@ TEST(LauncherSettings, NoFileReadsAsTheDefaultsAndWritesNothing)
     EXPECT_FALSE(fs::exists(dir.path() + "/settings.ini"));
 }
 
-TEST(LauncherSettings, NumbersAreClampedAndUnparsableOnesAreDefaults)
+// Numbers are clamped or, when they do not parse, their defaults; texts
+// match exactly, case included.
+TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
 {
     struct Case {
-        const char* scale;
-        const char* frameRate;
-        int wantScale;
-        int wantFrameRate;
+        const char* lines;
+        int scale;
+        int frameRate;
+        unsigned version;
+        int monitor;
     };
     const Case cases[] = {
-        {"9", "250", 6, 100},  {"0", "-1", 1, 0},      {"-4", "0", 1, 0},
-        {"abc", "12x", 3, 8},  {"+5", " 7 ", 5, 7},    {"99999999999", "-99999999999", 3, 8},
-        {"2147483647", "", 6, 8}, {"0x5", "3.5", 3, 8}, {"-2147483648", "100", 1, 100},
+        {"Scale=9\nFrameRate=250\nVersion=EGA\nMonitor=Amber", 6, 100, 0, 0},
+        {"Scale=0\nFrameRate=-1\nVersion=cga\nMonitor=amber", 1, 0, 1, 1},
+        {"Scale=-4\nFrameRate=0\nVersion=herc\nMonitor=white", 1, 0, 2, 2},
+        {"Scale=abc\nFrameRate=12x\nVersion=amiga\nMonitor=green", 3, 8, 3, 0},
+        {"Scale=+5\nFrameRate= 7 \nVersion=amigaa\nMonitor=wh\xd1\x96te", 5, 7, 0, 0},
+        {"Scale=99999999999\nFrameRate=-99999999999\nVersion=Amiga\nMonitor=", 3, 8, 0, 0},
+        {"Scale=2147483647\nFrameRate=\nVersion=\nMonitor=GREEN", 6, 8, 0, 0},
+        {"Scale=0x5\nFrameRate=3.5", 3, 8, 0, 0},
+        {"Scale=-2147483648\nFrameRate=100", 1, 100, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scale);
-        StoredFile f(std::string("[Launcher]\nScale=") + c.scale + "\nFrameRate=" + c.frameRate + "\n");
+        SCOPED_TRACE(c.lines);
+        StoredFile f(std::string("[Launcher]\n") + c.lines + "\n");
         const LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
-        EXPECT_EQ(s.scale, c.wantScale);
-        EXPECT_EQ(s.frameRate, c.wantFrameRate);
-    }
-}
-
-TEST(LauncherSettings, TextsMatchExactly)
-{
-    struct Case {
-        const char* version;
-        const char* monitor;
-        unsigned wantVersion;
-        int wantMonitor;
-    };
-    const Case cases[] = {
-        {"EGA", "Amber", 0, 0}, {"cga", "amber", 1, 1}, {"herc", "white", 2, 2},
-        {"amiga", "green", 3, 0}, {"amigaa", "whitе", 0, 0}, {"Amiga", "", 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
-        StoredFile f(std::string("[Launcher]\nVersion=") + c.version + "\nMonitor=" + c.monitor + "\n");
-        const LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
-        EXPECT_EQ(s.version, c.wantVersion);
-        EXPECT_EQ(s.monitor, c.wantMonitor);
+        EXPECT_EQ(s.scale, c.scale);
+        EXPECT_EQ(s.frameRate, c.frameRate);
+        EXPECT_EQ(s.version, c.version);
+        EXPECT_EQ(s.monitor, c.monitor);
     }
 }
 
