@@ -1,0 +1,211 @@
+#include "settings.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "native_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings file is a few hundred bytes; anything this big is not ours.
+constexpr std::uintmax_t kMaxSettingsFile = 1 << 20;
+
+// Reads blanks, an optional sign and decimal digits at p, as strtol would,
+// but refuses a number outside int instead of clamping it.
+bool ParseLeadingInt(const char*& p, int* value)
+{
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        p++;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        p++;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long n = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); p++) {
+        n = n * 10 + (*p - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    n = negative ? -n : n;
+    if (n > INT_MAX)
+        return false;
+    *value = static_cast<int>(n);
+    return true;
+}
+
+// Whether the file at path may be read into the store: missing (a new file)
+// or a plain file of sensible size that opens.
+bool Readable(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return !ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxSettingsFile)
+        return false;
+    return std::ifstream(path, std::ios::binary).is_open();
+}
+
+}  // namespace
+
+wxString SettingsKey(const wxString& group, const wxString& key)
+{
+    return "/" + group + "/" + key;
+}
+
+wxString SettingsFolderFor(const wxString& xdgConfigHome, const wxString& home)
+{
+    const wxString base = xdgConfigHome.StartsWith("/") ? xdgConfigHome : home + "/.config";
+    return base + "/Velkaromba Launcher";
+}
+
+wxString SettingsFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const wxString folder = SettingsFolderFor(FromNative(xdg ? xdg : ""), wxGetHomeDir());
+    std::error_code ec;
+    fs::create_directories(ToNative(folder), ec);
+    return folder;
+}
+
+bool ParseSettingInt(const wxString& text, int* value)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const char* p = utf8.data() ? utf8.data() : "";
+    int n = 0;
+    if (!ParseLeadingInt(p, &n))
+        return false;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        p++;
+    if (*p != '\0')
+        return false;
+    *value = n;
+    return true;
+}
+
+SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings.ini")
+{
+    // The configuration library reports unreadable files and bad lines in
+    // message boxes; the launcher reports nothing and uses the defaults.
+    wxLogNull quiet;
+    // The path is absolute already: asking for relative paths keeps the
+    // library from looking up a standard folder to put it in.
+    const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS | wxCONFIG_USE_RELATIVE_PATH;
+    if (Readable(ToNative(path_))) {
+        config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path_, wxEmptyString,
+                                                 style | wxCONFIG_USE_LOCAL_FILE);
+    } else {
+        // Without a local file the store only lives in memory, so the
+        // player's file is never replaced by one made of defaults.
+        config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString,
+                                                 wxEmptyString, style);
+        mayFlush_ = false;
+    }
+    // Every write is flushed on its own; nothing is left to write at the end.
+    config_->DisableAutoSave();
+}
+
+SettingsStore::~SettingsStore() = default;
+
+int SettingsStore::ReadInt(const wxString& group, const wxString& key, int def) const
+{
+    wxString text;
+    int value = def;
+    if (!config_->Read(SettingsKey(group, key), &text) || !ParseSettingInt(text, &value))
+        return def;
+    return value;
+}
+
+wxString SettingsStore::ReadString(const wxString& group, const wxString& key, const wxString& def) const
+{
+    return config_->Read(SettingsKey(group, key), def);
+}
+
+void SettingsStore::WriteInt(const wxString& group, const wxString& key, int value)
+{
+    config_->Write(SettingsKey(group, key), static_cast<long>(value));
+    Flush();
+}
+
+void SettingsStore::WriteString(const wxString& group, const wxString& key, const wxString& value)
+{
+    if (value.find_first_of("\r\n") != wxString::npos)
+        return;
+    config_->Write(SettingsKey(group, key), value);
+    Flush();
+}
+
+void SettingsStore::Flush()
+{
+    if (!mayFlush_)
+        return;
+    wxLogNull quiet;
+    config_->Flush();
+}
+
+SettingsStore& Settings()
+{
+    static SettingsStore* const store = new SettingsStore(SettingsFolder());
+    return *store;
+}
+
+int ReadSettingInt(const wxString& group, const wxString& key, int def)
+{
+    return Settings().ReadInt(group, key, def);
+}
+
+void WriteSettingInt(const wxString& group, const wxString& key, int value)
+{
+    Settings().WriteInt(group, key, value);
+}
+
+wxString ReadSettingString(const wxString& group, const wxString& key, const wxString& def)
+{
+    return Settings().ReadString(group, key, def);
+}
+
+void WriteSettingString(const wxString& group, const wxString& key, const wxString& value)
+{
+    Settings().WriteString(group, key, value);
+}
+
+bool ParseWindowPlace(const wxString& text, WindowPlace* place)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const char* p = utf8.data() ? utf8.data() : "";
+    WindowPlace got;
+    if (!ParseLeadingInt(p, &got.x) || *p++ != ',' || !ParseLeadingInt(p, &got.y))
+        return false;
+    *place = got;
+    return true;
+}
+
+wxString FormatWindowPlace(WindowPlace place)
+{
+    return wxString::Format("%d,%d", place.x, place.y);
+}
+
+bool PlaceIsOnDisplay(WindowPlace place, int width, const std::function<bool(int x, int y)>& onDisplay)
+{
+    // A stored place may be anything up to INT_MAX; a probe beyond int is
+    // on no display.
+    auto probe = [&](long long x, long long y) {
+        return x >= INT_MIN && x <= INT_MAX && y >= INT_MIN && y <= INT_MAX &&
+               onDisplay(static_cast<int>(x), static_cast<int>(y));
+    };
+    const long long x = place.x, y = place.y;
+    return probe(x + width / 2, y + 8) || probe(x + 8, y + 8);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+
+class wxFileConfig;
+
+// The launcher's settings file, "settings.ini" in its own folder of the
+// per-user configuration folder. Every write goes to disk at once, and no
+// failure of the file is ever reported: the launcher goes on with what it
+// holds.
+
+// "/group/key": an entry's address in the store.
+wxString SettingsKey(const wxString& group, const wxString& key);
+
+// The settings folder below an XDG configuration folder: $XDG_CONFIG_HOME
+// when it is an absolute path, else home + "/.config".
+wxString SettingsFolderFor(const wxString& xdgConfigHome, const wxString& home);
+// The settings folder of this user, created (with its parents) when missing.
+wxString SettingsFolder();
+
+// A decimal integer that fills the whole text and fits an int.
+bool ParseSettingInt(const wxString& text, int* value);
+
+class SettingsStore {
+public:
+    // The store of folder + "/settings.ini". A file that exists but cannot be
+    // read (or is far larger than any settings file) is left alone: the
+    // store starts empty and keeps its writes in memory.
+    explicit SettingsStore(const wxString& folder);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The default when the entry is missing or not a decimal int.
+    int ReadInt(const wxString& group, const wxString& key, int def) const;
+    wxString ReadString(const wxString& group, const wxString& key, const wxString& def) const;
+    void WriteInt(const wxString& group, const wxString& key, int value);
+    // Stored verbatim. A value with a line break is not stored: it would
+    // turn into further lines of the file.
+    void WriteString(const wxString& group, const wxString& key, const wxString& value);
+
+    const wxString& FilePath() const { return path_; }
+
+private:
+    void Flush();
+
+    wxString path_;
+    std::unique_ptr<wxFileConfig> config_;
+    bool mayFlush_ = true;
+};
+
+// The one store of the process, on SettingsFolder(); made on first use and
+// never destroyed.
+SettingsStore& Settings();
+
+int ReadSettingInt(const wxString& group, const wxString& key, int def);
+void WriteSettingInt(const wxString& group, const wxString& key, int value);
+wxString ReadSettingString(const wxString& group, const wxString& key, const wxString& def);
+void WriteSettingString(const wxString& group, const wxString& key, const wxString& value);
+
+// A window's top-left corner as kept under the group "Windows".
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+};
+
+// "%d,%d": two decimal integers (leading blanks and a sign allowed) with a
+// comma between; anything after the second number is ignored.
+bool ParseWindowPlace(const wxString& text, WindowPlace* place);
+wxString FormatWindowPlace(WindowPlace place);
+// Whether a window of the given width put at place shows on some display:
+// the middle of its top edge, or failing that its top-left corner, must lie
+// on one (both probed 8 pixels down).
+bool PlaceIsOnDisplay(WindowPlace place, int width, const std::function<bool(int x, int y)>& onDisplay);

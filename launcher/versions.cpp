@@ -1,0 +1,113 @@
+#include "versions.h"
+
+#include <wx/filename.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "file_find.h"
+#include "native_path.h"
+
+namespace fs = std::filesystem;
+
+const std::array<GameVersion, 4> kGameVersions = {{
+    {"ega", "&EGA (16 colours)", "vkport", 0, "VKEGA.EXE", "VKEGA.EXE and the *.PES files",
+     true, false, false},
+    {"cga", "&CGA (4 colours)", "vkport-cga", 0, "VKCGA.EXE", "VKCGA.EXE and the *.CMP files",
+     true, false, false},
+    {"herc", "&Hercules (monochrome)", "vkport-herc", 0, "VKCGA.EXE",
+     "VKCGA.EXE and the *.CMP files", true, true, false},
+    {"amiga", "A&miga", "vkport-amiga", 1, "vk",
+     "the Amiga disk image (.adf) or the files from the disk", false, false, true},
+}};
+
+const std::array<const char*, 3> kMonitorNames = {"green", "amber", "white"};
+
+namespace {
+
+bool EndsWithAdf(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return tail == ".adf";
+}
+
+// The first disk image by byte order among the folder's visible plain
+// files, so the answer does not depend on the order of the listing.
+std::string FirstDiskImage(const std::string& dir)
+{
+    std::error_code ec;
+    std::string best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code type_ec;
+        if (name[0] == '.' || !EndsWithAdf(name) || !it->is_regular_file(type_ec))
+            continue;
+        if (best.empty() || name < best)
+            best = name;
+    }
+    return best;
+}
+
+}  // namespace
+
+wxString LauncherFolder()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
+    return FromNative(folder.string());
+}
+
+wxString DefaultGameFolder(bool amiga, const wxString& base)
+{
+    return base + (amiga ? "/Game Amiga" : "/Game");
+}
+
+wxString PortExecutablePath(const GameVersion& version, const wxString& base)
+{
+    return base + "/" + version.program;
+}
+
+bool PortInstalled(const GameVersion& version, const wxString& base)
+{
+    std::error_code ec;
+    return fs::is_regular_file(ToNative(PortExecutablePath(version, base)), ec);
+}
+
+wxString ResolveGameFolder(const wxString& folder, const wxString& base)
+{
+    if (folder.empty() || folder.StartsWith("/"))
+        return folder;
+    return base + "/" + folder;
+}
+
+bool SameFolder(const wxString& a, const wxString& b, const wxString& base)
+{
+    auto normal = [&](const wxString& folder) {
+        wxFileName name = wxFileName::DirName(ResolveGameFolder(folder, base));
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, base);
+        return name.GetFullPath();
+    };
+    return normal(a) == normal(b);
+}
+
+wxString FindGameFile(const GameVersion& version, const wxString& folder, const wxString& base)
+{
+    if (folder.empty())
+        return {};
+    const std::string dir = ToNative(ResolveGameFolder(folder, base));
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec))
+        return {};
+    const std::string found = plat_find_file(dir, version.original);
+    if (!found.empty() && fs::is_regular_file(found, ec))
+        return FromNative(fs::path(found).filename().string());
+    if (version.amiga)
+        return FromNative(FirstDiskImage(dir));
+    return {};
+}
