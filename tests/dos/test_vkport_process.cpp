@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,7 @@ constexpr int time_limit_ms = 10000;
 struct run_result {
     int status = -1;  // exit status, or -1 when it did not exit normally
     std::string out, err;
+    bool interrupted = false;  // was still running when SIGINT came
 };
 
 // The environment of this process without any display, so that no message
@@ -61,10 +63,12 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 }
 
 // Reads both pipes to their end, killing the program when it overruns the
-// time limit.
-void collect(pid_t pid, int out_fd, int err_fd, run_result& r)
+// time limit. With interrupt_ms set, the program gets SIGINT after that
+// long, which SDL turns into the window's quit event.
+void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(time_limit_ms);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(time_limit_ms);
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open_fds = 2;
@@ -75,7 +79,19 @@ void collect(pid_t pid, int out_fd, int err_fd, run_result& r)
             ADD_FAILURE() << "vkport did not end within " << time_limit_ms << " ms";
             break;
         }
-        if (poll(fds, 2, int(left.count())) < 0)
+        int wait_ms = int(left.count());
+        if (interrupt_ms >= 0) {
+            auto to_interrupt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                start + std::chrono::milliseconds(interrupt_ms) - std::chrono::steady_clock::now());
+            if (to_interrupt.count() <= 0) {
+                kill(pid, SIGINT);
+                r.interrupted = true;
+                interrupt_ms = -1;
+                continue;
+            }
+            wait_ms = std::min(wait_ms, int(to_interrupt.count()));
+        }
+        if (poll(fds, 2, wait_ms) < 0)
             break;
         for (int i = 0; i < 2; i++) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -92,7 +108,7 @@ void collect(pid_t pid, int out_fd, int err_fd, run_result& r)
     }
 }
 
-run_result run_vkport(std::vector<std::string> args, const std::string& cwd)
+run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
 {
     run_result r;
     int out[2], err[2];
@@ -116,7 +132,7 @@ run_result run_vkport(std::vector<std::string> args, const std::string& cwd)
     close(out[1]);
     close(err[1]);
     if (failed == 0)
-        collect(pid, out[0], err[0], r);
+        collect(pid, out[0], err[0], r, interrupt_ms);
     else
         ADD_FAILURE() << "cannot start " << program_path << ": " << std::strerror(failed);
     close(out[0]);
@@ -199,5 +215,18 @@ TEST_P(VkportProcess, PrintsAndExits)
 
 INSTANTIATE_TEST_SUITE_P(Vkport, VkportProcess, ::testing::ValuesIn(process_cases),
                          [](const ::testing::TestParamInfo<process_case>& i) { return i.param.name; });
+
+// Without --check the program opens its window and plays until the window
+// is closed, which ends it with status 0.
+TEST(VkportWindow, RunsUntilTheWindowIsClosed)
+{
+    TempDir folder;
+    write_game_folder(folder.path() + "/Game");
+    run_result r = run_vkport({"--scale", "1"}, folder.path(), 700);
+    EXPECT_TRUE(r.interrupted);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
 
 }  // namespace
