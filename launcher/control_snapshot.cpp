@@ -8,13 +8,13 @@
 void SnapshotControls(ControlSnapshot& snapshot, wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
-        if (auto* box = wxDynamicCast(child, wxCheckBox))
+        if (auto* box = dynamic_cast<wxCheckBox*>(child))
             snapshot.emplace_back(box, static_cast<int>(box->Get3StateValue()));
-        else if (auto* radio = wxDynamicCast(child, wxRadioButton))
+        else if (auto* radio = dynamic_cast<wxRadioButton*>(child))
             snapshot.emplace_back(radio, radio->GetValue() ? 1 : 0);
-        else if (auto* choice = wxDynamicCast(child, wxChoice))
+        else if (auto* choice = dynamic_cast<wxChoice*>(child))
             snapshot.emplace_back(choice, choice->GetSelection());
-        else if (auto* spin = wxDynamicCast(child, wxSpinCtrl))
+        else if (auto* spin = dynamic_cast<wxSpinCtrl*>(child))
             snapshot.emplace_back(spin, spin->GetValue());
         else
             SnapshotControls(snapshot, child);
@@ -24,17 +24,17 @@ void SnapshotControls(ControlSnapshot& snapshot, wxWindow* window)
 void RestoreControls(const ControlSnapshot& snapshot)
 {
     for (const auto& [window, value] : snapshot) {
-        if (auto* box = wxDynamicCast(window, wxCheckBox)) {
+        if (auto* box = dynamic_cast<wxCheckBox*>(window)) {
             if (box->Is3State())
                 box->Set3StateValue(static_cast<wxCheckBoxState>(value));
             else
                 box->SetValue(value != 0);
-        } else if (auto* radio = wxDynamicCast(window, wxRadioButton)) {
+        } else if (auto* radio = dynamic_cast<wxRadioButton*>(window)) {
             if (value == 1)
                 radio->SetValue(true);
-        } else if (auto* choice = wxDynamicCast(window, wxChoice)) {
+        } else if (auto* choice = dynamic_cast<wxChoice*>(window)) {
             choice->SetSelection(value);
-        } else if (auto* spin = wxDynamicCast(window, wxSpinCtrl)) {
+        } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window)) {
             spin->SetValue(value);
         }
     }

@@ -111,5 +111,7 @@ protected:
     LauncherServices services;
 
 private:
+    // Adds the Apply and Cancel row of pages 1 to 3 and gives page its sizer.
+    wxWindow* FinishSettingsPage(wxWindow* page, wxSizer* sizer);
     const GameVersion& CurrentVersion() const { return kGameVersions[version]; }
 };

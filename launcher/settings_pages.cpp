@@ -77,6 +77,13 @@ wxSizer* LauncherFrame::CreatePageButtons(wxWindow* parent, wxWindow* extra, con
     return row;
 }
 
+wxWindow* LauncherFrame::FinishSettingsPage(wxWindow* page, wxSizer* sizer)
+{
+    sizer->Add(CreatePageButtons(page, nullptr, "settings"), 0, wxEXPAND | wxALL, FromDIP(12));
+    page->SetSizer(sizer);
+    return page;
+}
+
 wxWindow* LauncherFrame::CreateVersionPage(wxWindow* parent)
 {
     auto* page = new wxPanel(parent);
@@ -98,9 +105,7 @@ wxWindow* LauncherFrame::CreateVersionPage(wxWindow* parent)
         versionLabels.push_back(label);
     }
     sizer->Add(grid, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(12));
-    sizer->Add(CreatePageButtons(page, nullptr, "settings"), 0, wxEXPAND | wxALL, FromDIP(12));
-    page->SetSizer(sizer);
-    return page;
+    return FinishSettingsPage(page, sizer);
 }
 
 wxWindow* LauncherFrame::CreateOptionsPage(wxWindow* parent)
@@ -119,9 +124,7 @@ wxWindow* LauncherFrame::CreateOptionsPage(wxWindow* parent)
     originalBugsBox->SetToolTip("Keep the original game's bugs, such as the traffic that never appears. "
                                 "When off, the port fixes them.");
     sizer->Add(originalBugsBox, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
-    sizer->Add(CreatePageButtons(page, nullptr, "settings"), 0, wxEXPAND | wxALL, FromDIP(12));
-    page->SetSizer(sizer);
-    return page;
+    return FinishSettingsPage(page, sizer);
 }
 
 wxWindow* LauncherFrame::CreateGraphicsPage(wxWindow* parent)
@@ -165,9 +168,7 @@ wxWindow* LauncherFrame::CreateGraphicsPage(wxWindow* parent)
     picture->Add(pictureGrid, 0, wxALL, FromDIP(8));
     sizer->Add(picture, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
 
-    sizer->Add(CreatePageButtons(page, nullptr, "settings"), 0, wxEXPAND | wxALL, FromDIP(12));
-    page->SetSizer(sizer);
-    return page;
+    return FinishSettingsPage(page, sizer);
 }
 
 void LauncherFrame::ShowSettingsPage(int n)
