@@ -16,7 +16,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
   libxi-dev libxss-dev libxkbcommon-dev libxtst-dev

@@ -23,10 +23,12 @@ int main()
     if (!host_init(".", 1))
         return 1;
     host_set_frame_source(stripes, 320, 200);
+    // A loaded machine may present slowly: wait for a few pictures rather
+    // than for a fixed time, within a generous limit.
     const uint64_t start = SDL_GetTicksNS();
-    while (SDL_GetTicksNS() - start < 200000000)
+    while (frames < 3 && SDL_GetTicksNS() - start < 5000000000u)
         host_pump();
     std::printf("driver %s, frames %d\n", SDL_GetCurrentVideoDriver(), frames);
     host_shutdown();
-    return frames >= 2 ? 0 : 1;
+    return frames >= 3 ? 0 : 1;
 }

@@ -1,0 +1,101 @@
+// The menu bar, its About command placed on the bar itself, and the
+// Preferences dialog.
+
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#ifdef VK_HAVE_GTK
+#include <gtk/gtk.h>
+#endif
+
+#include "launcher_frame.h"
+#include "settings.h"
+
+namespace {
+
+#ifdef VK_HAVE_GTK
+void OnBarAbout(GtkMenuItem*, gpointer frame)
+{
+    // Run from the event loop, not inside the menu bar's own signal.
+    static_cast<LauncherFrame*>(frame)->CallAfter(&LauncherFrame::ShowAbout);
+}
+#endif
+
+// A command item placed directly on the menu bar, which opens no menu. The
+// library offers no such item, so it goes into the GTK menu bar the library
+// wraps; false when there is none to put it in.
+bool AppendBarCommand([[maybe_unused]] wxMenuBar* bar, [[maybe_unused]] LauncherFrame* frame)
+{
+#ifdef VK_HAVE_GTK
+    auto* widget = static_cast<GtkWidget*>(bar->GetHandle());
+    if (widget == nullptr || !GTK_IS_MENU_BAR(widget))
+        return false;
+    GtkWidget* item = gtk_menu_item_new_with_mnemonic("A_bout");
+    g_signal_connect(item, "activate", G_CALLBACK(OnBarAbout), frame);
+    gtk_menu_shell_append(GTK_MENU_SHELL(widget), item);
+    gtk_widget_show(item);
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void LauncherFrame::CreateMenus()
+{
+    auto* file = new wxMenu;
+    file->Append(wxID_PREFERENCES, L"&Preferences\u2026");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "E&xit\tAlt+F4");
+    auto* pages = new wxMenu;
+    pages->Append(ID_VERSION_PAGE, L"&Version\u2026");
+    pages->Append(ID_OPTIONS_PAGE, L"&Options\u2026");
+    pages->Append(ID_GRAPHICS_PAGE, L"&Graphics\u2026");
+    pages->Append(ID_KEYS_PAGE, L"&Key bindings\u2026");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(pages, "&Game settings");
+    SetMenuBar(bar);
+    if (!AppendBarCommand(bar, this)) {
+        auto* about = new wxMenu;
+        about->Append(ID_ABOUT, "A&bout");
+        bar->Append(about, "A&bout");
+    }
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPreferences(); }, wxID_PREFERENCES);
+    for (int n = kVersionPage; n <= kKeysPage; n++)
+        Bind(wxEVT_MENU, [this, n](wxCommandEvent&) { ShowSettingsPage(n); }, ID_VERSION_PAGE + n - 1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, ID_ABOUT);
+}
+
+void LauncherFrame::SetAlwaysOnTop(bool on)
+{
+    alwaysOnTop = on;
+    const long style = GetWindowStyleFlag();
+    SetWindowStyleFlag(on ? style | wxSTAY_ON_TOP : style & ~wxSTAY_ON_TOP);
+    services.store->WriteInt("Preferences", "AlwaysOnTop", on ? 1 : 0);
+}
+
+void LauncherFrame::ShowPreferences()
+{
+    wxDialog dialog(this, wxID_ANY, "Preferences");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* onTop = new wxCheckBox(&dialog, wxID_ANY, "Always on &top");
+    onTop->SetValue(alwaysOnTop);
+    onTop->SetToolTip("Keep the launcher above other windows.");
+    sizer->Add(onTop, 0, wxALL, dialog.FromDIP(12));
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0,
+               wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, dialog.FromDIP(12));
+    dialog.SetSizerAndFit(sizer);
+    dialog.SetMinSize(wxSize(dialog.FromDIP(300), -1));
+    dialog.Fit();
+    dialog.CentreOnParent(wxBOTH);
+    onTop->SetFocus();
+    if (dialog.ShowModal() == wxID_OK && onTop->GetValue() != alwaysOnTop)
+        SetAlwaysOnTop(onTop->GetValue());
+}
