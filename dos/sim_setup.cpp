@@ -10,6 +10,7 @@
 #include "timer.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -45,17 +46,18 @@ farptr buffer_picture(farptr desc) { return far_make(desc_word(desc, DESC_PLANE0
 uint16_t pic_word(farptr pic, int at) { return mem_rd16(far_linear(pic) + at); }
 farptr sprite(int entry) { return img_get(P_sprite_table, entry); }
 
+// One name list in each scenery archive, then the car archive's lists (the
+// last of them only for digital instruments).
 void fill_sprite_table()
 {
     const auto scenery = img_parts(P_scenery_archives);
     const auto lists = img_parts(P_sprite_name_lists);
-    const farptr archives[5] = {mem_rd32(scenery[0]), mem_rd32(scenery[1]), mem_rd32(scenery[2]),
-                                img_get(P_car_archive), img_get(P_car_archive)};
-    const int count = img_get(P_instrument_flag) == 1 ? 4 : 5;
-    for (int k = 0; k < count; k++) {
-        const uint32_t to = img_at(P_sprite_table, SPRITE_LIST_STARTS[k]);
-        res_find_list(archives[k], far_make(vk_build.dgroup, uint16_t(lists[k] - img_ds(0))), vk_build.dgroup,
-                      uint16_t(to - img_ds(0)));
+    const size_t count = img_get(P_instrument_flag) == 1 ? lists.size() - 1 : lists.size();
+    for (size_t k = 0; k < count && k < std::size(SPRITE_LIST_STARTS); k++) {
+        const farptr archive = k < scenery.size() ? mem_rd32(scenery[k]) : img_get(P_car_archive);
+        const uint16_t names = uint16_t(lists[k] - img_ds(0));
+        const uint16_t to = uint16_t(img_at(P_sprite_table, SPRITE_LIST_STARTS[k]) - img_ds(0));
+        res_find_list(archive, far_make(vk_build.dgroup, names), vk_build.dgroup, to);
     }
 }
 
