@@ -157,7 +157,9 @@ TEST(Places, GoldenMultiPlaceRows)
 
 TEST(Places, NamesUniqueAndEveryRowInSomeBuild)
 {
-    EXPECT_EQ(std::size(rows), 368u);
+    // The address table's 368 rows, and the unconfirmed places added for
+    // roles it lacks: sound_engine_loop.
+    EXPECT_EQ(std::size(rows), 368u + 1u);
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_TRUE(rows[i].at[0].form != N || rows[i].at[1].form != N) << rows[i].name;
         for (size_t j = i + 1; j < std::size(rows); ++j)

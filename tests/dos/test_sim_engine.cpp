@@ -1,0 +1,247 @@
+#include "sim_test.h"
+
+namespace {
+
+using SimTick = SimTest;
+
+TEST_F(SimTick, EveryTickDoesTheTimerWorkAndEveryEighthAStep)
+{
+    standin_codes({0xFFFF});  // quit, seen only by a step
+    img_set(P_rpm, 2000);
+    ticks(7);
+    EXPECT_EQ(img_get(P_timer_ticks), 7);
+    EXPECT_EQ(img_get(P_tick_count), 7);
+    EXPECT_EQ(img_get(P_game_state), 0);
+    // The shown engine speed climbs 64 a tick and sets the drone's divisor.
+    EXPECT_EQ(img_get(P_rpm_shown), 800 + 7 * 64);
+    EXPECT_EQ(img_get(P_engine_divisor), tables.engine_divisors[(800 + 7 * 64) >> 6]);
+    ticks(1);
+    EXPECT_EQ(img_get(P_game_state), 1);
+    EXPECT_EQ(img_get(P_tick_count), 8);
+}
+
+TEST_F(SimTick, ShownRpmFollowsDownwardsWithoutOvershoot)
+{
+    img_set(P_rpm_shown, 1000);
+    img_set(P_rpm, 900);
+    ticks(1);
+    EXPECT_EQ(img_get(P_rpm_shown), 936);
+    ticks(1);
+    EXPECT_EQ(img_get(P_rpm_shown), 900);
+}
+
+TEST_F(SimTick, StageClockRunsOnlyOnceTheClockIsStarted)
+{
+    steps(2);
+    EXPECT_EQ(img_get(P_stage_clock), 0);
+    img_set(P_clock_running, 1);
+    steps(3);
+    EXPECT_EQ(img_get(P_stage_clock), 3);
+}
+
+TEST_F(SimTick, PauseAndCrashLeaveOnlyTheTimerWork)
+{
+    for (int state : {0, 3}) {
+        img_set(P_pause_flag, state == 0 ? 1 : 0);
+        img_set(P_game_state, uint8_t(state));
+        img_set(P_speed, 0x4000);
+        const uint16_t t = img_get(P_timer_ticks), pos = road();
+        steps(4);
+        EXPECT_EQ(img_get(P_timer_ticks), uint16_t(t + 32));
+        EXPECT_EQ(img_get(P_tick_count), 0);
+        EXPECT_EQ(road(), pos);
+        EXPECT_EQ(img_get(P_speed), 0x4000);
+    }
+}
+
+using SimEngine = SimTest;
+
+TEST_F(SimEngine, CoastingInGearHoldsTheSpeed)
+{
+    in_gear(3);
+    img_set(P_speed, 0x2A40);
+    steps(5);
+    EXPECT_EQ(img_get(P_speed), 0x2A40);
+}
+
+TEST_F(SimEngine, DragSlowsTheCarInNeutralAndWithTheClutchHeld)
+{
+    img_set(P_speed, 0x2A40);
+    steps(1);
+    const uint16_t after = uint16_t(0x2A40 - tables.drag_table[0x2A40 >> 10]);
+    EXPECT_EQ(img_get(P_speed), after);
+    EXPECT_EQ(img_get(P_accel_amount), tables.drag_table[0x2A40 >> 10]);
+
+    in_gear(2);
+    img_set(P_clutch_held, 1);
+    img_set(P_lever_moving, 1);  // the lever holds the clutch down
+    img_set(P_lever_target_x, img_get(P_lever_x));
+    img_set(P_lever_target_y, uint16_t(img_get(P_lever_y) + 60));
+    steps(1);
+    EXPECT_EQ(img_get(P_speed), uint16_t(after - tables.drag_table[after >> 10]));
+}
+
+TEST_F(SimEngine, ThrottleInFirstGearUsesTheTorqueCurveAndRatio)
+{
+    in_gear(1);
+    img_set(P_speed, 0x1200);
+    img_set(P_rpm, 3000);
+    standin_codes({1});  // up: throttle
+    steps(1);
+    // rpm 3000 -> curve entry 23; ratio 0x5A37 rounds to 90; first gear x 1.5.
+    const int torque = tables.pedal_by_code[1] > 0 ? car.torque_curve[3000 >> 7] * 90 : 0;
+    const int t15 = torque + (torque >> 1);
+    const int delta = int16_t(uint16_t(t15 - 64 * tables.drag_table[0x1200 >> 10])) >> 6;
+    EXPECT_EQ(img_get(P_speed), uint16_t(0x1200 + delta));
+    EXPECT_EQ(img_get(P_rpm), uint16_t(((0x1200u + delta) * car.gear_ratios[1]) >> 16));
+}
+
+TEST_F(SimEngine, BrakeTakes772AndStopsAtZero)
+{
+    in_gear(2);
+    img_set(P_speed, 1000);
+    standin_codes({5, 5});
+    steps(1);
+    EXPECT_EQ(img_get(P_speed), 1000 - 772);
+    EXPECT_EQ(img_get(P_rpm), 800);  // never below idle
+    steps(1);
+    EXPECT_EQ(img_get(P_speed), 0);
+}
+
+TEST_F(SimEngine, RevvingInNeutralDestroysTheEngine)
+{
+    standin_code_repeat(1, 40);
+    int n = 0;
+    while (img_get(P_game_state) == 0 && n < 40) {
+        steps(1);
+        n++;
+    }
+    // Each step: -300 (free running, not below 800), then +800.
+    EXPECT_EQ(n, 13);
+    EXPECT_EQ(img_get(P_rpm), 1600 + 12 * 500);
+    EXPECT_EQ(img_get(P_game_state), 3);
+}
+
+TEST_F(SimEngine, ShiftUpTravelsTheLeverThenEngagesWithALeap)
+{
+    img_set(P_speed, 0x1000);
+    img_set(P_rpm, 7000);
+    // The clutch is down while the lever travels: drag slows the car.
+    uint16_t speed = 0x1000;
+    for (int i = 0; i < 4; i++)
+        speed = uint16_t(speed - tables.drag_table[speed >> 10]);
+    standin_code_repeat(0x11, 5);  // fire and up, held
+    steps(1);
+    EXPECT_EQ(img_get(P_gear), 1);
+    EXPECT_EQ(img_get(P_lever_moving), 1);
+    EXPECT_EQ(img_get(P_clutch_held), 1);
+    EXPECT_EQ(img_get(P_clock_running), 1);
+    // Through the cross lane: x first (on the cross lane), then y.
+    EXPECT_EQ(img_get(P_lever_x), 18);
+    EXPECT_EQ(img_get(P_lever_y), 31);
+    steps(3);
+    EXPECT_EQ(img_get(P_lever_x), 12);
+    EXPECT_EQ(img_get(P_lever_y), 19);
+    EXPECT_EQ(img_get(P_rpm), 7000 - 4 * 300);
+    steps(1);
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_gear_ratio), car.gear_ratios[1]);
+    // rpm fell from 5800 by more than 3500 in first gear: +7680, and
+    // the step goes on to the brake.
+    EXPECT_EQ(img_get(P_speed), speed + 7680 - 772);
+    EXPECT_EQ(img_get(P_squeal_steps), 17);
+    EXPECT_EQ(img_get(P_squeal_divisor), 1140);
+}
+
+TEST_F(SimEngine, ReleasingFireAtRestEngagesWithTheJumpRules)
+{
+    in_gear(2);
+    img_set(P_speed, 0x6000);
+    img_set(P_rpm, 1000);
+    img_set(P_clutch_held, 1);
+    steps(1);
+    // rpm jumps from 1000 to 0x6000 x ratio: slip, 1280 off and a squeal.
+    const uint16_t rpm = uint16_t((0x6000u * car.gear_ratios[2]) >> 16);
+    EXPECT_EQ(img_get(P_clutch_held), 0);
+    EXPECT_LT(int16_t(1000 - rpm), -2500);
+    EXPECT_EQ(img_get(P_speed), 0x6000 - 1280);
+    EXPECT_EQ(img_get(P_squeal_steps), 2);
+}
+
+TEST_F(SimEngine, RefusedShiftsLeaveTheGear)
+{
+    struct { uint8_t gear; uint16_t code; } cases[] = {{0, 0x15}, {5, 0x11}, {2, 0x13}};
+    for (auto c : cases) {
+        in_gear(c.gear);
+        img_set(P_lever_moving, 0);
+        standin_codes({c.code});
+        steps(1);
+        EXPECT_EQ(img_get(P_gear), c.gear) << c.code;
+        EXPECT_EQ(img_get(P_lever_moving), 0);
+        EXPECT_EQ(img_get(P_shift_done), 0);
+    }
+}
+
+TEST_F(SimEngine, AHeldShiftShiftsOnce)
+{
+    in_gear(2);
+    standin_code_repeat(0x11, 6);
+    steps(6);
+    EXPECT_EQ(img_get(P_gear), 3);
+}
+
+using SimGate = SimTest;
+
+TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
+{
+    img_set(P_joystick_on, 1);
+    in_gear(3);
+    standin_codes({0xFF00 + 'o'});
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_mode), 1);
+    int first = 15;
+    for (int p = 15; p >= 0; p--)
+        if (car.gate_gears[p] == 3)
+            first = p;
+    EXPECT_EQ(img_get(P_gate_position), first);
+    standin_codes({0x13, 0x13});
+    steps(2);
+    const uint8_t p1 = car.gate_moves[16 * 3 + first];
+    const uint8_t p2 = car.gate_moves[16 * 3 + p1];
+    EXPECT_EQ(img_get(P_gate_position), p2);
+    EXPECT_EQ(img_get(P_gear), car.gate_gears[p2]);
+    EXPECT_EQ(img_get(P_lever_target_x), car.lever_targets[7 + p2].first);
+    EXPECT_EQ(img_get(P_lever_target_y), car.lever_targets[7 + p2].second);
+}
+
+TEST_F(SimGate, WithoutTheJoystickTheLeverShifts)
+{
+    img_set(P_gate_mode, 1);
+    standin_codes({0x11});
+    steps(1);
+    EXPECT_EQ(img_get(P_gear), 1);
+    EXPECT_EQ(img_get(P_gate_position), 1);
+}
+
+TEST_F(SimGate, CommandKeys)
+{
+    standin_codes({0xFF00 + 'd', 0xFF00 + 'O'});
+    steps(1);
+    EXPECT_EQ(img_get(P_gearbox_shown), 1);
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_mode), 1);
+    EXPECT_EQ(img_get(P_gate_position), 1);  // neutral
+}
+
+TEST_F(SimGate, AnyKeyEndsTheDemo)
+{
+    img_set(P_demo_flag, 1);
+    steps(2);
+    EXPECT_EQ(img_get(P_game_state), 0);
+    EXPECT_EQ(img_get(P_gearbox_timer), 10);
+    standin_codes({7});
+    steps(1);
+    EXPECT_EQ(img_get(P_game_state), 1);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "sim_test.h"
+
+namespace {
+
+using SimRoad = SimTest;
+
+// sine_table steps of the fixture: 3, 1, 4, 1, 5, ... from 0.
+TEST_F(SimRoad, SinqInterpAddsByTheKeyOfTheTableStep)
+{
+    const uint16_t turn = img_off(P_interp_keys_turn);
+    struct { uint8_t index, fraction, result; } cases[] = {
+        {1, 0xFF, 3},   // step 1: no-add key
+        {2, 0x50, 5},   // step 4: 4 x 0x50 / 256 = 1
+        {4, 0x3F, 10},  // step 5: 5 x 0x3F = 0x13B, / 256 = 1
+        {4, 0x33, 9},   // 5 x 0x33 = 0xFF: nothing yet
+        {0, 0xAB, 2},   // step 3: 3 x 0xAB / 256 = 2
+    };
+    for (auto c : cases)
+        EXPECT_EQ(sinq_interp(c.index, c.fraction, turn, SIM_TURN_KEYS), c.result) << int(c.index);
+
+    // Step 2 adds 1 exactly from fraction 128 on.
+    img_set(P_sine_table, 40, 100);
+    img_set(P_sine_table, 41, 102);
+    EXPECT_EQ(sinq_interp(40, 127, turn, SIM_TURN_KEYS), 100);
+    EXPECT_EQ(sinq_interp(40, 128, turn, SIM_TURN_KEYS), 101);
+    // The key table decides, not the step: step 2 keyed as "6".
+    img_set(P_interp_keys_skid, 2, SIM_SKID_KEYS[5]);
+    EXPECT_EQ(sinq_interp(40, 128, img_off(P_interp_keys_skid), SIM_SKID_KEYS), 103);
+    // A key of neither table adds nothing; so does the other table's key.
+    img_set(P_interp_keys_skid, 2, 0x1111);
+    EXPECT_EQ(sinq_interp(40, 255, img_off(P_interp_keys_skid), SIM_SKID_KEYS), 100);
+    EXPECT_EQ(sinq_interp(40, 255, turn, SIM_SKID_KEYS), 100);
+    // The result is a byte.
+    img_set(P_sine_table, 40, 0xFE);
+    img_set(P_sine_table, 41, 0x02);  // step 4
+    EXPECT_EQ(sinq_interp(40, 0xFF, turn, SIM_TURN_KEYS), 0x01);
+}
+
+TEST_F(SimRoad, AStepInsideTheSegmentSkipsTheSegmentPhases)
+{
+    img_set(P_sub_segment, 50);
+    img_set(P_speed, 0x0A90);
+    img_set(P_skid_flag, 1);
+    img_set(P_steering, 0x700);
+    const uint16_t pos = road();
+    steps(1);
+    // The skid brakes first: 0x0A60 advances 10 units.
+    EXPECT_EQ(img_get(P_sub_segment), 50 - 10);
+    EXPECT_EQ(road(), pos);
+    EXPECT_EQ(img_get(P_skid_flag), 1);  // not cleared: no segment entered
+    EXPECT_EQ(img_get(P_speed), 0x0A90 - 48);  // the skid brakes
+    EXPECT_EQ(img_get(P_lateral), -117);
+}
+
+TEST_F(SimRoad, AFastStepEntersSeveralSegments)
+{
+    sim_put_segment(7, -3, 0, 6);   // zone 1
+    sim_put_segment(8, 5, 0, 0);
+    sim_put_segment(9, -2, 0, 7);   // zone 2
+    put_code(1, 7);
+    put_code(2, 8);
+    put_code(3, 9);
+    in_gear(5);
+    img_set(P_speed, 0xC880);  // 200 + 1 units
+    img_set(P_sub_segment, 0);
+    const uint16_t pos = road();
+    steps(1);
+    // -201 -> -111 -> -21 -> 69: three segments.
+    EXPECT_EQ(road(), pos + 3);
+    EXPECT_EQ(img_get(P_sub_segment), 69);
+    EXPECT_EQ(img_get(P_segments_passed), 3);
+    EXPECT_EQ(img_get(P_segment_curve), -2 * 64);
+    EXPECT_EQ(img_get(P_zone_index), 4);
+    EXPECT_EQ(img_get(P_prev_road_position), pos);
+    // The drift of each segment's turn: none on the first (straight), then
+    // -3 x 64 = 0xFF40 (index 1, fraction 0xC0), then 5 x 64 = 0x0140.
+    const int v1 = sinq_interp(1, 0xC0, img_off(P_interp_keys_turn), SIM_TURN_KEYS);
+    const int v2 = sinq_interp(1, 0x40, img_off(P_interp_keys_turn), SIM_TURN_KEYS);
+    EXPECT_EQ(img_get(P_lateral), -117 - 2 * v1 + 2 * v2);
+    EXPECT_EQ(img_get(P_lateral_step), 5 * 64);
+}
+
+TEST_F(SimRoad, NegativeTurnsNegateEachByteOfTheTableIndex)
+{
+    const int lo = sinq_interp(1, 0x50, img_off(P_interp_keys_turn), SIM_TURN_KEYS);
+    const int hi = sinq_interp(2, 0x50, img_off(P_interp_keys_turn), SIM_TURN_KEYS);
+    ASSERT_NE(lo, hi);
+    for (int sign : {1, -1}) {
+        SetUp();
+        img_set(P_skid_limit, 0x7FFF);
+        img_set(P_steering, int16_t(sign * 0x0150));
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_lateral), sign > 0 ? -117 + 2 * lo : -117 - 2 * hi);
+        EXPECT_EQ(img_get(P_view_turn), sign * 0x0150);
+    }
+}
+
+TEST_F(SimRoad, SkidTestAtTheLimit)
+{
+    // F = speed high byte x v + accel; w = 2F + 2F / 4. Steering 0x0350:
+    // index 3, fraction 0x50.
+    const int v = sinq_interp(3, 0x50, img_off(P_interp_keys_skid), SIM_SKID_KEYS);
+    // Neutral: the drag sets accel_amount and the speed's high byte drops
+    // to 0x3F before the test.
+    const int f = 0x3F * v + tables.drag_table[0x4000 >> 10];
+    const int w = 2 * f + (2 * f >> 2);
+    for (int limit : {w, w + 1}) {
+        SetUp();
+        img_set(P_steering, 0x0350);
+        img_set(P_speed, 0x4000);
+        img_set(P_skid_limit, int16_t(limit));
+        steps(1);
+        EXPECT_EQ(img_get(P_skid_flag), limit == w ? 1 : 0) << limit;
+        EXPECT_EQ(img_get(P_squeal_divisor), limit == w ? 2280 : 0xFFFF);
+    }
+}
+
+TEST_F(SimRoad, SkiddingFollowsTheCurveAndSwingsTheView)
+{
+    sim_put_segment(STRAIGHT, 4, 0, 0);
+    img_set(P_segment_curve, 4 * 64);
+    img_set(P_steering, -0x0300);
+    img_set(P_speed, 0x7000);
+    img_set(P_skid_limit, 1);
+    steps(1);
+    ASSERT_EQ(img_get(P_skid_flag), 1);
+    const int used = (-0x0300 + 2 * 256) >> 1;
+    EXPECT_EQ(img_get(P_lateral_step), used);
+    EXPECT_EQ(img_get(P_view_turn), -0x0300 + 256 - (car.skid_slide * 256 >> 3));
+}
+
+TEST_F(SimRoad, LeavingTheRoadCrashes)
+{
+    img_set(P_lateral, -560);
+    img_set(P_steering, -0x0300);
+    img_set(P_skid_limit, 0x7FFF);
+    img_set(P_speed, 0x0100);
+    steps(1);
+    EXPECT_EQ(img_get(P_game_state), 3);
+}
+
+TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
+{
+    img_set(P_segment_curve, 10 * 64);  // neutral steering -640
+    standin_code_repeat(7, 2);          // left: 115 a step away from neutral
+    standin_code_repeat(3, 5);          // right: 230 a step back to neutral, then 115 beyond
+    const int16_t expect[] = {115, 230, 0, -230, -460, -640, -755};
+    for (int16_t e : expect) {
+        steps(1);
+        EXPECT_EQ(img_get(P_steering), e);
+    }
+    img_set(P_steering, -3700);
+    standin_code_repeat(3, 1);
+    steps(1);
+    EXPECT_EQ(img_get(P_steering), -3776);
+}
+
+TEST_F(SimRoad, TheFinishStopsTheCarByItself)
+{
+    put_code(45, 0xFF);
+    in_gear(3);
+    img_set(P_speed, 0x3000);
+    img_set(P_clock_running, 1);
+    const uint16_t finish = uint16_t(road() + 45);
+    int n = 0;
+    while (img_get(P_game_state) == 0 && n++ < 20)
+        steps(1);
+    ASSERT_EQ(img_get(P_game_state), 2);
+    EXPECT_EQ(img_get(P_finish_position), finish);
+    const uint16_t clock = img_get(P_stage_clock);
+    standin_code_repeat(1, 200);  // the driver's throttle no longer counts
+    for (n = 0; n < 200 && img_get(P_speed) != 0; n++)
+        steps(1);
+    EXPECT_EQ(img_get(P_speed), 0);
+    EXPECT_EQ(img_get(P_game_state), 2);
+    EXPECT_EQ(img_get(P_gear), 1);  // shifted down on the way
+    EXPECT_EQ(img_get(P_stage_clock), clock);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "host_fixture.h"
+#include "sim_test.h"
+#include "timer.h"
+
+#include <string>
+
+namespace {
+
+using SimSetup = SimTest;
+
+TEST_F(SimSetup, RoadStartAndCarReset)
+{
+    sim_put_stage_start(3, 0x3456);
+    img_set(P_stage_index, 3);
+    img_set(P_sub_segment, 40);
+    img_set(P_stage_clock, 99);
+    img_set(P_zone_index, 4);
+    stage_init_road_ptr();
+    EXPECT_EQ(road(), 0x3456 + 45);
+    EXPECT_EQ(img_get(P_sub_segment), 0);
+    EXPECT_EQ(img_get(P_stage_clock), 0);
+    EXPECT_EQ(img_get(P_zone_index), 0);
+    EXPECT_EQ(img_get(P_wheel_state), 1);
+
+    img_set(P_same_dir_count, 3);
+    mem_wr16(img_at(P_same_dir_list, 5), 0x3500);
+    img_set(P_gear, 4);
+    img_set(P_lateral, 300);
+    img_set(P_main_step_end, 20);
+    img_set(P_segment_curve, 128);  // kept
+    reset_car_state();
+    EXPECT_EQ(img_get(P_same_dir_count), 0);
+    EXPECT_EQ(mem_rd16(img_at(P_same_dir_list, 5)), 0);
+    EXPECT_EQ(img_get(P_gear), 0);
+    EXPECT_EQ(img_get(P_lateral), -117);
+    EXPECT_EQ(img_get(P_rpm), 800);
+    EXPECT_EQ(img_get(P_engine_divisor), tables.engine_divisors[12]);
+    EXPECT_EQ(img_get(P_squeal_divisor), 0xFFFF);
+    EXPECT_EQ(img_get(P_note87_divisor), 900);
+    EXPECT_EQ(img_get(P_lever_x), car.lever_targets[0].first);
+    EXPECT_EQ(img_get(P_lever_y), car.lever_targets[0].second);
+    EXPECT_EQ(img_get(P_gearbox_timer), 13);
+    EXPECT_EQ(img_get(P_gate_position), 1);
+    EXPECT_EQ(img_get(P_main_step_end), 0);
+    EXPECT_EQ(img_get(P_segment_curve), 128);
+}
+
+TEST_F(SimSetup, SnapshotCopiesWhatTheDrawingReads)
+{
+    img_set(P_sub_segment, 33);
+    img_set(P_oncoming_count, 2);
+    img_set(P_same_dir_count, 4);
+    for (int i = 0; i < 96; i++)
+        mem_wr8(img_at(P_oncoming_list, 0) + i, uint8_t(i * 7 + 1));
+    img_set(P_object_position, 0x3210);
+    img_set(P_object_kind, 0x0230);
+    img_set(P_police_position, 0x3111);
+    img_set(P_police_lateral, 44);
+    img_set(P_police_sub, 55);
+    img_set(P_police_state, 5);
+    snapshot_sim_state();
+    EXPECT_EQ(img_get(P_proj_position), road());
+    EXPECT_EQ(img_get(P_draw_position), road());
+    EXPECT_EQ(img_get(P_draw_sub_segment), 33);
+    EXPECT_EQ(img_get(P_draw_counts), 0x0402);
+    for (int i = 0; i < 96; i++)
+        EXPECT_EQ(img_get(P_draw_lists, i), uint8_t(i * 7 + 1));
+    EXPECT_EQ(mem_rd16(img_addr(P_draw_object)), 0x3210);
+    EXPECT_EQ(mem_rd16(img_addr(P_draw_object) + 6), 0x0230);
+    EXPECT_EQ(img_get(P_draw_police, 0), 0x3111);
+    EXPECT_EQ(img_get(P_draw_police, 1), 44);
+    EXPECT_EQ(img_get(P_draw_police, 2), 55);
+    EXPECT_EQ(img_get(P_draw_police_state), 5);
+}
+
+// A picture header in the image: width in bytes, rows, hot x, y, own x, y.
+farptr put_picture(uint16_t seg, uint16_t w, uint16_t rows, uint16_t x, uint16_t y)
+{
+    const uint32_t at = uint32_t(seg) * 16;
+    mem_wr16(at, w);
+    mem_wr16(at + 2, rows);
+    mem_wr16(at + 8, x);
+    mem_wr16(at + 10, y);
+    return far_make(seg, 0);
+}
+
+TEST_F(SimSetup, StageEntryMakesTheBuffersAndStartsTheTicks)
+{
+    for (uint16_t flag : {uint16_t(1), uint16_t(0)}) {
+        SetUp();
+        img_set(P_instrument_flag, flag);
+        const auto sc = img_parts(P_scenery_archives);
+        for (int k = 0; k < 3; k++)
+            mem_wr32(sc[k], far_make(uint16_t(0x3000 + 0x100 * k), 0));
+        img_set(P_car_archive, far_make(0x3800, 0));
+        img_set(P_sprite_table, 262, put_picture(0x6000, 17, 35, 88, 160));
+        img_set(P_sprite_table, 253, put_picture(0x6100, 6, 41, 250, 150));
+        stage_enter_install_isr();
+
+        const auto& f = standin_finds();
+        ASSERT_EQ(f.size(), flag == 1 ? 4u : 5u);
+        const int starts[] = {0, 117, 167, 249, 274};
+        const auto lists = img_parts(P_sprite_name_lists);
+        for (size_t k = 0; k < f.size(); k++) {
+            EXPECT_EQ(f[k].archive, k < 3 ? far_make(uint16_t(0x3000 + 0x100 * k), 0) : far_make(0x3800, 0));
+            EXPECT_EQ(far_linear(f[k].names), lists[k]);
+            EXPECT_EQ(uint32_t(f[k].segment) * 16 + f[k].offset, img_at(P_sprite_table, starts[k]));
+        }
+        const auto& b = standin_buffers();
+        ASSERT_EQ(b.size(), 3u);
+        EXPECT_EQ(b[0].width, 40);
+        EXPECT_EQ(b[0].rows, 112);
+        EXPECT_EQ(b[0].planes, 7);
+        EXPECT_EQ(img_get(P_road_buffer), b[0].desc);
+        EXPECT_EQ(mem_rd32(img_addr(P_road_buffer) + 4), far_make(0x9000, 0));
+        EXPECT_EQ(mem_rd16(img_addr(P_road_buffer) + 8), far_off(b[0].desc) + 24);
+        EXPECT_EQ(b[1].width, 17);
+        EXPECT_EQ(b[1].rows, 35);
+        EXPECT_EQ(b[1].planes, 15);
+        EXPECT_EQ(img_get(P_panel_buffer), b[1].desc);
+        EXPECT_EQ(mem_rd32(img_addr(P_panel_buffer) + 4), far_make(0x8800, 0));
+        EXPECT_EQ(b[2].width, 6);
+        EXPECT_EQ(b[2].rows, 41);
+        EXPECT_EQ(img_get(P_gearbox_buffer), b[2].desc);
+        EXPECT_EQ(mem_rd16(img_addr(P_gearbox_buffer) + 8), 250);
+        EXPECT_EQ(mem_rd16(img_addr(P_gearbox_buffer) + 10), 150);
+        // Panel x, y, height, width; pivots relative to the panel, 16-bit.
+        const int16_t geometry[8] = {88, 160, 35, 17, int16_t(car.pivots[0] - 88), int16_t(car.pivots[1] - 160),
+                                     int16_t(car.pivots[2] - 88), int16_t(car.pivots[3] - 160)};
+        for (int k = 0; k < 8; k++)
+            EXPECT_EQ(img_get(P_dash_geometry, k), geometry[k]) << k;
+
+        // The engine drone loops, and the timer's ticks now run the steps.
+        EXPECT_EQ(img_get(P_snd_loop_stream), img_ptr(P_sound_engine_loop));
+        standin_codes({0xFFFF});
+        for (int i = 0; i < 8; i++)
+            timer_host_tick();
+        EXPECT_EQ(img_get(P_game_state), 1);
+        timer_set_driving_isr(nullptr);
+        timer_restore();
+    }
+}
+
+class SimCarFile : public HostTest {
+protected:
+    void SetUp() override
+    {
+        // The host's game folder is the temporary folder.
+        kb_init(1);
+        plat_test_reset();
+        ASSERT_TRUE(host_init(dir.path().c_str(), 3));
+        std::memset(mem, 0, sizeof mem);
+    }
+    TempDir dir;
+};
+
+TEST_F(SimCarFile, TheCarsFileFillsTheBlock)
+{
+    SimCar car;
+    car.rpm_limit = 6543;
+    dir.write("Fast.BIN", sim_car_file(car));
+    EXPECT_EQ(img_ds(car_data_ptr()), img_addr(P_car_block));
+    EXPECT_TRUE(sim_load_car_block("fast"));
+    EXPECT_EQ(img_get(P_rpm_limit), 6543);
+    EXPECT_EQ(img_get(P_top_gear), car.top_gear);
+    EXPECT_EQ(img_get(P_torque_curve, 79), car.torque_curve[79]);  // 80 is instrument_flag
+}
+
+TEST_F(SimCarFile, AShortFileFillsWhatItHoldsAndAMissingOneNothing)
+{
+    const uint32_t block = img_addr(P_car_block);
+    std::memset(mem + block, 0xAA, 1238 + 1);
+    dir.write("short.bin", bytes(10, 0x11));
+    EXPECT_TRUE(sim_load_car_block("short"));
+    EXPECT_EQ(mem[block + 9], 0x11);
+    EXPECT_EQ(mem[block + 10], 0xAA);
+    dir.write("long.bin", bytes(2000, 0x22));
+    EXPECT_TRUE(sim_load_car_block("long"));
+    EXPECT_EQ(mem[block + 1237], 0x22);
+    EXPECT_EQ(mem[block + 1238], 0xAA);  // never past the block
+    EXPECT_FALSE(sim_load_car_block("none"));
+    EXPECT_FALSE(sim_load_car_block("../long"));
+    EXPECT_EQ(mem[block], 0x22);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "sim_test.h"
+
+namespace {
+
+class SimTraffic : public SimTest {
+protected:
+    // One slow step into the next segment: the look-ahead then reads the
+    // segment 41 beyond the car's position before the step.
+    void spawn_step(uint8_t event, uint8_t rand)
+    {
+        sim_put_segment(9, 0, 0, event);
+        put_code(41, 9);
+        img_set(P_speed, 0x0100);
+        img_set(P_sub_segment, 0);
+        standin_rand({rand});
+        steps(1);
+    }
+    static uint32_t oncoming(int i) { return img_at(P_oncoming_list, i); }
+    static uint32_t same_dir(int i) { return img_at(P_same_dir_list, i); }
+    static uint16_t pos_of(uint32_t rec) { return mem_rd16(rec); }
+    static uint16_t sub_of(uint32_t rec) { return mem_rd16(rec + 2); }
+    static void put_car(uint32_t rec, uint16_t pos, uint16_t sub)
+    {
+        mem_wr16(rec, pos);
+        mem_wr16(rec + 2, sub);
+    }
+};
+
+TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
+{
+    struct { uint8_t event, rand; bool oncoming, same_dir; } cases[] = {
+        {0x40 | 17, 0x40, true, false},
+        {0x40 | 17, 0x3F, false, false},
+        {0x80 | 26, 0x80, false, true},
+        {0x80 | 26, 0x7F, false, false},
+        {0x00 | 20, 0x00, true, false},
+    };
+    for (auto c : cases) {
+        SetUp();
+        put_car(oncoming(0), uint16_t(road() + 20), 45);
+        img_set(P_oncoming_count, 1);
+        const uint16_t at = uint16_t(road() + 41);
+        spawn_step(c.event, c.rand);
+        EXPECT_EQ(standin_rand_calls(), 1);
+        EXPECT_EQ(img_get(P_oncoming_count), c.oncoming ? 2 : 1) << int(c.event) << " " << int(c.rand);
+        EXPECT_EQ(img_get(P_same_dir_count), c.same_dir ? 1 : 0);
+        EXPECT_EQ(img_get(P_police_slot), c.same_dir ? 1 : 0);
+        // Both lists moved once in the same step, by zone 0's speed 63.
+        if (c.oncoming) {
+            EXPECT_EQ(pos_of(oncoming(0)), at + 15 - 1);
+            EXPECT_EQ(sub_of(oncoming(0)), 90 - 63);
+            EXPECT_EQ(mem_rd16(oncoming(0) + 6), ((c.event & 63) - 16) * 40);
+            EXPECT_EQ(pos_of(oncoming(1)), uint16_t(road() - 1 + 20 - 1));  // the older car, moved on a slot
+        }
+        if (c.same_dir) {
+            EXPECT_EQ(pos_of(same_dir(0)), at + 15 + 1);
+            EXPECT_EQ(mem_rd16(same_dir(0) + 6), 7 * 40);
+        }
+    }
+}
+
+TEST_F(SimTraffic, RadarAndRoadsideObjects)
+{
+    const uint16_t at = uint16_t(road() + 41);
+    spawn_step(0x01, 0x00);
+    EXPECT_EQ(img_get(P_radar_position), at + 40);
+    spawn_step(0xC0 | 34, 0xC0);
+    EXPECT_EQ(img_get(P_object_position), uint16_t(at + 1));
+    EXPECT_EQ(img_get(P_object_kind), 3 * 256 + 2 * 16);
+}
+
+TEST_F(SimTraffic, NoCarsGoingTheWayInTheDemo)
+{
+    img_set(P_demo_flag, 1);
+    spawn_step(24, 0);
+    EXPECT_EQ(img_get(P_same_dir_count), 0);
+}
+
+TEST_F(SimTraffic, MeetingAnOncomingCarInItsLaneCrashes)
+{
+    struct { int16_t lateral; int ahead; bool crash; } cases[] = {
+        {37, 1, true}, {36, 1, false}, {200, 10, false}};
+    for (auto c : cases) {
+        SetUp();
+        img_set(P_lateral, c.lateral);
+        put_car(oncoming(0), uint16_t(road() + c.ahead), 10);
+        img_set(P_oncoming_count, 1);
+        img_set(P_speed, 0x0100);
+        img_set(P_sub_segment, 0);
+        steps(1);
+        EXPECT_EQ(img_get(P_game_state), c.crash ? 3 : 0) << c.lateral;
+        if (c.crash) {
+            EXPECT_EQ(pos_of(oncoming(0)), road() + 1);
+            EXPECT_EQ(sub_of(oncoming(0)), uint16_t(img_get(P_sub_segment)));
+        }
+    }
+}
+
+TEST_F(SimTraffic, RunningIntoACarAheadCrashesUnlessOvertakingBesideIt)
+{
+    for (int16_t lateral : {108, 109}) {
+        SetUp();
+        img_set(P_lateral, lateral);
+        put_car(same_dir(0), uint16_t(road() + 1), 80);
+        img_set(P_same_dir_count, 1);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_game_state), lateral <= 108 ? 3 : 0) << lateral;
+    }
+    // Passed beside it, the car is kept 6 segments behind.
+    img_set(P_speed, 0x5A00);
+    steps(1);
+    EXPECT_EQ(img_get(P_game_state), 0);
+    EXPECT_EQ(pos_of(same_dir(0)), road() - 6);
+}
+
+TEST_F(SimTraffic, CarsLeftBehindAreDropped)
+{
+    put_car(oncoming(0), uint16_t(road() - 41), 0);
+    img_set(P_oncoming_count, 1);
+    put_car(same_dir(0), uint16_t(road() + 70), 0);
+    put_car(same_dir(1), uint16_t(road() + 20), 0);
+    img_set(P_same_dir_count, 2);
+    steps(1);
+    EXPECT_EQ(img_get(P_oncoming_count), 0);
+    EXPECT_EQ(pos_of(oncoming(0)), 0);
+    // The first car, far ahead, goes; the second (moved on by one
+    // segment) takes its slot.
+    EXPECT_EQ(img_get(P_same_dir_count), 1);
+    EXPECT_EQ(pos_of(same_dir(1)), 0);
+    EXPECT_EQ(pos_of(same_dir(0)), uint16_t(road() + 21));
+}
+
+using SimPolice = SimTest;
+
+TEST_F(SimPolice, RadarLimitIsTheZonesWord)
+{
+    for (uint16_t speed : {uint16_t(0x3A00), uint16_t(0x39FF)}) {
+        SetUp();
+        in_gear(5);
+        img_set(P_radar_position, uint16_t(road() + 5));
+        img_set(P_speed, speed);
+        steps(1);
+        EXPECT_EQ(img_get(P_police_state), speed >= tables.radar_limits[0] ? 7 : 0) << speed;
+    }
+}
+
+TEST_F(SimPolice, FromTheRadarToTheStopAndAway)
+{
+    in_gear(5);
+    img_set(P_radar_position, uint16_t(road() + 5));
+    img_set(P_speed, 0x3A00);
+    std::vector<int> states;
+    int chase_at = -1;
+    for (int n = 0; n < 1000 && (states.empty() || img_get(P_police_state) != 0); n++) {
+        steps(1);
+        const int s = img_get(P_police_state);
+        if (states.empty() || states.back() != s) {
+            states.push_back(s);
+            if (s == 1) {
+                // The chase starts 10 behind; the player then stops.
+                chase_at = n;
+                EXPECT_EQ(img_get(P_police_position), road() - 10);
+                EXPECT_EQ(img_get(P_police_speed), 60);
+                EXPECT_EQ(img_get(P_police_light_timer), 10);
+                img_set(P_speed, 0);
+            }
+            if (s == 3) {  // caught up with a standing player: at once
+                EXPECT_EQ(img_get(P_police_position), road() - 3);
+            }
+            if (s == 5) {
+                EXPECT_EQ(img_get(P_police_counter), 60);
+                EXPECT_EQ(img_get(P_police_speed), 5);
+                standin_code_repeat(1, 3);  // no throttle while being stopped
+            }
+        }
+        if (s == 5 || s == 3) {
+            EXPECT_EQ(img_get(P_speed), 0);
+        }
+    }
+    EXPECT_GE(chase_at, 0);
+    EXPECT_EQ(states, (std::vector<int>{7, 1, 3, 5, 6, 0}));
+    EXPECT_GT(int16_t(img_get(P_police_position) - road()), 60);  // gone ahead
+}
+
+TEST_F(SimPolice, RunningIntoTheLeadingPoliceCarEndsTheGame)
+{
+    in_gear(5);
+    img_set(P_speed, 0x5A00);
+    img_set(P_police_state, 5);
+    img_set(P_police_counter, 0);
+    img_set(P_police_speed, 2);
+    img_set(P_police_position, road());
+    img_set(P_police_sub, 50);
+    img_set(P_lives, 4);
+    steps(1);
+    EXPECT_EQ(img_get(P_game_state), 3);
+    EXPECT_EQ(img_get(P_lives), 1);
+    EXPECT_EQ(img_get(P_police_position), road() + 1);
+}
+
+}  // namespace
