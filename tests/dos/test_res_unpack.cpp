@@ -124,7 +124,7 @@ TEST_F(Unpack, SqueezedInputThatEndsEarlyEndsTheData)
 {
     const bytes data(50, 'q');
     bytes packed = squeeze_encode(data);
-    packed.resize(packed.size() - 1);  // the end symbol's byte is gone
+    packed.pop_back();  // the end symbol's byte is gone
     const std::string message = fails(pes_wrap(4, packed, uint32_t(data.size() + 1)));
     EXPECT_EQ(message.substr(0, 10), "size off: ");
 }
