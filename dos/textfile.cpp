@@ -2,7 +2,7 @@
 // the line and number readers below work on plain bytes in memory.
 
 #include "textfile.h"
-#include "textfile_res.h"
+#include "res.h"
 
 #include "host.h"
 

@@ -1,11 +1,13 @@
+#include "archive_builder.h"
 #include "game_folder.h"
 #include "host.h"
 #include "plat_test.h"
-#include "res_record.h"
+#include "res.h"
 #include "textfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -185,22 +187,35 @@ TEST_F(TextFile, OpeningForWriting)
 
 TEST_F(TextFile, NameListsStopAtTheCountOrAtANul)
 {
+    // An archive whose entries lie at uneven places, relocated in the image.
+    std::vector<archive_entry> entries;
+    for (const char* name : {"WHA1", "WHA2", "WHB1", "WHB2", "CAR0", "CAR1", "AB"})
+        entries.push_back({name, bytes(std::strlen(name) * 3 + entries.size(), 0xB3)});
+    const bytes file = make_raw_archive(entries);
+    std::memcpy(mem + 0x30000, file.data(), file.size());
+    archive_relocate(0x3000, 0);
+    const farptr archive = far_make(0x3000, 0);
+    auto entry = [&](size_t i) {
+        const uint32_t a = 0x30000 + uint32_t(raw_entry_offset(entries, i));
+        return far_make(uint16_t(a >> 4), uint16_t(a & 15));
+    };
+
     char seven[] = "WHA1WHA2WHB1WHB2CAR0CAR1CAR2";
     farptr out[8] = {};
-    res_names_found.clear();
-    EXPECT_EQ(flow_find_list(far_make(0x3000, 0), seven, out, 5), 5);
-    const std::vector<std::string> five = {"WHA1", "WHA2", "WHB1", "WHB2", "CAR0"};
-    EXPECT_EQ(res_names_found, five);
-    EXPECT_EQ(out[4], far_make(0x3000, 4));
+    EXPECT_EQ(flow_find_list(archive, seven, out, 5), 5);
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(out[i], entry(i)) << i;
     EXPECT_EQ(out[5], 0u);
 
     char none[8] = {'\0', 'A', 'B', 'C', 'D', 'E', 'F', 'G'};
-    res_names_found.clear();
-    EXPECT_EQ(flow_find_list(far_make(0x3000, 0), none, out, 3), 0);
-    EXPECT_TRUE(res_names_found.empty());
+    EXPECT_EQ(flow_find_list(archive, none, out, 3), 0);
 
-    char two[12] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', '\0', 'X', 'X', 'X'};
-    EXPECT_EQ(flow_find_list(far_make(0x3000, 0), two, out, 3), 2);
+    // A short name is padded with blanks in the caller's buffer and still
+    // finds its entry.
+    char short_names[12] = {'W', 'H', 'A', '2', 'A', 'B', '\0', '\0', '\0', 'X', 'X', 'X'};
+    EXPECT_EQ(flow_find_list(archive, short_names, out, 3), 2);
+    EXPECT_EQ(out[1], entry(6));
+    EXPECT_EQ(std::string(short_names + 4, 4), "AB  ");
 }
 
 }  // namespace
