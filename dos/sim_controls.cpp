@@ -1,7 +1,7 @@
 // The driver's inputs: the drive code, command keys, clutch and gear lever
 // (with the gear gate), pedals and the steering wheel.
 
-#include "sim_deps.h"
+#include "input.h"
 #include "sim_internal.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // road's event bytes put on the road.
 
 #include "sim.h"
-#include "sim_deps.h"
+#include "res.h"
 #include "sim_internal.h"
 
 #include <algorithm>

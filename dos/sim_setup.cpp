@@ -5,6 +5,7 @@
 #include "sim.h"
 
 #include "host.h"
+#include "res.h"
 #include "sim_deps.h"
 #include "sim_internal.h"
 #include "timer.h"
@@ -55,9 +56,8 @@ void fill_sprite_table()
     const size_t count = img_get(P_instrument_flag) == 1 ? lists.size() - 1 : lists.size();
     for (size_t k = 0; k < count && k < std::size(SPRITE_LIST_STARTS); k++) {
         const farptr archive = k < scenery.size() ? mem_rd32(scenery[k]) : img_get(P_car_archive);
-        const uint16_t names = uint16_t(lists[k] - img_ds(0));
         const uint16_t to = uint16_t(img_at(P_sprite_table, SPRITE_LIST_STARTS[k]) - img_ds(0));
-        res_find_list(archive, far_make(vk_build.dgroup, names), vk_build.dgroup, to);
+        res_find_list(archive, lists[k], vk_build.dgroup, to);
     }
 }
 

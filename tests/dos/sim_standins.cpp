@@ -49,7 +49,7 @@ uint8_t rand8()
     return v;
 }
 
-void res_find_list(farptr archive, farptr names, uint16_t segment, uint16_t offset)
+void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset)
 {
     finds.push_back({archive, names, segment, offset});
 }

@@ -19,7 +19,8 @@ void standin_rand(std::initializer_list<uint8_t> values);
 int standin_rand_calls();
 
 struct standin_find {
-    farptr archive, names;
+    farptr archive;
+    uint32_t names;  // linear address of the list
     uint16_t segment, offset;
 };
 const std::vector<standin_find>& standin_finds();

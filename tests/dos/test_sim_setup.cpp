@@ -103,7 +103,7 @@ TEST_F(SimSetup, StageEntryMakesTheBuffersAndStartsTheTicks)
         const auto lists = img_parts(P_sprite_name_lists);
         for (size_t k = 0; k < f.size(); k++) {
             EXPECT_EQ(f[k].archive, k < 3 ? far_make(uint16_t(0x3000 + 0x100 * k), 0) : far_make(0x3800, 0));
-            EXPECT_EQ(far_linear(f[k].names), lists[k]);
+            EXPECT_EQ(f[k].names, lists[k]);
             EXPECT_EQ(uint32_t(f[k].segment) * 16 + f[k].offset, img_at(P_sprite_table, starts[k]));
         }
         const auto& b = standin_buffers();
