@@ -119,9 +119,12 @@ static void expand_portable(uint32_t* frame, const uint32_t colour[16])
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 header builds its "undefined" vectors from themselves,
-// which -Wuninitialized reports inside every caller.
+// which the uninitialized-use warnings report inside every caller.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #define VK_EXPAND_VECTOR 1
 
