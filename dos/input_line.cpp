@@ -2,7 +2,7 @@
 // blanks with a cursor that overwrites or inserts.
 
 #include "input.h"
-#include "input_draw.h"
+#include "gfx_draw.h"
 #include "input_internal.h"
 
 #include "timer.h"

@@ -6,7 +6,7 @@
 
 #include "host.h"
 #include "res.h"
-#include "sim_deps.h"
+#include "gfx_draw.h"
 #include "sim_internal.h"
 #include "timer.h"
 

@@ -1,6 +1,6 @@
 #include "draw_record.h"
 
-#include "input_draw.h"
+#include "gfx_draw.h"
 
 std::vector<draw_call> draw_calls;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive_builder.h"
+#include "fatal_capture.h"
 #include "host.h"
 #include "keybind.h"
 #include "mem.h"
@@ -54,19 +55,7 @@ protected:
     // started again, so a test may go on.
     std::string fatal_of(const std::function<void()>& f)
     {
-        testing::internal::CaptureStderr();
-        int status = -1;
-        try {
-            f();
-        } catch (const plat_test_exit& e) {
-            status = e.status;
-        }
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, 3);
-        if (plat_test().boxes.empty())
-            return "(no fatal)";
-        const std::string message = plat_test().boxes.back().text;
-        EXPECT_EQ(err, "fatal: " + message + "\n");
+        const std::string message = fatal_text(f);
         start_host();
         return message;
     }

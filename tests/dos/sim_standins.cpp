@@ -1,6 +1,8 @@
 #include "sim_standins.h"
 
-#include "sim_deps.h"
+#include "gfx_draw.h"
+#include "input.h"
+#include "res.h"
 
 #include <deque>
 
@@ -56,7 +58,7 @@ void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t of
 
 // Descriptors go high in segment 0x1000, each buffer's planes in a segment
 // of its own.
-farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint16_t planes)
+farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t planes)
 {
     const uint16_t n = uint16_t(buffers.size());
     const uint16_t desc = uint16_t(0x4000 + 0x100 * n);

@@ -1,0 +1,120 @@
+#include "gfx_test.h"
+
+#include <vector>
+
+namespace {
+
+class GfxEffects : public GfxTest {
+protected:
+    void pattern_screen()
+    {
+        for (int p = 0; p < 4; ++p)
+            for (int o = 0; o < 8000; ++o)
+                ega.planes[p][o] = uint8_t((o * 13 + p * 101) ^ (o >> 5));
+    }
+    const farptr at = far_make(0x3000, 0x0010);
+};
+
+TEST_F(GfxEffects, EightDissolveStepsGiveThePicture)
+{
+    for (const auto& layout : {std::array<uint8_t, 4>{1, 2, 4, 8}, std::array<uint8_t, 4>{1, 2, 0x0C, 0}}) {
+        gfx_picture pic = gfx_uneven_picture(3, 30, layout);
+        pic.own_x = 2;  // a byte column
+        pic.own_y = 5;
+        gfx_put_picture(at, pic);
+        pattern_screen();
+        const farptr want = gfx_create_buffer(40, 40, 15);
+        gfx_select_target(want);
+        gfx_grab_screen(0, 0, 0, 0, 40, 40);
+        blit_copy_raw(at, 16, 5);
+        const farptr dissolved = gfx_create_buffer(40, 40, 15);
+        gfx_select_target(dissolved);
+        gfx_grab_screen(0, 0, 0, 0, 40, 40);
+
+        gfx_select_target(screen);
+        for (int step = 0; step < 8; ++step)
+            gfx_dissolve(at, step);
+        gfx_select_target(dissolved);
+        for (int step = 0; step < 8; ++step)
+            gfx_dissolve(at, step);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 320; ++x) {
+                ASSERT_EQ(gfx_screen_pixel(x, y), gfx_target_pixel(want, x, y)) << x << "," << y;
+                ASSERT_EQ(gfx_target_pixel(dissolved, x, y), gfx_target_pixel(want, x, y)) << x << "," << y;
+            }
+        gfx_free_buffer(dissolved);
+        gfx_free_buffer(want);
+    }
+}
+
+TEST_F(GfxEffects, DissolveStepPicksTheStartingMask)
+{
+    gfx_picture pic = gfx_uneven_picture(1, 13, {1, 0, 0, 0});
+    std::fill(pic.data.begin(), pic.data.end(), 0xFF);
+    gfx_put_picture(at, pic);
+    gfx_dissolve(at, 3);
+    // Rows are visited from the row order's last byte: row 7 first, with
+    // mask 3, then row 4 with mask 4.
+    EXPECT_EQ(plane(0, 7 * 40), tables.dissolve_masks[3]);
+    EXPECT_EQ(plane(0, 4 * 40), tables.dissolve_masks[4]);
+    EXPECT_EQ(plane(1, 7 * 40), 0);
+}
+
+TEST_F(GfxEffects, ScrollWindowMovesAndRefills)
+{
+    gfx_picture pic = gfx_uneven_picture(3, 4, {1, 0x0C, 0, 0});
+    gfx_put_picture(at, pic);
+    pattern_screen();
+    const std::vector<uint8_t> before(&ega.planes[0][0], &ega.planes[0][0] + 4 * 65536);
+    auto old = [&](int p, int row, int c) { return before[size_t(p) * 65536 + row * 40 + c]; };
+
+    gfx_scroll_window(8, 10, 3, 5, 40, at, 2);  // up: rows 10-14 from 11-15, row 15 refilled
+    for (int p = 0; p < 4; ++p)
+        for (int c = 1; c < 4; ++c) {
+            for (int row = 10; row < 15; ++row)
+                ASSERT_EQ(plane(p, row * 40 + c), old(p, row + 1, c)) << p << " " << row;
+            const uint8_t refill = p == 0 ? pic.data[2 * 3 + c - 1] : p >= 2 ? pic.data[12 + 2 * 3 + c - 1]
+                                                                              : old(p, 15, c);
+            EXPECT_EQ(plane(p, 15 * 40 + c), refill) << p;
+            EXPECT_EQ(plane(p, 16 * 40 + c), old(p, 16, c));
+        }
+    EXPECT_EQ(plane(0, 10 * 40 + 4), old(0, 10, 4));
+    EXPECT_EQ(ega.mode, 0);
+
+    gfx_scroll_window(8, 30, 3, 4, -40, 0, 0);  // down: rows 30-27 from 29-26
+    for (int row = 27; row <= 30; ++row)
+        EXPECT_EQ(plane(2, row * 40 + 1), old(2, row - 1, 1)) << row;
+    EXPECT_EQ(plane(2, 26 * 40 + 1), old(2, 26, 1));
+    EXPECT_EQ(ega.mode, 0);
+}
+
+TEST_F(GfxEffects, GrabbedScreenDrawsBackTheSame)
+{
+    pattern_screen();
+    const std::vector<uint8_t> before(&ega.planes[0][0], &ega.planes[0][0] + 4 * 65536);
+    const farptr buf = gfx_create_buffer(3, 6, 15);
+    gfx_select_target(buf);
+    gfx_grab_screen(17, 9, 0, 0, 3, 6);
+    gfx_picture pic = gfx_uneven_picture(2, 5, {1, 6, 0, 0});
+    gfx_put_picture(at, pic);
+    grab_into_sprite_raw(at, 40, 50);
+    // Plane byte 6 reads plane 2 (grab_plane_index[6]).
+    EXPECT_EQ(mem[far_linear(at) + 16 + 10], ega.planes[2][50 * 40 + 5]);
+    EXPECT_EQ(mem[far_linear(at) + 16 + 1], ega.planes[0][50 * 40 + 6]);
+
+    gfx_select_target(screen);
+    gfx_clear_screen(0);
+    blit_copy_raw(far_make(uint16_t(mem_rd16(far_linear(buf) + 2)), 0), 16, 9);
+    for (int p = 0; p < 4; ++p)
+        for (int r = 0; r < 6; ++r)
+            for (int c = 2; c < 5; ++c)
+                ASSERT_EQ(plane(p, (9 + r) * 40 + c), before[size_t(p) * 65536 + (9 + r) * 40 + c]);
+    blit_copy_raw(at, 40, 50);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 5; c < 7; ++c) {
+            EXPECT_EQ(plane(0, (50 + r) * 40 + c), before[(50 + r) * 40 + c]);
+            EXPECT_EQ(plane(2, (50 + r) * 40 + c), before[2 * 65536 + (50 + r) * 40 + c]);
+        }
+}
+
+}  // namespace
