@@ -9,6 +9,8 @@
 #include "file_find.h"
 #include "keybind.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,9 @@ bool host_init(const char* dir, int scale)
     game_dir = dir;
     if (scale <= 0)
         scale = 3;
+    // A scale read from the command line can be any int; the window size
+    // must still be one (the window system then refuses what it cannot show).
+    scale = std::min(scale, INT_MAX / 320);
     if (!plat->open_window(vk_build.window_title, 320 * scale, 240 * scale)) {
         std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
         release_all();

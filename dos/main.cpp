@@ -36,18 +36,18 @@ static int usage(const char* program)
 
 // The executable under its exact name; a copy unpacked on a case-sensitive
 // file system may hold it in another case, which is taken when the exact
-// one is absent.
+// one is absent. The path is never cut short: a shortened path could name
+// another file.
 static std::string exe_path(const std::string& game_dir)
 {
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s/%s", game_dir.c_str(), vk_build.exe_name);
-    FILE* f = std::fopen(path, "rb");
+    const std::string path = game_dir + "/" + vk_build.exe_name;
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (f != nullptr) {
         std::fclose(f);
         return path;
     }
     std::string found = plat_find_file(game_dir, vk_build.exe_name);
-    return found.empty() ? std::string(path) : found;
+    return found.empty() ? path : found;
 }
 
 int main_run(int argc, char** argv)

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <climits>
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -20,7 +22,8 @@ using ::testing::HasSubstr;
 TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
 {
     struct Case { int scale, w, h; };
-    for (Case c : {Case{3, 960, 720}, Case{0, 960, 720}, Case{-4, 960, 720}, Case{2, 640, 480}, Case{5, 1600, 1200}}) {
+    for (Case c : {Case{3, 960, 720}, Case{0, 960, 720}, Case{-4, 960, 720}, Case{2, 640, 480}, Case{5, 1600, 1200},
+                   Case{INT_MAX, 320 * (INT_MAX / 320), 240 * (INT_MAX / 320)}}) {
         plat_test_machine& m = plat_test_reset();
         ASSERT_TRUE(host_init("Game", c.scale));
         EXPECT_EQ(m.title, "Velkaromba (EGA)");
