@@ -13,8 +13,9 @@ static int16_t ds_rd16s(uint16_t off, int i = 0) { return int16_t(ds_rd16(off, i
 // |v| of a 16-bit value; -32768 gives 32768.
 static uint32_t abs16(int16_t v) { return v < 0 ? uint32_t(-int32_t(v)) : uint32_t(v); }
 
-// Every projected row lies at or above the view's start row, so the fill
-// never writes below it: 111 rows forward, 18 in the mirror.
+// The walk starts at these rows and the row fill writes only rows above
+// them, which keeps it inside the per-row arrays (111 rows forward, 18 in
+// the mirror).
 static constexpr uint8_t START_ROW_MAIN = 111, START_ROW_MIRROR = 17;
 static constexpr int HEADING_LIMIT = 19200;  // 75 degrees
 static constexpr uint16_t NO_EDGE = 321;     // right of every screen column

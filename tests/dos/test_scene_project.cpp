@@ -39,6 +39,15 @@ protected:
         project_road_main();
         project_road_mirror();
     }
+    // The forward view of a road made of one code from end to end.
+    static void project_uniform_road(uint8_t code, road_segment seg, int16_t view_turn)
+    {
+        road_put_segment(code, seg);
+        road_put_stream(ROAD, std::vector<uint8_t>(200, code));
+        road_put_car(CAR, -117, view_turn);
+        img_set(P_main_step_end, 0);
+        project_road_main();
+    }
     static void poison_rows()
     {
         for (const proj_view* v : {&PROJ_MAIN, &PROJ_MIRROR})
@@ -248,11 +257,7 @@ TEST_F(Projection, HeadingIsClampedForTheRestOfTheWalk)
         {0, -30000, 1, -19200},
     };
     for (auto c : cases) {
-        road_put_segment(2, {c.curve, 0, 0});
-        road_put_stream(ROAD, std::vector<uint8_t>(200, 2));
-        road_put_car(CAR, -117, c.view_turn);
-        img_set(P_main_step_end, 0);
-        project_road_main();
+        project_uniform_road(2, {c.curve, 0, 0}, c.view_turn);
         EXPECT_EQ(img_get(P_proj_heading), c.heading) << int(c.curve);
         // 2 x sin 75 degrees = 194 per step once clamped
         for (int s = c.from_step; 2 * s < img_get(P_main_step_end); s++)
@@ -310,11 +315,7 @@ TEST_F(Projection, ARoadBendingOffTheScreenIsCut)
         {-128, -19000, 2, 10},   // cut at once: the first four steps still go
     };
     for (auto c : cases) {
-        road_put_segment(3, {c.curve, 0, 0});
-        road_put_stream(ROAD, std::vector<uint8_t>(200, 3));
-        road_put_car(CAR, -117, c.view_turn);
-        img_set(P_main_step_end, 0);
-        project_road_main();
+        project_uniform_road(3, {c.curve, 0, 0}, c.view_turn);
         EXPECT_EQ(img_get(P_main_step_end), c.end) << int(c.curve);
         EXPECT_EQ(img_get(P_main_min_right), -33) << int(c.curve);
         for (int i = 2; i < c.end; i += 2)
