@@ -1,0 +1,326 @@
+#include "mem.h"
+#include "place.h"
+#include "road_builder.h"
+#include "scene_project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Entries of the builder's tables that the hand computations below use:
+// sine_words[5] 10, [11] 22, [12] 25, [75] 97; depth words 2..5: 26, 39, 61,
+// 89; persp_values[23] 50321, [24] 48712, [25] 50436; persp_thresholds[24]
+// 616, [25] 641, [26] 706, [46] 28865; persp_values[45] shares its word with
+// persp_thresholds[0], 256.
+
+constexpr uint16_t ROAD = 0x3000;  // road stream in the data segment
+constexpr uint16_t CAR = ROAD + 40;
+constexpr uint16_t POISON = 0xEEEE;
+
+uint16_t ds16(uint16_t off, int i) { return mem_rd16(img_ds(uint16_t(off + i))); }
+int16_t ds16s(uint16_t off, int i) { return int16_t(ds16(off, i)); }
+uint8_t ds8(uint16_t off, int i) { return mem_rd8(img_ds(uint16_t(off + i))); }
+
+class Projection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memset(mem, 0, sizeof mem);
+        road_put_projection_tables();
+        road_put_stream(ROAD, std::vector<uint8_t>(200, 0));
+        road_put_car(CAR, -117, 0);
+    }
+    static void frame()
+    {
+        img_set(P_proj_position, img_get(P_road_position));
+        project_road_main();
+        project_road_mirror();
+    }
+    // The forward view of a road made of one code from end to end.
+    static void project_uniform_road(uint8_t code, road_segment seg, int16_t view_turn)
+    {
+        road_put_segment(code, seg);
+        road_put_stream(ROAD, std::vector<uint8_t>(200, code));
+        road_put_car(CAR, -117, view_turn);
+        img_set(P_main_step_end, 0);
+        project_road_main();
+    }
+    static void poison_rows()
+    {
+        for (const proj_view* v : {&PROJ_MAIN, &PROJ_MIRROR})
+            for (uint16_t a : {v->row_left_outer, v->row_left_inner, v->row_right_inner, v->row_right_outer})
+                for (int r = 0; r < (v->mirror ? 18 : 111); r++)
+                    mem_wr16(img_ds(uint16_t(a + 2 * r)), POISON);
+    }
+    // Rows of one view that the last projection wrote (any of the four).
+    static std::vector<int> written_rows(const proj_view& v)
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < (v.mirror ? 18 : 111); r++)
+            for (uint16_t a : {v.row_left_outer, v.row_left_inner, v.row_right_inner, v.row_right_outer})
+                if (ds16(a, 2 * r) != POISON) {
+                    rows.push_back(r);
+                    break;
+                }
+        return rows;
+    }
+};
+
+TEST_F(Projection, SineByQuadrant)
+{
+    struct {
+        int16_t angle;
+        int16_t sine;
+    } cases[] = {
+        {0x0000, 0},       {0x1EFF, 55},           {90 * 256, 100},     {91 * 256, 99},
+        {127 * 256, 83},   {-1, -2},               {-37 * 256, -66},    {-22783, -99},
+        {-89 * 256, -99},  {-90 * 256, -100},      {-32768, -83},       {2 * 256 + 255, 5},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(proj_sin(c.angle), c.sine) << c.angle;
+}
+
+TEST_F(Projection, RowOffsetByHand)
+{
+    struct {
+        int16_t lateral, depth, height;
+        int row;
+        bool below;
+    } cases[] = {
+        // 39 x 256 / 15 = 665 > 634: from entry 46 down, threshold 25 (641)
+        // is the first not above it: 48712 x 12 / 39 = 14988, >> 8 = 58
+        {-15, 39, -12, 58, true},
+        // 443: from 24 down to entry 12; q clamps at 17919
+        {-15, 26, -12, 69, true},
+        // no sideways offset: entry 23 at any depth: 50321 x 20 / 100 = 10064
+        {0, 100, 20, 39, false},
+        // depth below the offset: 300 x 256 / 100 = 768, entry 26 (706):
+        // 50436 x 90 / 300 = 15130
+        {300, 100, -90, 59, true},
+        // ratio 76800 beyond 16 bits: entry 23: 50321 x 9000 / 30000 = 15096
+        {30000, 100, 9000, 58, false},
+        // 34133 is negative as a signed word: searched from 24, entry 24
+        // (616): 50321 x 700 / 2000 = 17612
+        {15, 2000, 700, 68, false},
+        // 30720: entry 46 (28865), whose factor word is threshold 0:
+        // 256 x 700 / 1200 = 149
+        {10, 1200, 700, 0, false},
+        {5, 0, -3, 69, true},
+        {7, -5, 3, 69, false},
+    };
+    for (auto c : cases) {
+        bool below = !c.below;
+        EXPECT_EQ(proj_y_core(c.lateral, c.depth, c.height, below), c.row) << c.lateral << " " << c.depth;
+        EXPECT_EQ(below, c.below) << c.lateral << " " << c.depth;
+    }
+}
+
+TEST_F(Projection, RowSearchStopsAtTheFirstThreshold)
+{
+    // A threshold table that starts above every ratio: the search ends at
+    // entry 0 and takes the word before the factors.
+    for (int t = 0; t < 47; t++)
+        img_set(P_persp_thresholds, t, uint16_t(60000 + t));
+    mem_wr16(img_ds(uint16_t(img_off(P_persp_values) - 2)), 2560);
+    bool below = false;
+    EXPECT_EQ(proj_y_core(20, 100, 50, below), 5);  // 2560 x 50 / 100 = 1280
+}
+
+TEST_F(Projection, EdgeSpanLimits)
+{
+    struct {
+        int16_t x0, x1;
+        int b, n;
+        int16_t x_min, x_max;
+        std::vector<int16_t> rows;
+    } cases[] = {
+        // shallow: one unit every other row
+        {10, 13, 6, 6, 0, 321, {10, 10, 11, 11, 12, 12}},
+        // shallow, shrinking into the minimum: the rest at the limit
+        {5, 0, 10, 10, 3, 321, {5, 5, 4, 4, 3, 3, 3, 3, 3, 3}},
+        // steep: each row gets the x where the error passes half a step
+        {100, 90, 2, 2, 0, 321, {98, 93}},
+        // steep, growing toward the maximum: stops short and fills with it
+        {310, 330, 2, 2, 0, 315, {315, 315}},
+        // starting at the limit: every row is the limit
+        {315, 400, 3, 3, 0, 315, {315, 315, 315}},
+        {241, 200, 2, 2, 240, 321, {240, 240}},
+        // the error term is a byte: a 300-unit run counts 44 to the step
+        {0, 300, 3, 3, 0, 321, {7, 22, 36}},
+    };
+    const uint16_t arr = PROJ_MAIN.row_left_outer;
+    for (const auto& c : cases) {
+        poison_rows();
+        img_set(P_proj_x_min, uint16_t(c.x_min));
+        img_set(P_proj_x_max, uint16_t(c.x_max));
+        interp_edge_span(arr, c.x0, c.x1, c.b, c.n, 20);
+        for (int k = 0; k < c.n; k++)
+            EXPECT_EQ(ds16s(arr, 2 * (20 + k)), c.rows[k]) << c.x0 << " -> " << c.x1 << " row " << k;
+        EXPECT_EQ(ds16(arr, 2 * 19), POISON);
+        EXPECT_EQ(ds16(arr, 2 * (20 + c.n)), POISON);
+    }
+}
+
+TEST_F(Projection, StraightLevelRoadProjectsEveryStepOnce)
+{
+    poison_rows();
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_first_changed), 2);
+    EXPECT_EQ(img_get(P_main_step_end), 80);
+    // lateral -117 >> 3 = -15, height -12, depths 26, 39, 61, 89
+    const int rows[] = {111, 100, 82, 68};
+    for (int s = 1; s <= 4; s++)
+        EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 2 * s), rows[s - 1]) << s;
+    const uint8_t top = img_get(P_main_top_row);
+    EXPECT_EQ(top, ROAD_HORIZON_MAIN);
+    std::vector<int> expect;
+    for (int r = top; r <= 110; r++)
+        expect.push_back(r);
+    EXPECT_EQ(written_rows(PROJ_MAIN), expect);
+
+    project_road_mirror();
+    EXPECT_EQ(img_get(P_mirror_step_end), 50);
+    EXPECT_FALSE(written_rows(PROJ_MIRROR).empty());
+}
+
+TEST_F(Projection, AStepOnThePreviousRowTakesItsEdges)
+{
+    project_road_main();
+    int copied = 0;
+    for (int i = 4; i <= 78; i += 2) {
+        if (ds8(PROJ_MAIN.step_rows, i) != ds8(PROJ_MAIN.step_rows, i - 2))
+            continue;
+        copied++;
+        for (uint16_t a : {PROJ_MAIN.step_centres, PROJ_MAIN.step_left_outer, PROJ_MAIN.step_left_inner,
+                           PROJ_MAIN.step_right_inner, PROJ_MAIN.step_right_outer})
+            EXPECT_EQ(ds16(a, i), ds16(a, i - 2)) << i;
+    }
+    EXPECT_GT(copied, 0);
+    // The far steps lie on the horizon row with ever smaller offsets, so
+    // their edges would differ if they were projected.
+    EXPECT_NE(ds16(PROJ_MAIN.x_offsets, 78), 0);
+}
+
+TEST_F(Projection, AnIdenticalFrameWritesNoRow)
+{
+    frame();
+    poison_rows();
+    // One segment on along the same straight road is the same picture.
+    road_put_car(CAR + 1, -117, 0);
+    img_set(P_proj_position, CAR + 1);
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_first_changed), 0);
+    project_road_mirror();
+    EXPECT_EQ(img_get(P_proj_first_changed), 0);
+    EXPECT_TRUE(written_rows(PROJ_MAIN).empty());
+    EXPECT_TRUE(written_rows(PROJ_MIRROR).empty());
+    EXPECT_EQ(img_get(P_main_step_end), 80);
+    EXPECT_EQ(img_get(P_mirror_step_end), 50);
+}
+
+TEST_F(Projection, AChangeRefillsFromTheFirstChangedStep)
+{
+    project_road_main();
+    const int reused_rows[] = {111, 100, 82, 68};
+    poison_rows();
+    // The fifth segment ahead now bends: 64 x 20 = 1280, sin 5 degrees = 10.
+    road_put_segment(1, {20, 0, 0});
+    road_put_stream(CAR + 4, {1});
+    img_set(P_proj_position, CAR);
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_first_changed), 10);
+    EXPECT_EQ(int16_t(ds16(PROJ_MAIN.x_offsets, 10) - ds16(PROJ_MAIN.x_offsets, 8)), 20);
+    for (int s = 1; s <= 4; s++)
+        EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 2 * s), reused_rows[s - 1]);
+    EXPECT_EQ(img_get(P_proj_reuse_top), 68);
+    EXPECT_EQ(img_get(P_main_fill_from_step), 8);
+    const std::vector<int> rows = written_rows(PROJ_MAIN);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), img_get(P_main_top_row));
+    EXPECT_EQ(rows.back(), 67);  // below the reused steps nothing is written
+}
+
+TEST_F(Projection, HeadingIsClampedForTheRestOfTheWalk)
+{
+    struct {
+        int8_t curve;
+        int16_t view_turn;
+        int from_step;
+        int16_t heading;
+    } cases[] = {
+        {127, 0, 3, 19200},      // 8128, 16256, then clamped
+        {-128, 0, 3, -19200},    // -8192, -16384, then clamped
+        {0, 25000, 1, 19200},    // the turn alone is beyond the limit
+        {0, -30000, 1, -19200},
+    };
+    for (auto c : cases) {
+        project_uniform_road(2, {c.curve, 0, 0}, c.view_turn);
+        EXPECT_EQ(img_get(P_proj_heading), c.heading) << int(c.curve);
+        // 2 x sin 75 degrees = 194 per step once clamped
+        for (int s = c.from_step; 2 * s < img_get(P_main_step_end); s++)
+            EXPECT_EQ(int16_t(ds16(PROJ_MAIN.x_offsets, 2 * s) - ds16(PROJ_MAIN.x_offsets, 2 * s - 2)),
+                      c.heading > 0 ? 194 : -194)
+                << int(c.curve) << " step " << s;
+    }
+}
+
+TEST_F(Projection, MirrorLooksBackTurnedTheOtherWay)
+{
+    // Codes from 0x80 up are read unsigned: their records lie above 127.
+    for (int k = 0; k < 100; k++) {
+        road_put_segment(uint8_t(0x80 + k), {0, 0, uint8_t(k * 7 + 3)});
+        road_put_stream(uint16_t(CAR - 50 + k), {uint8_t(0x80 + k)});
+    }
+    road_put_car(CAR, -117, 300);
+    img_set(P_proj_position, CAR);
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_position), CAR + 39);
+    for (int s = 1; s <= 39; s++)
+        EXPECT_EQ(ds8(PROJ_MAIN.step_events, 2 * s), uint8_t((50 + s - 1) * 7 + 3)) << s;
+    // 300 >> 8 = 1: 2 x 2
+    EXPECT_EQ(int16_t(ds16(PROJ_MAIN.x_offsets, 2) - ds16(PROJ_MAIN.x_offsets, 0)), 4);
+
+    project_road_mirror();
+    EXPECT_EQ(img_get(P_proj_position), CAR - 2 - 24);
+    for (int s = 1; s <= 24; s++)
+        EXPECT_EQ(ds8(PROJ_MIRROR.step_events, 2 * s), uint8_t((50 - 2 - (s - 1)) * 7 + 3)) << s;
+    // -300 >> 8 = -2: 2 x -5
+    EXPECT_EQ(int16_t(ds16(PROJ_MIRROR.x_offsets, 2) - ds16(PROJ_MIRROR.x_offsets, 0)), -10);
+    EXPECT_EQ(ds16s(PROJ_MIRROR.x_offsets, 0), -15);
+}
+
+TEST_F(Projection, PastTheFinishTheRoadIsCodeZero)
+{
+    road_put_segment(0, {0, 0, 0x33});
+    road_put_segment(4, {0, 0, 0x44});
+    road_put_stream(ROAD, std::vector<uint8_t>(200, 4));
+    img_set(P_game_state, 2);
+    img_set(P_finish_position, CAR + 5);
+    project_road_main();
+    for (int s = 1; s <= 39; s++)
+        EXPECT_EQ(ds8(PROJ_MAIN.step_events, 2 * s), s <= 5 ? 0x44 : 0x33) << s;
+}
+
+TEST_F(Projection, ARoadBendingOffTheScreenIsCut)
+{
+    struct {
+        int8_t curve;
+        int16_t view_turn;
+        int first_cut, end;  // step index where the right edge first reaches 0
+    } cases[] = {
+        {-10, 0, 12, 14},        // the walk stops right after the cut
+        {-128, -19000, 2, 10},   // cut at once: the first four steps still go
+    };
+    for (auto c : cases) {
+        project_uniform_road(3, {c.curve, 0, 0}, c.view_turn);
+        EXPECT_EQ(img_get(P_main_step_end), c.end) << int(c.curve);
+        EXPECT_EQ(img_get(P_main_min_right), -33) << int(c.curve);
+        for (int i = 2; i < c.end; i += 2)
+            EXPECT_EQ(ds16s(PROJ_MAIN.step_right_outer, i) <= 0, i >= c.first_cut) << int(c.curve) << " " << i;
+    }
+}
+
+}  // namespace
