@@ -1,8 +1,11 @@
-// One simulation step (eight driving ticks) on a winding road with traffic.
+// One simulation step (eight driving ticks) on a winding road with traffic,
+// nothing pressed, on the test machine.
 
+#include "host.h"
+#include "keybind.h"
 #include "place.h"
+#include "plat_test.h"
 #include "sim.h"
-#include "sim_standins.h"
 #include "sim_world.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +20,12 @@ constexpr int ROAD_LEN = 2000;
 void set_up()
 {
     std::memset(mem, 0, sizeof mem);
-    standin_reset();
+    // Generator bytes that let most chances through at first; rand8 turns
+    // them over as it goes, so traffic comes and goes as in play.
+    std::vector<uint8_t> rands(256);
+    for (size_t i = 0; i < rands.size(); i++)
+        rands[i] = uint8_t(0x40 + (i * 37) % 0xC0);
+    script_rand8(rands);
     sim_put_tables(SimTables());
     SimCar car;
     sim_put_car(car);
@@ -37,6 +45,12 @@ void set_up()
 
 void BM_SimStep(benchmark::State& state)
 {
+    kb_init(1);
+    plat_test_reset();
+    if (!host_init("/nonexistent-game", 3)) {
+        state.SkipWithError("host did not start");
+        return;
+    }
     set_up();
     for (auto _ : state) {
         img_set(P_speed, 0x9000);
@@ -48,6 +62,7 @@ void BM_SimStep(benchmark::State& state)
             sim_timer_isr();
         benchmark::DoNotOptimize(mem[img_addr(P_road_position)]);
     }
+    host_shutdown();
 }
 BENCHMARK(BM_SimStep);
 

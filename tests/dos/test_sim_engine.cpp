@@ -6,7 +6,7 @@ using SimTick = SimTest;
 
 TEST_F(SimTick, EveryTickDoesTheTimerWorkAndEveryEighthAStep)
 {
-    standin_codes({0xFFFF});  // quit, seen only by a step
+    press(DRIVE_QUIT);  // seen only by a step
     img_set(P_rpm, 2000);
     ticks(7);
     EXPECT_EQ(img_get(P_timer_ticks), 7);
@@ -86,7 +86,7 @@ TEST_F(SimEngine, ThrottleInFirstGearUsesTheTorqueCurveAndRatio)
     in_gear(1);
     img_set(P_speed, 0x1200);
     img_set(P_rpm, 3000);
-    standin_codes({1});  // up: throttle
+    hold(1);  // up: throttle
     steps(1);
     // rpm 3000 -> curve entry 23; ratio 0x5A37 rounds to 90; first gear x 1.5.
     const int torque = tables.pedal_by_code[1] > 0 ? car.torque_curve[3000 >> 7] * 90 : 0;
@@ -100,7 +100,7 @@ TEST_F(SimEngine, BrakeTakes772AndStopsAtZero)
 {
     in_gear(2);
     img_set(P_speed, 1000);
-    standin_codes({5, 5});
+    hold(5);
     steps(1);
     EXPECT_EQ(img_get(P_speed), 1000 - 772);
     EXPECT_EQ(img_get(P_rpm), 800);  // never below idle
@@ -110,7 +110,7 @@ TEST_F(SimEngine, BrakeTakes772AndStopsAtZero)
 
 TEST_F(SimEngine, RevvingInNeutralDestroysTheEngine)
 {
-    standin_code_repeat(1, 40);
+    hold(1);
     int n = 0;
     while (img_get(P_game_state) == 0 && n < 40) {
         steps(1);
@@ -130,7 +130,7 @@ TEST_F(SimEngine, ShiftUpTravelsTheLeverThenEngagesWithALeap)
     uint16_t speed = 0x1000;
     for (int i = 0; i < 4; i++)
         speed = uint16_t(speed - tables.drag_table[speed >> 10]);
-    standin_code_repeat(0x11, 5);  // fire and up, held
+    hold(DRIVE_SHIFT_UP);  // fire and up, held
     steps(1);
     EXPECT_EQ(img_get(P_gear), 1);
     EXPECT_EQ(img_get(P_lever_moving), 1);
@@ -170,11 +170,13 @@ TEST_F(SimEngine, ReleasingFireAtRestEngagesWithTheJumpRules)
 
 TEST_F(SimEngine, RefusedShiftsLeaveTheGear)
 {
+    // Fire with a direction other than up or down comes from the stick.
+    img_set(P_joystick_on, 1);
     struct { uint8_t gear; uint16_t code; } cases[] = {{0, 0x15}, {5, 0x11}, {2, 0x13}};
     for (auto c : cases) {
         in_gear(c.gear);
         img_set(P_lever_moving, 0);
-        standin_codes({c.code});
+        hold(c.code);
         steps(1);
         EXPECT_EQ(img_get(P_gear), c.gear) << c.code;
         EXPECT_EQ(img_get(P_lever_moving), 0);
@@ -185,7 +187,7 @@ TEST_F(SimEngine, RefusedShiftsLeaveTheGear)
 TEST_F(SimEngine, AHeldShiftShiftsOnce)
 {
     in_gear(2);
-    standin_code_repeat(0x11, 6);
+    hold(DRIVE_SHIFT_UP);
     steps(6);
     EXPECT_EQ(img_get(P_gear), 3);
 }
@@ -196,7 +198,7 @@ TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
 {
     img_set(P_joystick_on, 1);
     in_gear(3);
-    standin_codes({0xFF00 + 'o'});
+    press(DRIVE_COMMAND + 'o');
     steps(1);
     EXPECT_EQ(img_get(P_gate_mode), 1);
     int first = 15;
@@ -204,7 +206,7 @@ TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
         if (car.gate_gears[p] == 3)
             first = p;
     EXPECT_EQ(img_get(P_gate_position), first);
-    standin_codes({0x13, 0x13});
+    hold(0x13);
     steps(2);
     const uint8_t p1 = car.gate_moves[16 * 3 + first];
     const uint8_t p2 = car.gate_moves[16 * 3 + p1];
@@ -217,7 +219,7 @@ TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
 TEST_F(SimGate, WithoutTheJoystickTheLeverShifts)
 {
     img_set(P_gate_mode, 1);
-    standin_codes({0x11});
+    hold(DRIVE_SHIFT_UP);
     steps(1);
     EXPECT_EQ(img_get(P_gear), 1);
     EXPECT_EQ(img_get(P_gate_position), 1);
@@ -225,9 +227,10 @@ TEST_F(SimGate, WithoutTheJoystickTheLeverShifts)
 
 TEST_F(SimGate, CommandKeys)
 {
-    standin_codes({0xFF00 + 'd', 0xFF00 + 'O'});
+    press(DRIVE_COMMAND + 'd');
     steps(1);
     EXPECT_EQ(img_get(P_gearbox_shown), 1);
+    press(DRIVE_COMMAND + 'O');
     steps(1);
     EXPECT_EQ(img_get(P_gate_mode), 1);
     EXPECT_EQ(img_get(P_gate_position), 1);  // neutral
@@ -239,7 +242,7 @@ TEST_F(SimGate, AnyKeyEndsTheDemo)
     steps(2);
     EXPECT_EQ(img_get(P_game_state), 0);
     EXPECT_EQ(img_get(P_gearbox_timer), 10);
-    standin_codes({7});
+    hold(7);
     steps(1);
     EXPECT_EQ(img_get(P_game_state), 1);
 }

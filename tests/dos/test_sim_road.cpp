@@ -86,7 +86,7 @@ TEST_F(SimRoad, NegativeTurnsNegateEachByteOfTheTableIndex)
     const int hi = sinq_interp(2, 0x50, img_off(P_interp_keys_turn), SIM_TURN_KEYS);
     ASSERT_NE(lo, hi);
     for (int sign : {1, -1}) {
-        SetUp();
+        new_stage();
         img_set(P_skid_limit, 0x7FFF);
         img_set(P_steering, int16_t(sign * 0x0150));
         img_set(P_speed, 0x0100);
@@ -106,7 +106,7 @@ TEST_F(SimRoad, SkidTestAtTheLimit)
     const int f = 0x3F * v + tables.drag_table[0x4000 >> 10];
     const int w = 2 * f + (2 * f >> 2);
     for (int limit : {w, w + 1}) {
-        SetUp();
+        new_stage();
         img_set(P_steering, 0x0350);
         img_set(P_speed, 0x4000);
         img_set(P_skid_limit, int16_t(limit));
@@ -143,15 +143,17 @@ TEST_F(SimRoad, LeavingTheRoadCrashes)
 TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
 {
     img_set(P_segment_curve, 10 * 64);  // neutral steering -640
-    standin_code_repeat(7, 2);          // left: 115 a step away from neutral
-    standin_code_repeat(3, 5);          // right: 230 a step back to neutral, then 115 beyond
-    const int16_t expect[] = {115, 230, 0, -230, -460, -640, -755};
-    for (int16_t e : expect) {
+    // Left: 115 a step away from neutral; right: 230 a step back to
+    // neutral, then 115 beyond.
+    struct { uint16_t code; int16_t steering; } expect[] = {
+        {7, 115}, {7, 230}, {3, 0}, {3, -230}, {3, -460}, {3, -640}, {3, -755}};
+    for (auto e : expect) {
+        hold(e.code);
         steps(1);
-        EXPECT_EQ(img_get(P_steering), e);
+        EXPECT_EQ(img_get(P_steering), e.steering);
     }
     img_set(P_steering, -3700);
-    standin_code_repeat(3, 1);
+    hold(3);
     steps(1);
     EXPECT_EQ(img_get(P_steering), -3776);
 }
@@ -169,7 +171,7 @@ TEST_F(SimRoad, TheFinishStopsTheCarByItself)
     ASSERT_EQ(img_get(P_game_state), 2);
     EXPECT_EQ(img_get(P_finish_position), finish);
     const uint16_t clock = img_get(P_stage_clock);
-    standin_code_repeat(1, 200);  // the driver's throttle no longer counts
+    hold(1);  // the driver's throttle no longer counts
     for (n = 0; n < 200 && img_get(P_speed) != 0; n++)
         steps(1);
     EXPECT_EQ(img_get(P_speed), 0);

@@ -1,7 +1,8 @@
-#include "host_fixture.h"
+#include "res.h"
 #include "sim_test.h"
 #include "timer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -73,55 +74,64 @@ TEST_F(SimSetup, SnapshotCopiesWhatTheDrawingReads)
     EXPECT_EQ(img_get(P_draw_police_state), 5);
 }
 
-// A picture header in the image: width in bytes, rows, hot x, y, own x, y.
-farptr put_picture(uint16_t seg, uint16_t w, uint16_t rows, uint16_t x, uint16_t y)
-{
-    const uint32_t at = uint32_t(seg) * 16;
-    mem_wr16(at, w);
-    mem_wr16(at + 2, rows);
-    mem_wr16(at + 8, x);
-    mem_wr16(at + 10, y);
-    return far_make(seg, 0);
-}
-
 TEST_F(SimSetup, StageEntryMakesTheBuffersAndStartsTheTicks)
 {
+    const SimSprites sprites;
     for (uint16_t flag : {uint16_t(1), uint16_t(0)}) {
-        SetUp();
+        new_stage();
+        gfx_put_screen();
         img_set(P_instrument_flag, flag);
-        const auto sc = img_parts(P_scenery_archives);
-        for (int k = 0; k < 3; k++)
-            mem_wr32(sc[k], far_make(uint16_t(0x3000 + 0x100 * k), 0));
-        img_set(P_car_archive, far_make(0x3800, 0));
-        img_set(P_sprite_table, 262, put_picture(0x6000, 17, 35, 88, 160));
-        img_set(P_sprite_table, 253, put_picture(0x6100, 6, 41, 250, 150));
+        sim_put_sprites(sprites);
         stage_enter_install_isr();
 
-        const auto& f = standin_finds();
-        ASSERT_EQ(f.size(), flag == 1 ? 4u : 5u);
+        // Each list's names, looked up in its own archive, fill the sprite
+        // table from the list's start; the car's second list only with
+        // digital instruments.
         const int starts[] = {0, 117, 167, 249, 274};
-        const auto lists = img_parts(P_sprite_name_lists);
-        for (size_t k = 0; k < f.size(); k++) {
-            EXPECT_EQ(f[k].archive, k < 3 ? far_make(uint16_t(0x3000 + 0x100 * k), 0) : far_make(0x3800, 0));
-            EXPECT_EQ(f[k].names, lists[k]);
-            EXPECT_EQ(uint32_t(f[k].segment) * 16 + f[k].offset, img_at(P_sprite_table, starts[k]));
+        for (size_t k = 0; k < sprites.lists.size(); k++) {
+            const bool looked_up = k < 4 || flag != 1;
+            const auto& names = sprites.lists[k];
+            for (size_t i = 0; i < names.size(); i++)
+                EXPECT_EQ(img_get(P_sprite_table, starts[k] + int(i)),
+                          looked_up ? sprites.entry(std::min<size_t>(k, SimSprites::CAR), names[i]) : 0u)
+                    << "list " << k << " name " << i;
+            EXPECT_EQ(img_get(P_sprite_table, starts[k] + int(names.size())), 0u) << "past list " << k;
         }
-        const auto& b = standin_buffers();
-        ASSERT_EQ(b.size(), 3u);
-        EXPECT_EQ(b[0].width, 40);
-        EXPECT_EQ(b[0].rows, 112);
-        EXPECT_EQ(b[0].planes, 7);
-        EXPECT_EQ(img_get(P_road_buffer), b[0].desc);
-        EXPECT_EQ(mem_rd32(img_addr(P_road_buffer) + 4), far_make(0x9000, 0));
-        EXPECT_EQ(mem_rd16(img_addr(P_road_buffer) + 8), far_off(b[0].desc) + 24);
-        EXPECT_EQ(b[1].width, 17);
-        EXPECT_EQ(b[1].rows, 35);
-        EXPECT_EQ(b[1].planes, 15);
-        EXPECT_EQ(img_get(P_panel_buffer), b[1].desc);
-        EXPECT_EQ(mem_rd32(img_addr(P_panel_buffer) + 4), far_make(0x8800, 0));
-        EXPECT_EQ(b[2].width, 6);
-        EXPECT_EQ(b[2].rows, 41);
-        EXPECT_EQ(img_get(P_gearbox_buffer), b[2].desc);
+
+        // Three buffers taken from the top of memory one below the other,
+        // each in a slot of its own and big enough for its planes, with
+        // their descriptors from the pool.
+        struct { farptr desc; uint16_t width, rows; int planes; } want[3] = {
+            {img_get(P_road_buffer), 40, 112, 3},
+            {img_get(P_panel_buffer), 17, 35, 4},
+            {img_get(P_gearbox_buffer), 6, 41, 4},
+        };
+        uint16_t top = BUF_TOP, pool = GFX_POOL_START;
+        uint16_t seg[3] = {};
+        for (int b = 0; b < 3; b++) {
+            const auto& w = want[b];
+            const uint32_t slot = img_at(P_buffer_slots, b);
+            seg[b] = mem_rd16(slot);
+            const uint16_t paragraphs = mem_rd16(slot + 2);
+            EXPECT_EQ(seg[b] + paragraphs, top) << b;
+            EXPECT_GE(16 * paragraphs, 16 + w.planes * w.width * w.rows) << b;
+            top = seg[b];
+            EXPECT_EQ(w.desc, far_make(0x1000, pool)) << b;
+            pool = uint16_t(pool + 24 + 2 * w.rows);
+            // The buffer's own picture heads its block and lists its planes.
+            const uint32_t pic = uint32_t(seg[b]) * 16;
+            EXPECT_EQ(mem_rd16(far_linear(w.desc) + 2), seg[b]) << b;
+            EXPECT_EQ(mem_rd16(pic), w.width) << b;
+            EXPECT_EQ(mem_rd16(pic + 2), w.rows) << b;
+            for (int p = 0; p < 4; p++)
+                EXPECT_EQ(mem_rd8(pic + 12 + p) & 15, p < w.planes ? 1 << p : 0) << b << " plane " << p;
+        }
+        EXPECT_EQ(img_get(P_buf_bottom), top);
+        EXPECT_EQ(mem_rd16(img_at(P_buffer_slots, 3)), 0);
+        EXPECT_EQ(mem_rd32(img_addr(P_road_buffer) + 4), far_make(seg[0], 0));
+        EXPECT_EQ(mem_rd16(img_addr(P_road_buffer) + 8), far_off(want[0].desc) + 24);
+        EXPECT_EQ(mem_rd32(img_addr(P_panel_buffer) + 4), far_make(seg[1], 0));
+        EXPECT_EQ(mem_rd32(img_addr(P_gearbox_buffer) + 4), far_make(seg[2], 0));
         EXPECT_EQ(mem_rd16(img_addr(P_gearbox_buffer) + 8), 250);
         EXPECT_EQ(mem_rd16(img_addr(P_gearbox_buffer) + 10), 150);
         // Panel x, y, height, width; pivots relative to the panel, 16-bit.
@@ -132,7 +142,7 @@ TEST_F(SimSetup, StageEntryMakesTheBuffersAndStartsTheTicks)
 
         // The engine drone loops, and the timer's ticks now run the steps.
         EXPECT_EQ(img_get(P_snd_loop_stream), img_ptr(P_sound_engine_loop));
-        standin_codes({0xFFFF});
+        press(DRIVE_QUIT);
         for (int i = 0; i < 8; i++)
             timer_host_tick();
         EXPECT_EQ(img_get(P_game_state), 1);

@@ -12,8 +12,10 @@ protected:
         put_code(41, 9);
         img_set(P_speed, 0x0100);
         img_set(P_sub_segment, 0);
-        standin_rand({rand});
+        script_rand8({rand});
+        const uint16_t index = img_get(P_rand_index);
         steps(1);
+        rand_calls = uint16_t(index - img_get(P_rand_index));
     }
     static uint32_t oncoming(int i) { return img_at(P_oncoming_list, i); }
     static uint32_t same_dir(int i) { return img_at(P_same_dir_list, i); }
@@ -24,6 +26,7 @@ protected:
         mem_wr16(rec, pos);
         mem_wr16(rec + 2, sub);
     }
+    int rand_calls = 0;  // in the last spawn step
 };
 
 TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
@@ -36,12 +39,12 @@ TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
         {0x00 | 20, 0x00, true, false},
     };
     for (auto c : cases) {
-        SetUp();
+        new_stage();
         put_car(oncoming(0), uint16_t(road() + 20), 45);
         img_set(P_oncoming_count, 1);
         const uint16_t at = uint16_t(road() + 41);
         spawn_step(c.event, c.rand);
-        EXPECT_EQ(standin_rand_calls(), 1);
+        EXPECT_EQ(rand_calls, 1);
         EXPECT_EQ(img_get(P_oncoming_count), c.oncoming ? 2 : 1) << int(c.event) << " " << int(c.rand);
         EXPECT_EQ(img_get(P_same_dir_count), c.same_dir ? 1 : 0);
         EXPECT_EQ(img_get(P_police_slot), c.same_dir ? 1 : 0);
@@ -81,7 +84,7 @@ TEST_F(SimTraffic, MeetingAnOncomingCarInItsLaneCrashes)
     struct { int16_t lateral; int ahead; bool crash; } cases[] = {
         {37, 1, true}, {36, 1, false}, {200, 10, false}};
     for (auto c : cases) {
-        SetUp();
+        new_stage();
         img_set(P_lateral, c.lateral);
         put_car(oncoming(0), uint16_t(road() + c.ahead), 10);
         img_set(P_oncoming_count, 1);
@@ -99,7 +102,7 @@ TEST_F(SimTraffic, MeetingAnOncomingCarInItsLaneCrashes)
 TEST_F(SimTraffic, RunningIntoACarAheadCrashesUnlessOvertakingBesideIt)
 {
     for (int16_t lateral : {108, 109}) {
-        SetUp();
+        new_stage();
         img_set(P_lateral, lateral);
         put_car(same_dir(0), uint16_t(road() + 1), 80);
         img_set(P_same_dir_count, 1);
@@ -136,7 +139,7 @@ using SimPolice = SimTest;
 TEST_F(SimPolice, RadarLimitIsTheZonesWord)
 {
     for (uint16_t speed : {uint16_t(0x3A00), uint16_t(0x39FF)}) {
-        SetUp();
+        new_stage();
         in_gear(5);
         img_set(P_radar_position, uint16_t(road() + 5));
         img_set(P_speed, speed);
@@ -152,8 +155,11 @@ TEST_F(SimPolice, FromTheRadarToTheStopAndAway)
     img_set(P_speed, 0x3A00);
     std::vector<int> states;
     int chase_at = -1;
+    int throttle_steps = 0;
     for (int n = 0; n < 1000 && (states.empty() || img_get(P_police_state) != 0); n++) {
         steps(1);
+        if (throttle_steps > 0 && --throttle_steps == 0)
+            hold(0);
         const int s = img_get(P_police_state);
         if (states.empty() || states.back() != s) {
             states.push_back(s);
@@ -171,7 +177,8 @@ TEST_F(SimPolice, FromTheRadarToTheStopAndAway)
             if (s == 5) {
                 EXPECT_EQ(img_get(P_police_counter), 60);
                 EXPECT_EQ(img_get(P_police_speed), 5);
-                standin_code_repeat(1, 3);  // no throttle while being stopped
+                throttle_steps = 3;  // no throttle while being stopped
+                hold(1);
             }
         }
         if (s == 5 || s == 3) {
