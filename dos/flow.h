@@ -1,4 +1,52 @@
 #pragma once
 
+#include "mem.h"
+
+#include <cstdint>
+
+// The top of the game: start-up, the cycle of intro, car selection or
+// play-again menu, game and high-score table, and the quit prompt. Every
+// text and name these screens use is held by the executable.
+
 // The game flow; returns 0 when the player confirms quitting.
 int game_main();
+
+// The start of game_main: adapter, timer, memory, palette, input mode,
+// the first archive and its four sound streams, the picture buffer, the
+// game's variables and CARS.TXT.
+void flow_start();
+
+// The intro's three screens in turn: the key result that ended it (1 is
+// Esc), or -1 when it played to the end. Each screen alone gives the key
+// that ended it, or -1.
+int run_intro();
+int intro_tovarine();
+int intro_velkaromba_car();
+int intro_velkaromba_logo();
+
+// 0 same car, 1 new car, -1 Esc; a time-out makes the next game a demo.
+int play_again_menu();
+// Asks whether to quit; true when the player answered Y.
+bool quit_prompt();
+
+// The car names of CARS.TXT into car_name_pool, their offsets into
+// car_name_table, their number into car_name_count.
+void load_cars_txt();
+// Ten names of at most 29 characters, each with its NUL.
+inline constexpr int CAR_NAMES_MAX = 10;
+inline constexpr int CAR_NAME_LEN = 29;
+inline constexpr uint16_t CAR_NAME_POOL_SIZE = CAR_NAMES_MAX * (CAR_NAME_LEN + 1);
+
+// The bouncing logo's motion, one frame at a time: falling in, settling
+// around its place, then resting.
+struct logo_motion {
+    int16_t offset = -195;  // rows above (negative) or below its place
+    int32_t velocity = 0;   // in 1/4096 row a frame
+    int32_t acceleration = 780;
+    int32_t divisor = 7;
+    int phase = 0;  // 0 falling in, 1 settling, 2 at rest
+};
+void logo_step(logo_motion& m);
+
+// The picture header of an off-screen buffer, for drawing it as a picture.
+farptr flow_buffer_picture(farptr desc);

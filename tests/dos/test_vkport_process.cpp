@@ -1,6 +1,7 @@
 // Runs the real vkport program headless and checks what it prints and how
 // it ends.
 #include "exe_builder.h"
+#include "flow_data.h"
 #include "game_folder.h"
 #include "identity.h"
 
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -108,7 +111,10 @@ void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms)
     }
 }
 
-run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
+// Runs program (argv[0] is the invocation name) in cwd with the given
+// environment.
+run_result run_program(const char* program, std::vector<std::string> args, std::vector<std::string> env,
+                       const std::string& cwd, int interrupt_ms = -1)
 {
     run_result r;
     int out[2], err[2];
@@ -116,9 +122,7 @@ run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return r;
     }
-    args.insert(args.begin(), invocation);
     std::vector<char*> argv = pointers(args);
-    std::vector<std::string> env = headless_environment();
     std::vector<char*> envp = pointers(env);
 
     posix_spawn_file_actions_t actions;
@@ -127,20 +131,26 @@ run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = -1;
-    int failed = posix_spawn(&pid, program_path, &actions, nullptr, argv.data(), envp.data());
+    int failed = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
     if (failed == 0)
         collect(pid, out[0], err[0], r, interrupt_ms);
     else
-        ADD_FAILURE() << "cannot start " << program_path << ": " << std::strerror(failed);
+        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(failed);
     close(out[0]);
     close(err[0]);
     int status = 0;
     if (failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         r.status = WEXITSTATUS(status);
     return r;
+}
+
+run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
+{
+    args.insert(args.begin(), invocation);
+    return run_program(program_path, args, headless_environment(), cwd, interrupt_ms);
 }
 
 std::string usage_text()
@@ -216,8 +226,8 @@ TEST_P(VkportProcess, PrintsAndExits)
 INSTANTIATE_TEST_SUITE_P(Vkport, VkportProcess, ::testing::ValuesIn(process_cases),
                          [](const ::testing::TestParamInfo<process_case>& i) { return i.param.name; });
 
-// Without --check the program opens its window and plays until the window
-// is closed, which ends it with status 0.
+// Without --check the program opens its window and plays its intro until
+// the window is closed, which ends it with status 0.
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
     TempDir folder;
@@ -227,6 +237,63 @@ TEST(VkportWindow, RunsUntilTheWindowIsClosed)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// A game file the flow needs at start-up is missing: the fatal path, with
+// the executable's own text where it has one.
+TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
+{
+    const struct {
+        std::string file, err;
+    } cases[] = {
+        {"CARS.TXT", "fatal: CARS.TXT open error\n"},
+        {fixture_flow_data().first_archive, "fatal: no arc " + fixture_flow_data().first_archive + "\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        write_game_folder(folder.path() + "/Game");
+        std::remove((folder.path() + "/Game/" + c.file).c_str());
+        run_result r = run_vkport({"--scale", "1"}, folder.path());
+        EXPECT_EQ(r.status, 3) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+    }
+}
+
+bool on_path(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A real window under a virtual X server: Esc ends the intro, and y at the
+// quit prompt ends the program with status 0.
+TEST(VkportXvfb, EscapeThenYQuits)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir folder;
+    write_game_folder(folder.path() + "/Game");
+    // The keys wait for the window, then leave the intro and the prompt
+    // time to come up; every step is bounded, so a lost key cannot hang.
+    const std::string script = std::string("timeout 9 ") + program_path + " --scale 1 & pid=$!\n"
+                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' >/dev/null\n"
+                               "sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
+                               "wait $pid\n";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string v = *e;
+        if (v.rfind("SDL_VIDEO_DRIVER=", 0) != 0 && v.rfind("SDL_AUDIO_DRIVER=", 0) != 0 &&
+            v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("SDL_AUDIO_DRIVER=dummy");
+    // The X11 client libraries keep allocations past SDL_Quit; the headless
+    // runs check the program's own.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    run_result r = run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, folder.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "fatal_capture.h"
+#include "flow.h"
+#include "flow_data.h"
+#include "gfx_builder.h"
+#include "host.h"
+#include "keybind.h"
+#include "place.h"
+#include "plat_test.h"
+#include "timer.h"
+
+#include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_scancode.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+
+// The flow's image data and game files in a fresh folder, a host on the
+// test machine, and things to happen at given ticks while the flow waits
+// (key presses, checks). Ticks are counted from the start of the test on
+// the timer's own tick, through its driving-handler hook.
+class FlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memset(mem, 0, sizeof mem);
+        put_flow_image();
+        write_flow_files(dir.path());
+        kb_init(1);
+        plat_test_reset().fail_audio = true;
+        testing::internal::CaptureStderr();  // "audio unavailable"
+        ASSERT_TRUE(host_init(dir.path().c_str(), 3));
+        testing::internal::GetCapturedStderr();
+        current = this;
+        timer_init();
+        timer_set_driving_isr(&FlowTest::tick);
+    }
+    void TearDown() override
+    {
+        timer_set_driving_isr(nullptr);
+        current = nullptr;
+        host_shutdown();
+        kb_set_active(false);
+    }
+
+    void at(int tick, std::function<void()> fn) { due.emplace(tick, std::move(fn)); }
+    void press_at(int tick, int scancode, unsigned mods = 0)
+    {
+        at(tick, [scancode, mods] { plat_test_key(scancode, mods); });
+    }
+    // The linear address of a data-segment offset kept by the game.
+    static uint32_t ds(uint16_t off) { return img_ds(off); }
+
+    TempDir dir;
+    int ticks = 0;
+
+private:
+    static void tick()
+    {
+        timer_isr();
+        FlowTest& t = *current;
+        t.ticks++;
+        for (auto it = t.due.begin(); it != t.due.end() && it->first <= t.ticks;) {
+            auto fn = std::move(it->second);
+            it = t.due.erase(it);
+            fn();
+        }
+    }
+    static inline FlowTest* current = nullptr;
+    std::multimap<int, std::function<void()>> due;
+};
+
+// The first pixels of a centred text of n characters on row y (its start
+// rounded down to a byte, as glyphs are drawn): the glyphs' frame leaves
+// the first column background and the second foreground.
+inline int text_start(size_t n) { return (160 - 4 * int(n)) & ~7; }
+inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
+inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }
