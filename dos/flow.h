@@ -47,6 +47,3 @@ struct logo_motion {
     int phase = 0;  // 0 falling in, 1 settling, 2 at rest
 };
 void logo_step(logo_motion& m);
-
-// The picture header of an off-screen buffer, for drawing it as a picture.
-farptr flow_buffer_picture(farptr desc);

@@ -17,8 +17,6 @@ namespace {
 
 // Picture header words.
 constexpr uint16_t PIC_OWN_X = 8, PIC_OWN_Y = 10;
-// Target descriptor words: the header's offset, then the first plane's segment.
-constexpr uint16_t DESC_HEADER = 0, DESC_PLANE0 = 2;
 
 constexpr int SLOW_SHAPES = 5, FAST_SHAPES = 5, CAR_SHAPES = 33;
 constexpr int BUILT_AT = 25;        // build-up shapes before the car drives
@@ -64,18 +62,13 @@ void fill_picture_buffer(uint32_t name)
 
 }  // namespace
 
-farptr flow_buffer_picture(farptr desc)
-{
-    return far_make(far_word(desc, DESC_PLANE0), far_word(desc, DESC_HEADER));
-}
-
 int intro_tovarine()
 {
     fill_picture_buffer(img_at(P_intro_pub_names, 0));
     for (int i = 1; i < 3; i++)
         blit_copy_own(intro_find(img_at(P_intro_pub_names, i)));
     gfx_select_target(vk_build.screen_target);
-    const farptr picture = flow_buffer_picture(img_get(P_picture_buffer));
+    const farptr picture = gfx_buffer_picture(img_get(P_picture_buffer));
     for (int step = 0; step < 8; step++)
         if (const int k = timed(1, [&] { gfx_dissolve(picture, step); }); k != -1)
             return k;
@@ -102,7 +95,7 @@ int intro_velkaromba_car()
     fill_picture_buffer(img_addr(P_intro_title_bg_name));
     const farptr screen = vk_build.screen_target;
     const farptr buffer = img_get(P_picture_buffer);
-    const farptr picture = flow_buffer_picture(buffer);
+    const farptr picture = gfx_buffer_picture(buffer);
     gfx_select_target(screen);
     for (int step = 0; step < 8; step++)
         if (const int k = timed(10, [&] { gfx_dissolve(picture, step); }); k != -1)

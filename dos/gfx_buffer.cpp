@@ -55,6 +55,12 @@ farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t planes)
     return far_make(VK_LOAD_SEG, desc);
 }
 
+farptr gfx_buffer_picture(farptr desc)
+{
+    const uint16_t seg = far_seg(desc), off = far_off(desc);
+    return far_make(seg_rd16(seg, uint16_t(off + 2 * GW_PLANE0)), seg_rd16(seg, uint16_t(off + 2 * GW_HEADER)));
+}
+
 void gfx_free_buffer(farptr desc)
 {
     const uint16_t seg = far_seg(desc), off = far_off(desc);

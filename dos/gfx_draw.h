@@ -25,6 +25,9 @@ void gfx_target_restore();
 farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t planes);
 // Buffers go back in the reverse order of their creation.
 void gfx_free_buffer(farptr desc);
+// The picture a buffer holds (its header in the first plane's segment),
+// for drawing the buffer as a picture.
+farptr gfx_buffer_picture(farptr desc);
 
 // ---- fills and lines ----------------------------------------------------------
 

@@ -29,7 +29,7 @@ constexpr int SPRITE_LIST_STARTS[5] = {0, 117, 167, 249, 274};
 // Picture header words.
 enum { PIC_WIDTH = 0, PIC_ROWS = 2, PIC_OWN_X = 8, PIC_OWN_Y = 10 };
 // Target descriptor words.
-enum { DESC_HEADER = 0, DESC_PLANE0 = 2, DESC_ROW_TABLE = 10 };
+enum { DESC_ROW_TABLE = 10 };
 
 // The stage buffers' companions, which follow their rows in the image.
 constexpr uint32_t ROAD_PLANE_AT = img_addr(P_road_buffer) + 4;
@@ -42,7 +42,6 @@ constexpr uint32_t GEARBOX_Y_AT = img_addr(P_gearbox_buffer) + 10;
 uint16_t desc_word(farptr desc, int at) { return mem_rd16(far_linear(desc) + at); }
 
 // The buffer's own picture: its header at the first plane.
-farptr buffer_picture(farptr desc) { return far_make(desc_word(desc, DESC_PLANE0), desc_word(desc, DESC_HEADER)); }
 
 uint16_t pic_word(farptr pic, int at) { return mem_rd16(far_linear(pic) + at); }
 farptr sprite(int entry) { return img_get(P_sprite_table, entry); }
@@ -173,7 +172,7 @@ void stage_enter_install_isr()
 {
     const farptr road = gfx_create_buffer(40, 112, 7);
     img_set(P_road_buffer, road);
-    mem_wr32(ROAD_PLANE_AT, buffer_picture(road));
+    mem_wr32(ROAD_PLANE_AT, gfx_buffer_picture(road));
     mem_wr16(ROAD_ROWS_AT, desc_word(road, DESC_ROW_TABLE));
 
     fill_sprite_table();
@@ -181,11 +180,11 @@ void stage_enter_install_isr()
 
     const farptr panel = buffer_like(sprite(SPRITE_PANEL));
     img_set(P_panel_buffer, panel);
-    mem_wr32(PANEL_PICTURE_AT, buffer_picture(panel));
+    mem_wr32(PANEL_PICTURE_AT, gfx_buffer_picture(panel));
     const farptr box_pic = sprite(SPRITE_GEARBOX);
     const farptr box = buffer_like(box_pic);
     img_set(P_gearbox_buffer, box);
-    mem_wr32(GEARBOX_PICTURE_AT, buffer_picture(box));
+    mem_wr32(GEARBOX_PICTURE_AT, gfx_buffer_picture(box));
     mem_wr16(GEARBOX_X_AT, pic_word(box_pic, PIC_OWN_X));
     mem_wr16(GEARBOX_Y_AT, pic_word(box_pic, PIC_OWN_Y));
 
