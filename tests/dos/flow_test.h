@@ -8,6 +8,7 @@
 #include "keybind.h"
 #include "place.h"
 #include "plat_test.h"
+#include "tick_schedule.h"
 #include "timer.h"
 
 #include <SDL3/SDL_keycode.h>
@@ -17,7 +18,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 
 // The flow's image data and game files in a fresh folder, a host on the
 // test machine, and things to happen at given ticks while the flow waits
@@ -47,7 +47,7 @@ protected:
         kb_set_active(false);
     }
 
-    void at(int tick, std::function<void()> fn) { due.emplace(tick, std::move(fn)); }
+    void at(int tick, std::function<void()> fn) { due.at(tick, std::move(fn)); }
     void press_at(int tick, int scancode, unsigned mods = 0)
     {
         at(tick, [scancode, mods] { plat_test_key(scancode, mods); });
@@ -64,14 +64,10 @@ private:
         timer_isr();
         FlowTest& t = *current;
         t.ticks++;
-        for (auto it = t.due.begin(); it != t.due.end() && it->first <= t.ticks;) {
-            auto fn = std::move(it->second);
-            it = t.due.erase(it);
-            fn();
-        }
+        t.due.run_due(t.ticks);
     }
     static inline FlowTest* current = nullptr;
-    std::multimap<int, std::function<void()>> due;
+    TickSchedule due;
 };
 
 // The first pixels of a centred text of n characters on row y (its start

@@ -4,6 +4,7 @@
 #include "input.h"
 #include "input_tables.h"
 #include "place.h"
+#include "tick_schedule.h"
 #include "timer.h"
 
 #include <SDL3/SDL_keycode.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <vector>
 
 // The input layer on the test machine, with things that happen at given
@@ -37,7 +37,7 @@ protected:
     }
 
     // Runs fn when the tick that many ticks from now has run.
-    void at(int ticks_from_now, std::function<void()> fn) { due.emplace(ticks + ticks_from_now, std::move(fn)); }
+    void at(int ticks_from_now, std::function<void()> fn) { due.at(ticks + ticks_from_now, std::move(fn)); }
     void press_at(int ticks_from_now, int scancode, unsigned mods = 0)
     {
         at(ticks_from_now, [scancode, mods] { plat_test_key(scancode, mods); });
@@ -83,12 +83,8 @@ private:
         InputTest& t = *current;
         t.ticks++;
         t.pause_seen.push_back(img_get(P_pause_flag));
-        for (auto it = t.due.begin(); it != t.due.end() && it->first <= t.ticks;) {
-            auto fn = std::move(it->second);
-            it = t.due.erase(it);
-            fn();
-        }
+        t.due.run_due(t.ticks);
     }
     static inline InputTest* current = nullptr;
-    std::multimap<int, std::function<void()>> due;
+    TickSchedule due;
 };
