@@ -1,20 +1,13 @@
 // The real window under a virtual X server.
 
+#include "run_command.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-bool on_path(const char* program)
-{
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 TEST(HostWindow, OpensAndPresentsUnderXvfb)
 {
@@ -24,16 +17,10 @@ TEST(HostWindow, OpensAndPresentsUnderXvfb)
     // leak checks of the host itself run in the headless tests.
     const std::string command = "xvfb-run -a env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy "
                                 "ASAN_OPTIONS=detect_leaks=0 " VK_WINDOW_PROBE " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr)
-        output += buf;
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_THAT(output, ::testing::HasSubstr("driver x11, frames "));
+    const command_result r = run_command(command);
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("driver x11, frames "));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "flow_data.h"
 #include "game_folder.h"
 #include "identity.h"
+#include "run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -258,12 +259,6 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
         EXPECT_EQ(r.out, "") << c.file;
         EXPECT_EQ(r.err, c.err) << c.file;
     }
-}
-
-bool on_path(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
 }
 
 // A real window under a virtual X server: Esc ends the intro, and y at the
