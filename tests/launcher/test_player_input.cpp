@@ -143,10 +143,13 @@ TEST_F(PlayerInput, TheFrameRateControlIsWholeAndGtkStaysQuiet)
 TEST_F(PlayerInput, EnterAppliesEverySettingsPage)
 {
     struct Case {
-        const char* keys;  // opens the page from the menu
+        const char* keys;  // open the page from the menu, then move on it
         int page;
+        int frameRate;     // what Enter applies
     };
-    const Case cases[] = {{"alt+g v", 1}, {"alt+g o", 2}, {"alt+g g", 3}};
+    // A frame rate typed into its field counts as soon as Enter is pressed.
+    const Case cases[] = {{"alt+g v", 1, 8}, {"alt+g o", 2, 8}, {"alt+g g", 3, 8},
+                          {"alt+g g Tab ctrl+a 4 2", 3, 42}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Launcher launcher({"vkport"}, "[Launcher]\nScale=2\n");
@@ -162,6 +165,7 @@ TEST_F(PlayerInput, EnterAppliesEverySettingsPage)
         const std::string text = launcher.SettingsText();
         EXPECT_TRUE(HasLine(text, "Version=ega")) << text;
         EXPECT_TRUE(HasLine(text, "BiosKeys=0")) << text;
+        EXPECT_TRUE(HasLine(text, "FrameRate=" + std::to_string(c.frameRate))) << text;
         EXPECT_EQ(wxWindow::FindFocus(), frame->playButton);
     }
 }
