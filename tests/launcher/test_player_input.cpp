@@ -95,11 +95,9 @@ TEST_F(PlayerInput, MenuLettersOpenTheMenusAndNeverEditAField)
 
 TEST_F(PlayerInput, AWrappedStatusLineKeepsPlayAndCloseInTheWindow)
 {
-    Launcher launcher({"vkport-amiga"});
-    const std::string game = launcher.dir.path() + "/amiga";
-    launcher.dir.write("amiga/vk", "");
-    launcher.dir.write("config/settings.ini", "[Launcher]\nVersion=amiga\nGameFolderAmiga=" + game + "\n");
-    launcher.store = std::make_unique<SettingsStore>(W(launcher.dir.path() + "/config"));
+    // A relative game folder lies below the launcher's folder.
+    Launcher launcher({"vkport-amiga"}, "[Launcher]\nVersion=amiga\nGameFolderAmiga=amiga\n");
+    launcher.dir.write("launcher/amiga/vk", "");
     TestFrame* frame = launcher.Open();
     GiveFocus(frame);
     ASSERT_EQ(S(frame->statusText->GetLabel()), "Found vk.");
