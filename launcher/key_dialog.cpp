@@ -67,11 +67,22 @@ bool IsModifierKey(int keyCode, int code)
     return (code & kExtended) && (s == 0x5B || s == 0x5C || s == 0x5D);
 }
 
+// The dialog fits its contents but is never narrower than 380.
+void FitDialog(wxDialog* dialog)
+{
+    dialog->Layout();
+    dialog->Fit();
+    const wxSize size = dialog->GetSize();
+    dialog->SetSize(std::max(size.GetWidth(), dialog->FromDIP(380)), size.GetHeight());
+}
+
 void ShowMessage(wxDialog* dialog, wxStaticText* message, const wxString& text)
 {
     message->SetLabel(text);
-    dialog->Layout();
-    dialog->Fit();
+    const wxSize before = dialog->GetSize();
+    FitDialog(dialog);
+    if (dialog->GetSize() != before)
+        dialog->CentreOnParent();
 }
 
 }  // namespace
@@ -144,8 +155,8 @@ int AskKey(wxWindow* parent, const wxString& label)
     buttons->AddStretchSpacer(1);
     buttons->Add(new wxButton(&dialog, wxID_CANCEL), 0);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, dialog.FromDIP(12));
-    dialog.SetSizerAndFit(sizer);
-    dialog.SetSize(std::max(dialog.GetSize().GetWidth(), dialog.FromDIP(380)), dialog.GetSize().GetHeight());
+    dialog.SetSizer(sizer);
+    FitDialog(&dialog);
     dialog.CentreOnParent();
 
     noKey->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {

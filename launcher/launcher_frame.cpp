@@ -22,6 +22,13 @@ LauncherFrame::LauncherFrame(LauncherServices services_)
 {
     SettingsStore& store = *services.store;
     SetIcons(MakeAppIcons());
+    // Changes that cannot be kept are worth one word, not one per write.
+    store.OnWriteFailure([this](const wxString& path) {
+        wxMessageBox(wxString::Format("The settings can't be saved: %s can't be written.\n\n"
+                                      "Changes are kept only until the launcher closes.",
+                                      path),
+                     "Velkaromba", wxOK | wxICON_WARNING, this);
+    });
 
     alwaysOnTop = store.ReadInt("Preferences", "AlwaysOnTop", 0) != 0;
     if (alwaysOnTop)
@@ -67,13 +74,20 @@ LauncherFrame::LauncherFrame(LauncherServices services_)
         SaveSettings();
         Destroy();
     });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (!PressDefaultButton(event))
+            event.Skip();
+    });
 
     FitToPage();
     if (!RestoreWindowPosition("Launcher", this, store))
         Centre(wxBOTH);
 }
 
-LauncherFrame::~LauncherFrame() = default;
+LauncherFrame::~LauncherFrame()
+{
+    services.store->OnWriteFailure(nullptr);
+}
 
 void LauncherFrame::SaveSettings()
 {

@@ -113,5 +113,8 @@ protected:
 private:
     // Adds the Apply and Cancel row of pages 1 to 3 and gives page its sizer.
     wxWindow* FinishSettingsPage(wxWindow* page, wxSizer* sizer);
+    // Enter presses the shown page's default button; false when the key is
+    // not Enter or the focused control takes Enter itself.
+    bool PressDefaultButton(const wxKeyEvent& event);
     const GameVersion& CurrentVersion() const { return kGameVersions[version]; }
 };

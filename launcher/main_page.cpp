@@ -99,6 +99,7 @@ void LauncherFrame::RefreshStatus()
     else
         status = wxString::Format("This folder needs %s.", row.needs);
     statusIcon->Show(!any || found.empty());
+    const wxString shown = statusText->GetLabel();
     statusText->SetLabel(status);
     wxWindow* box = statusText->GetParent();
     statusText->Wrap(box->FromDIP(kStatusWrapWidth) - 2 * box->FromDIP(kBoxRowBorder) -
@@ -115,6 +116,10 @@ void LauncherFrame::RefreshStatus()
 
     book->GetPage(kMainPage)->Layout();
     book->GetPage(kVersionPage)->Layout();
+    // A status of another length of lines changes the page's height, and
+    // the window is only as high as its page.
+    if (statusText->GetLabel() != shown && book->GetSelection() == kMainPage)
+        FitToPage();
 }
 
 void LauncherFrame::SelectVersion(unsigned index)

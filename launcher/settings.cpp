@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "native_path.h"
 
@@ -148,12 +149,22 @@ void SettingsStore::WriteString(const wxString& group, const wxString& key, cons
     Flush();
 }
 
+void SettingsStore::OnWriteFailure(std::function<void(const wxString& path)> handler)
+{
+    onWriteFailure_ = std::move(handler);
+}
+
 void SettingsStore::Flush()
 {
-    if (!mayFlush_)
+    {
+        wxLogNull quiet;
+        if (mayFlush_ && config_->Flush())
+            return;
+    }
+    if (failureTold_ || !onWriteFailure_)
         return;
-    wxLogNull quiet;
-    config_->Flush();
+    failureTold_ = true;
+    onWriteFailure_(path_);
 }
 
 SettingsStore& Settings()

@@ -8,8 +8,8 @@
 class wxFileConfig;
 
 // The launcher's settings file, "settings.ini" in its own folder of the
-// per-user configuration folder. Every write goes to disk at once, and no
-// failure of the file is ever reported: the launcher goes on with what it
+// per-user configuration folder. Every write goes to disk at once; when the
+// file cannot be written the launcher is told once and goes on with what it
 // holds.
 
 // "/group/key": an entry's address in the store.
@@ -44,12 +44,20 @@ public:
 
     const wxString& FilePath() const { return path_; }
 
+    // Called with FilePath() the first time a write does not reach the file
+    // (the folder or the file cannot be written, or the file could not be
+    // read and so is left alone) while a handler is set; never again after
+    // that. The values stay in the store all the same.
+    void OnWriteFailure(std::function<void(const wxString& path)> handler);
+
 private:
     void Flush();
 
     wxString path_;
     std::unique_ptr<wxFileConfig> config_;
     bool mayFlush_ = true;
+    std::function<void(const wxString& path)> onWriteFailure_;
+    bool failureTold_ = false;
 };
 
 // The one store of the process, on SettingsFolder(); made on first use and

@@ -151,8 +151,11 @@ wxWindow* LauncherFrame::CreateGraphicsPage(wxWindow* parent)
     frameRateLabel = new wxStaticText(pictureBox, wxID_ANY, "&Frame rate:");
     pictureGrid->Add(frameRateLabel, 0, wxALIGN_CENTER_VERTICAL);
     auto* rateRow = new wxBoxSizer(wxHORIZONTAL);
-    frameRateSpin = new wxSpinCtrl(pictureBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                   wxSize(FromDIP(64), -1), wxSP_ARROW_KEYS, kMinFrameRate, kMaxFrameRate, 8);
+    frameRateSpin = new wxSpinCtrl(pictureBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxSP_ARROW_KEYS, kMinFrameRate, kMaxFrameRate, 8);
+    // 64 wide, unless the toolkit's spin control needs more to draw its
+    // buttons at all.
+    frameRateSpin->SetInitialSize(wxSize(std::max(FromDIP(64), frameRateSpin->GetBestSize().GetWidth()), -1));
     frameRateSpin->SetToolTip("Frames a second while driving: 8 as in the original, 0 as fast as possible.");
     rateRow->Add(frameRateSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(8));
     frameRateUnit = new wxStaticText(pictureBox, wxID_ANY, "frames a second");
@@ -186,7 +189,7 @@ void LauncherFrame::ShowSettingsPage(int n)
     book->ChangeSelection(n);
     FitToPage();
     EnablePageMenu(GetMenuBar(), false);
-    SetDefaultItem(page->FindWindow(wxID_APPLY));
+    static_cast<wxButton*>(page->FindWindow(wxID_APPLY))->SetDefault();
 
     switch (n) {
     case kVersionPage: versionRadios[version]->SetFocus(); break;
@@ -200,7 +203,7 @@ void LauncherFrame::ShowMainPage()
 {
     book->ChangeSelection(kMainPage);
     EnablePageMenu(GetMenuBar(), true);
-    SetDefaultItem(playButton);
+    playButton->SetDefault();
     RefreshStatus();
     FitToPage();
     playButton->SetFocus();
@@ -229,6 +232,22 @@ void LauncherFrame::CancelPage()
         if (versionRadios[i]->GetValue() && i != version)
             SelectVersion(i);
     ShowMainPage();
+}
+
+bool LauncherFrame::PressDefaultButton(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || event.GetModifiers() != wxMOD_NONE)
+        return false;
+    // GTK lets a check box, a radio button or a list take Enter as a click;
+    // only a focused button keeps it, as its own press.
+    auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+    if (button == nullptr || !button->IsEnabled() || dynamic_cast<wxButton*>(wxWindow::FindFocus()) != nullptr)
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return true;
 }
 
 void LauncherFrame::FitToPage()

@@ -17,9 +17,11 @@ void ShowTaskDialog(const TaskDialogConfig& config)
     instruction->SetFont(dialog.GetFont().Bold().Scaled(1.2f));
     text->Add(instruction, 0, wxBOTTOM, gap);
     for (const TaskDialogLine& line : config.content) {
+        if (line.empty()) {
+            text->AddSpacer(dialog.GetCharHeight());  // an empty line is a line high
+            continue;
+        }
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        if (line.empty())
-            row->AddSpacer(gap);
         for (const TaskDialogRun& run : line) {
             if (run.target.empty()) {
                 row->Add(new wxStaticText(&dialog, wxID_ANY, run.text), 0, wxALIGN_CENTER_VERTICAL);

@@ -2,8 +2,12 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "file_find.h"
 #include "native_path.h"
@@ -36,21 +40,37 @@ bool EndsWithAdf(const std::string& name)
     return tail == ".adf";
 }
 
-// The first disk image by byte order among the folder's visible plain
-// files, so the answer does not depend on the order of the listing.
+// An AmigaDOS floppy image as the Amiga program takes one: a file of at
+// least 881 blocks of 512 bytes that starts with "DOS".
+constexpr std::uintmax_t kLeastDiskImage = 451072;
+
+bool IsDiskImage(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) < kLeastDiskImage || ec)
+        return false;
+    char mark[3] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(mark, sizeof mark) && std::memcmp(mark, "DOS", sizeof mark) == 0;
+}
+
+// The disk image the Amiga program would open in this folder: the first
+// "*.adf" (any case) by byte order of the names that is an AmigaDOS image,
+// so the answer does not depend on the order of the listing either.
 std::string FirstDiskImage(const std::string& dir)
 {
     std::error_code ec;
-    std::string best;
+    std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code type_ec;
-        if (name[0] == '.' || !EndsWithAdf(name) || !it->is_regular_file(type_ec))
-            continue;
-        if (best.empty() || name < best)
-            best = name;
+        std::string name = it->path().filename().string();
+        if (EndsWithAdf(name))
+            names.push_back(std::move(name));
     }
-    return best;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (IsDiskImage(fs::path(dir) / name))
+            return name;
+    return {};
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ bool SameFolder(const wxString& a, const wxString& b, const wxString& base = Lau
 
 // The bare name of the version's game file in folder, or empty. The name is
 // matched as the game programs match it: exactly, else without regard to
-// case, the first by byte order. For the Amiga version a disk image
-// ("*.adf" in any case, first by byte order) also marks the folder.
+// case, the first by byte order. For the Amiga version a disk image also
+// marks the folder: the first "*.adf" (in any case) by byte order that is
+// an AmigaDOS image, at least 451,072 bytes long and starting "DOS".
 wxString FindGameFile(const GameVersion& version, const wxString& folder,
                       const wxString& base = LauncherFolder());

@@ -1,3 +1,4 @@
+#include "disk_image.h"
 #include "game_folder.h"
 #include "game_start.h"
 #include "keys.h"
@@ -139,7 +140,9 @@ TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
 {
     struct Case {
         const char* version;
-        std::vector<std::string> files;  // a name ending in "/" is a folder
+        // a name ending in "/" is a folder, one ending in "*" an AmigaDOS
+        // disk image (the "*" is not part of the name)
+        std::vector<std::string> files;
         const char* want;
     };
     const Case cases[] = {
@@ -150,19 +153,29 @@ TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
         // Matched as the game programs match it: first by byte order.
         {"ega", {"vkega.exe", "VkEga.Exe"}, "VkEga.Exe"},
         {"ega", {"VKEGA.EXE/"}, ""},
-        {"amiga", {"vk", "disk.adf"}, "vk"},
-        {"amiga", {"b.adf", "a.adf", "c.ADF"}, "a.adf"},
-        {"amiga", {"DISK.ADF"}, "DISK.ADF"},
-        {"amiga", {"Disk.Adf", "notes.txt"}, "Disk.Adf"},
-        {"amiga", {".hidden.adf", "folder.adf/", "adf"}, ""},
-        {"ega", {"disk.adf"}, ""},
+        {"amiga", {"vk", "disk.adf*"}, "vk"},
+        {"amiga", {"Vk", "disk.adf*"}, "Vk"},
+        {"amiga", {"b.adf*", "a.adf*", "c.ADF*"}, "a.adf"},
+        {"amiga", {"DISK.ADF*"}, "DISK.ADF"},
+        {"amiga", {"Disk.Adf*", "notes.txt"}, "Disk.Adf"},
+        // Only an image the Amiga program would open names the folder.
+        {"amiga", {"a.adf", "b.adf*"}, "b.adf"},
+        {"amiga", {"b.adf*", ".a.adf*"}, ".a.adf"},  // it opens hidden ones too
+        {"amiga", {"folder.adf/", "adf*", "disk.adf.txt*"}, ""},
+        {"ega", {"disk.adf*"}, ""},
         {"amiga", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         TempDir dir;
-        for (const std::string& f : c.files)
-            f.back() == '/' ? (void)dir.write(f + "inside", "") : (void)dir.write(f, "");
+        for (const std::string& f : c.files) {
+            if (f.back() == '/')
+                dir.write(f + "inside", "");
+            else if (f.back() == '*')
+                dir.write(f.substr(0, f.size() - 1), amiga_disk_image());
+            else
+                dir.write(f, "");
+        }
         EXPECT_EQ(S(FindGameFile(Version(c.version), W(dir.path()), "/nowhere")), c.want);
     }
     EXPECT_EQ(S(FindGameFile(Version("ega"), "", "/nowhere")), "");

@@ -223,3 +223,31 @@ TEST(LauncherKeyPage, ConflictsAreAskedAndANoLeavesEverythingAsItWas)
     EXPECT_NE(text.find("gearbox=0\n"), std::string::npos) << text;
     EXPECT_EQ(launcher.askedKeys.back(), "Gear box always shown");
 }
+
+TEST_F(PlayerInput, TheKeyDialogKeepsItsWidthAndStaysCentred)
+{
+    Launcher launcher({"vkport"});
+    TestFrame* frame = launcher.Open();
+    GiveFocus(frame);
+    const wxPoint middle = frame->GetScreenRect().GetPosition() + frame->GetSize() / 2;
+    auto centre = [](wxDialog* dialog) { return dialog->GetScreenRect().GetPosition() + dialog->GetSize() / 2; };
+    int result = -2;
+    {
+        ModalAnswers answers({WhileShown([&](wxDialog* dialog) {
+            const int least = dialog->FromDIP(380);
+            EXPECT_GE(dialog->GetSize().GetWidth(), least);
+            PlayerKeys("Pause");
+            EXPECT_EQ(S(MessageLine(dialog)->GetLabel()), "The game can't use that key.");
+            EXPECT_GE(dialog->GetSize().GetWidth(), least);
+            PlayerKeys("KP_Up");  // keypad 8, whose message is the longest
+            EXPECT_EQ(S(MessageLine(dialog)->GetLabel()).rfind("Keypad 8: ", 0), 0u);
+            EXPECT_GT(dialog->GetSize().GetWidth(), least);
+            const wxPoint now = centre(dialog);
+            EXPECT_LE(std::abs(now.x - middle.x), 1) << now.x << " against " << middle.x;
+            EXPECT_LE(std::abs(now.y - middle.y), 1) << now.y << " against " << middle.y;
+            PlayerKeys("Escape");
+        })});
+        result = keys::AskKey(frame, "Brake");
+    }
+    EXPECT_EQ(result, -1);
+}

@@ -12,33 +12,6 @@
 #include "icon.h"
 #include "window_harness.h"
 
-namespace {
-
-// The About command that sits on the GTK menu bar itself.
-GtkWidget* BarItem(wxMenuBar* bar, const char* label)
-{
-    GList* children = gtk_container_get_children(GTK_CONTAINER(bar->GetHandle()));
-    GtkWidget* hit = nullptr;
-    for (GList* c = children; c != nullptr; c = c->next)
-        if (GTK_IS_MENU_ITEM(c->data) && std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(c->data))) == label)
-            hit = GTK_WIDGET(c->data);
-    g_list_free(children);
-    return hit;
-}
-
-// An About box: checks it, clicks its links, and closes it with OK.
-ModalAnswers::Answer AnswerAbout(int* shown)
-{
-    return [shown](wxDialog* dialog) {
-        (*shown)++;
-        EXPECT_EQ(S(dialog->GetTitle()), "About Velkaromba");
-        EXPECT_NE(FindChild<wxStaticBitmap>(dialog), nullptr);
-        return wxID_OK;
-    };
-}
-
-}  // namespace
-
 TEST(LauncherMenus, AboutOpensFromTheMenuBarItselfAndFromASettingsPage)
 {
     Launcher launcher({"vkport"});

@@ -237,6 +237,44 @@ TEST(LauncherSettings, AFileThatCannotBeReadGivesDefaultsAndIsKept)
     EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile.path() + "/settings.ini"));
 }
 
+// Writes that do not reach the file are told once, with the file's path;
+// the values live on in the store.
+TEST(LauncherSettings, AWriteThatFailsIsToldOnceWithThePath)
+{
+    TempDir dir;
+    dir.write("blocked", "");  // a file where the folder should be stops root too
+    TempDir big;
+    big.write("settings.ini", std::string(2 << 20, '#'));
+    struct Case {
+        std::string folder;
+        bool fails;
+    };
+    const Case cases[] = {{dir.path() + "/blocked/config", true}, {big.path(), true}, {dir.path(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SettingsStore store(W(c.folder));
+        std::vector<std::string> told;
+        store.OnWriteFailure([&](const wxString& path) { told.push_back(S(path)); });
+        store.WriteInt("Launcher", "Scale", 6);
+        store.WriteString("Launcher", "Monitor", "amber");
+        store.WriteInt("Keys", "brake", 17);
+        EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 6);
+        if (c.fails) {
+            EXPECT_EQ(told, std::vector<std::string>{c.folder + "/settings.ini"});
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+    // Without a handler nothing is told, and nothing is owed to a later one.
+    SettingsStore store(W(dir.path() + "/blocked/config"));
+    store.WriteInt("Launcher", "Scale", 6);
+    int later = 0;
+    store.OnWriteFailure([&](const wxString&) { later++; });
+    store.WriteInt("Launcher", "Scale", 5);
+    store.WriteInt("Launcher", "Scale", 4);
+    EXPECT_EQ(later, 1);
+}
+
 TEST(LauncherSettings, AFileWithoutReadPermissionGivesDefaultsAndIsKept)
 {
     TempDir dir;

@@ -1,13 +1,23 @@
 #include "window_harness.h"
 
 #include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
+
+#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
+
+#include "run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +112,27 @@ ModalAnswers::Answer AnswerBox(int id, wxString* message, wxString* caption)
     };
 }
 
+ModalAnswers::Answer AnswerAbout(int* shown)
+{
+    return [shown](wxDialog* dialog) {
+        (*shown)++;
+        EXPECT_EQ(S(dialog->GetTitle()), "About Velkaromba");
+        EXPECT_NE(FindChild<wxStaticBitmap>(dialog), nullptr);
+        return wxID_OK;
+    };
+}
+
+GtkWidget* BarItem(wxMenuBar* bar, const char* label)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(bar->GetHandle()));
+    GtkWidget* hit = nullptr;
+    for (GList* c = children; c != nullptr; c = c->next)
+        if (GTK_IS_MENU_ITEM(c->data) && std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(c->data))) == label)
+            hit = GTK_WIDGET(c->data);
+    g_list_free(children);
+    return hit;
+}
+
 void Click(wxWindow* button)
 {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
@@ -122,4 +153,98 @@ void Pump()
         wxYield();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void PlayerInput::SetUp()
+{
+    if (!on_path("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+}
+
+namespace {
+
+void Xdotool(const std::string& arguments)
+{
+    const command_result r = run_command("xdotool " + arguments + " 2>&1");
+    EXPECT_TRUE(r.exited && r.status == 0) << "xdotool " << arguments << ": " << r.output;
+    Pump();
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+void GiveFocus(wxTopLevelWindow* window)
+{
+    window->Show();
+    window->Raise();
+    Pump();
+    // Without a window manager GTK hands the focus over itself.
+    gtk_window_present_with_time(GTK_WINDOW(window->GetHandle()), GDK_CURRENT_TIME);
+    for (int i = 0; i < 50 && !window->IsActive(); i++)
+        Pump();
+    EXPECT_TRUE(window->IsActive()) << S(window->GetTitle()) << " did not get the focus";
+}
+
+void PlayerKeys(const std::string& keys)
+{
+    Xdotool("key --delay 30 " + keys);
+}
+
+void PlayerType(const std::string& text)
+{
+    Xdotool("type --delay 5 " + Quoted(text));
+}
+
+void PlayerClick(wxPoint screen)
+{
+    Xdotool(wxString::Format("mousemove %d %d click 1", screen.x, screen.y).ToStdString());
+}
+
+StderrCapture::StderrCapture()
+{
+    std::fflush(stderr);
+    const std::string path = dir_.path() + "/stderr";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    saved_ = dup(2);
+    dup2(fd, 2);
+    close(fd);
+}
+
+StderrCapture::~StderrCapture()
+{
+    Text();
+}
+
+std::string StderrCapture::Text()
+{
+    if (saved_ >= 0) {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    const bytes b = read_file(dir_.path() + "/stderr");
+    return std::string(b.begin(), b.end());
+}
+
+ModalAnswers::Answer WhileShown(std::function<void(wxDialog*)> run)
+{
+    return [run](wxDialog* dialog) {
+        dialog->CallAfter([dialog, run] {
+            GiveFocus(dialog);
+            run(dialog);
+            if (dialog->IsModal()) {
+                ADD_FAILURE() << S(dialog->GetTitle()) << " was left open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+        });
+        return wxID_NONE;  // the dialog shows itself
+    };
 }

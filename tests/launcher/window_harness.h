@@ -6,6 +6,11 @@
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -16,6 +21,8 @@
 #include "game_folder.h"
 #include "launcher_frame.h"
 #include "settings.h"
+
+class wxMenuBar;
 
 // The frame with its working state open to the tests.
 class TestFrame : public LauncherFrame {
@@ -91,6 +98,12 @@ private:
 // A message box answer that records the box's text and caption.
 ModalAnswers::Answer AnswerBox(int id, wxString* message = nullptr, wxString* caption = nullptr);
 
+// An About box answer: counts it and closes it with OK.
+ModalAnswers::Answer AnswerAbout(int* shown);
+
+// An item of the GTK menu bar by its label, underline included ("_File").
+GtkWidget* BarItem(wxMenuBar* bar, const char* label);
+
 // Clicks a button, chooses a menu command, or lets pending events run.
 void Click(wxWindow* button);
 void Command(wxFrame* frame, int id);
@@ -111,3 +124,41 @@ T* FindChild(wxWindow* window, const std::function<bool(T*)>& accept = [](T*) { 
     }
     return nullptr;
 }
+
+// The player's own keyboard and pointer: real X input, sent by xdotool
+// through the X server's test extension, reaches whichever window has the
+// input focus, exactly as typed keys and clicks do. Every call lets the
+// events run before it returns.
+class PlayerInput : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// Shows the window, raises it and gives it the keyboard focus.
+void GiveFocus(wxTopLevelWindow* window);
+// Presses keys as xdotool names them, one after the other ("alt+f p").
+void PlayerKeys(const std::string& keys);
+// Types text into the focused control.
+void PlayerType(const std::string& text);
+// Moves the pointer to a point on the screen and clicks the left button.
+void PlayerClick(wxPoint screen);
+
+// What GTK and the other libraries print on the error stream while this
+// lives.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // Everything written so far; ends the capture.
+    std::string Text();
+
+private:
+    TempDir dir_;
+    int saved_ = -1;
+};
+
+// A dialog left to show for real: run is called once it is on the screen
+// and has the focus, and must close it.
+ModalAnswers::Answer WhileShown(std::function<void(wxDialog*)> run);
