@@ -1,10 +1,9 @@
 #include "adisk.h"
 
 #include "file_find.h"
+#include "say.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,16 +45,6 @@ std::string source, folder, saves;
 std::vector<uint8_t> adf;
 uint32_t adf_blocks;
 bool adf_ffs;
-
-void say(char* message, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void say(char* message, size_t size, const char* format, ...)
-{
-    if (size == 0) return;
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(message, size, format, ap);
-    va_end(ap);
-}
 
 uint32_t blk32(uint32_t block, uint32_t offset)
 {

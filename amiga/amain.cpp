@@ -5,6 +5,7 @@
 #include "amem.h"
 #include "files.h"
 #include "keybind.h"
+#include "say.h"
 #include "var.h"
 
 #include <cerrno>
@@ -56,7 +57,7 @@ bool load_program(char* message)
     size_t length = 0;
     uint8_t* vk = adisk_read("vk", &length);
     if (vk == nullptr) {
-        std::snprintf(message, MESSAGE_SIZE, "%s has no vk (the game's program).", adisk_source());
+        say(message, MESSAGE_SIZE, "%s has no vk (the game's program).", adisk_source());
         return false;
     }
     const bool ok = amem_load_exe(vk, length, message, MESSAGE_SIZE);

@@ -1,9 +1,8 @@
 #include "amem.h"
 
 #include "expected.h"
+#include "say.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -227,16 +226,6 @@ bool expected_build()
     for (const amiga_expected_start& e : amiga_expected_starts)
         if (hunks[e.hunk].start != e.start) return false;
     return true;
-}
-
-void say(char* message, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void say(char* message, size_t size, const char* format, ...)
-{
-    if (size == 0) return;
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(message, size, format, ap);
-    va_end(ap);
 }
 
 const char* parse(reader& r, std::vector<reloc>& relocs, uint32_t* bad_type)
