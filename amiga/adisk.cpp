@@ -235,7 +235,7 @@ uint8_t* folder_read(const std::vector<std::string>& parts, size_t* length)
 {
     std::string at = folder;
     for (const std::string& part : parts) {
-        at = plat_find_file(at, part);  // refuses ".", ".." and any separator
+        at = plat_find_file(at, part);
         if (at.empty()) return nullptr;
     }
     std::vector<uint8_t> data;
@@ -312,6 +312,10 @@ uint8_t* adisk_read(const char* name, size_t* length)
 {
     const std::vector<std::string> parts = split_path(name);
     if (parts.empty()) return nullptr;
+    // Names come from game files: a "." or ".." part or a backslash could
+    // lead out of the game folder, and no file of the disk is named so.
+    for (const std::string& part : parts)
+        if (!plat_is_bare_name(part)) return nullptr;
     if (mode == disk_mode::image) return image_read(name, parts, length);
     if (mode == disk_mode::folder) return folder_read(parts, length);
     return nullptr;

@@ -204,7 +204,8 @@ bool place_hunks()
     std::memset(amem, 0, AMEM_SIZE);
     for (int i = 0; i < nhunks; i++) {
         const hunk& h = hunks[i];
-        std::memcpy(amem + h.start, h.data, h.data_len < h.size ? h.data_len : h.size);
+        const uint32_t n = h.data_len < h.size ? h.data_len : h.size;
+        if (n != 0) std::memcpy(amem + h.start, h.data, n);
     }
     return true;
 }
