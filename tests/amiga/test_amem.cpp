@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                 damaged},
         refusal{"overlay header past 15", one_hunk(be_longs({ht::header, 0, 1, 0, 16})), damaged},
         refusal{"one stray byte", one_hunk(cat(be_longs({ht::end}), bytes{1})), "vk: unhandled hunk type 0."},
+        refusal{"two stray bytes", one_hunk(cat(be_longs({ht::end}), bytes{1, 2})), "vk: unhandled hunk type 0."},
         refusal{"three stray bytes", one_hunk(cat(be_longs({ht::end}), bytes{1, 2, 3})), "vk: unhandled hunk type 0."},
         refusal{"sizes past the image", be_longs({ht::header, 0, 2, 0, 1, 0x40000, 0x40000}), damaged},
         refusal{"header only, not the build", one_hunk({}),

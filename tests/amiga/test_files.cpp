@@ -123,6 +123,20 @@ TEST_F(Files, ListIsCircularAndFreeAllGoesOldestFirst)
     EXPECT_EQ(free_mem(0), 0);
 }
 
+TEST_F(Files, FreeAllStopsAtTheFirstRefusal)
+{
+    const uint32_t a = alloc_public(4), b = alloc_public(8), c = alloc_public(12);
+    (void)a;
+    (void)b;
+    amem_wr32(c + 12, 0);  // c's own "MemE" (total 32, at c - 16 + 28)
+    EXPECT_EQ(free_mem(0xFFFFFFFFu), -1);
+    // a and b went first; c stays, alone on the list.
+    EXPECT_EQ(var_get(V_mem_block_head), c - 16);
+    EXPECT_EQ(var_get(V_mem_block_count), 1);
+    EXPECT_EQ(amem_rd32(c - 16 + 4), c - 16);
+    EXPECT_EQ(amem_rd32(c - 16 + 8), c - 16);
+}
+
 TEST_F(Files, BrokenFreesAreRefusedAndChangeNothing)
 {
     const uint32_t a = alloc_public(12);
