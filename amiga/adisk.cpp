@@ -324,16 +324,16 @@ uint8_t* adisk_read(const char* name, size_t* length)
 bool adisk_write(const char* name, const void* data, size_t length)
 {
     const std::string base = base_name(name);
+    if (mode == disk_mode::none || base.empty()) return false;
     std::string target;
     if (mode == disk_mode::image) {
         std::error_code ec;
         fs::create_directories(saves, ec);
         target = saves + "/" + base;
-    } else if (mode == disk_mode::folder) {
+    } else {
         const std::string found = plat_find_file(folder, base);
         target = found.empty() ? folder + "/" + base : found;
     }
-    if (mode == disk_mode::none || base.empty()) return false;
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), std::streamsize(length));
     out.close();

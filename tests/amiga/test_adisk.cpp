@@ -274,6 +274,10 @@ TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)
     EXPECT_EQ(read_text("pics/../Cars.Txt"), "(none)");
     EXPECT_EQ(read_text("./Cars.Txt"), "(none)");
     EXPECT_EQ(read_text("pics\\title2"), "(none)");
+    // No game file is larger than the 68000 memory: such a file is not read.
+    write_file(dir_.path() + "/Huge", bytes((2u << 20) + 1, 0));
+    EXPECT_EQ(read_text("Huge"), "(none)");
+    fs::remove(dir_.path() + "/Huge");
     EXPECT_EQ(listing(), (std::vector<std::string>{"Cars.Txt", "Pics/title2", "VK", "game.adf"}));
     // A write replaces the file of any case; a new one takes the given name.
     ASSERT_TRUE(adisk_write("cars.txt", "new", 3));

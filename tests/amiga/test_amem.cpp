@@ -339,4 +339,20 @@ TEST_F(Exec, NoFitGivesZeroAndABadRangeIsNotRecorded)
     EXPECT_EQ(exec_AllocMem(8, 0), 0u);
 }
 
+TEST_F(Exec, AFullFreeListDropsTheNextFree)
+{
+    std::vector<uint32_t> a(8192);
+    for (uint32_t& x : a)
+        x = exec_AllocMem(8, 0);
+    const uint32_t rest = exec_AvailMem();
+    // 4095 separate frees and the rest of the pool fill the 4096 entries.
+    for (int k = 0; k < 4095; k++)
+        exec_FreeMem(a[size_t(2 * k)], 8);
+    exec_FreeMem(a[8190], 8);  // not recorded
+    EXPECT_EQ(exec_AvailMem(), rest);
+    for (int k = 0; k < 4095; k++)
+        ASSERT_EQ(exec_AllocMem(8, 0), a[size_t(2 * k)]) << k;
+    EXPECT_EQ(exec_AllocMem(8, 0), a[8191] + 8);
+}
+
 }  // namespace
