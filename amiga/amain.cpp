@@ -38,6 +38,8 @@ int usage(const char* program)
 // overflowing; 0 when the text does not start with one.
 int leading_number(const char* text)
 {
+    const char c = text[0];
+    if (!(c == '+' || c == '-' || (c >= '0' && c <= '9'))) return 0;
     errno = 0;
     const long v = std::strtol(text, nullptr, 10);
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
@@ -156,8 +158,8 @@ int amain_run(int argc, char** argv)
     // until then a run stops here, once the game files have passed.
     if (scale <= 0) scale = 3;
     std::fprintf(stderr,
-                 "%s: the game files are usable, but play is not built yet (it would open a %d by %d window); "
+                 "%s: the game files are usable, but play is not built yet (it would open a %lld by %lld window); "
                  "--check lists the game files.\n",
-                 program, 320 * scale, 240 * scale);
+                 program, 320LL * scale, 240LL * scale);
     return 1;
 }

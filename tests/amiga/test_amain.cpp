@@ -188,7 +188,8 @@ TEST(Amain, WithoutCheckItStopsAfterLoading)
         std::vector<std::string> scale;
         const char* window;
     } cases[] = {{{}, "960 by 720"}, {{"--scale", "abc"}, "960 by 720"}, {{"--scale", "2x"}, "640 by 480"},
-                 {{"--scale", "-4"}, "960 by 720"}, {{"--scale", "5", "--scale", "1"}, "320 by 240"}};
+                 {{"--scale", "-4"}, "960 by 720"}, {{"--scale", "5", "--scale", "1"}, "320 by 240"},
+                 {{"--scale", " 2"}, "960 by 720"}, {{"--scale", "+2"}, "640 by 480"}};
     for (const c& k : cases) {
         std::vector<std::string> args{"--game-dir", dir.path()};
         args.insert(args.end(), k.scale.begin(), k.scale.end());
