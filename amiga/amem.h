@@ -89,6 +89,6 @@ inline constexpr uint32_t MEMF_CLEAR = 0x10000;
 uint32_t exec_AllocMem(uint32_t size, uint32_t flags);
 void exec_FreeMem(uint32_t address, uint32_t size);
 uint32_t exec_AvailMem();
-// Forgets the free list, as before the first exec call (tests and a new
-// load).
+// Forgets the free list; the loader calls it, so the pool of a new image is
+// made afresh at the next exec call.
 void exec_reset();

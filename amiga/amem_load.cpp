@@ -156,6 +156,8 @@ const char* read_blocks(reader& r, uint32_t current, std::vector<reloc>& relocs,
         }
         case HUNK_BSS:
             if (!r.u32(&n)) return WHY_DAMAGED;
+            // Past hunk 15 there is no record to mark; such a hunk is never
+            // placed, since no header can declare it.
             if (current < AMEM_MAX_HUNKS) hunks[current].kind = "BSS";
             break;
         case HUNK_RELOC32:
