@@ -110,7 +110,7 @@ TEST(Amem, ExpectedBuildLoadsAndPlaces)
 
 TEST(Amem, AnyOtherStartIsNotTheBuild)
 {
-    std::vector<hunk_spec> hunks = expected_hunks();
+    std::vector<hunk_def> hunks = expected_hunks();
     hunks[3].size += 16;  // moves hunk 4 only
     EXPECT_EQ(load_message(make_hunk_file(hunks)),
               "vk is not the Amiga Velkaromba executable this port was made from.");
@@ -126,7 +126,7 @@ struct placed {
     uint32_t start[3], size[3];
 };
 
-placed load_three(const std::vector<hunk_spec>& hunks)
+placed load_three(const std::vector<hunk_def>& hunks)
 {
     load_message(make_hunk_file(hunks));
     placed p{};
