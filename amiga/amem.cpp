@@ -1,0 +1,44 @@
+#include "amem.h"
+
+#include "ahost.h"
+
+uint8_t amem[AMEM_SIZE];
+
+void amem_fault(uint32_t address)
+{
+    ahost_fatal("Internal error: memory access at %08X, outside the emulated 68000 memory.",
+                static_cast<unsigned>(address));
+}
+
+// The range is measured in 64 bits, so a length that would carry the end
+// address past 32 bits cannot wrap round into the image.
+static void amem_check_range(uint32_t address, size_t length)
+{
+    const uint64_t last = uint64_t(address) + length - 1;
+    if (last > AMEM_SIZE - 1)
+        amem_fault(static_cast<uint32_t>(last));
+}
+
+void amem_put(uint32_t address, const void* source, size_t length)
+{
+    if (length == 0)
+        return;
+    amem_check_range(address, length);
+    std::memcpy(amem + address, source, length);
+}
+
+void amem_get(void* destination, uint32_t address, size_t length)
+{
+    if (length == 0)
+        return;
+    amem_check_range(address, length);
+    std::memcpy(destination, amem + address, length);
+}
+
+void amem_set(uint32_t address, uint8_t byte, size_t length)
+{
+    if (length == 0)
+        return;
+    amem_check_range(address, length);
+    std::memset(amem + address, byte, length);
+}

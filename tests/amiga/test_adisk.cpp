@@ -1,0 +1,304 @@
+#include "adf_builder.h"
+#include "adisk.h"
+#include "pckd_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What adisk_read gives, or "(none)".
+std::string read_text(const char* name)
+{
+    size_t length = 99;
+    uint8_t* data = adisk_read(name, &length);
+    if (data == nullptr) return "(none)";
+    std::string s(reinterpret_cast<char*>(data), length);
+    std::free(data);
+    return s;
+}
+
+bytes read_bytes(const char* name)
+{
+    size_t length = 0;
+    uint8_t* data = adisk_read(name, &length);
+    if (data == nullptr) return {9, 9, 9};  // never a file of these tests
+    bytes b(data, data + length);
+    std::free(data);
+    return b;
+}
+
+std::string open_message(const std::string& path)
+{
+    char message[512] = "";
+    return adisk_open(path.c_str(), message, sizeof message) ? "ok" : message;
+}
+
+std::vector<std::string> listing()
+{
+    std::vector<std::string> out;
+    adisk_list([](const char* p, void* u) { static_cast<std::vector<std::string>*>(u)->push_back(p); }, &out);
+    return out;
+}
+
+bytes text(const std::string& s) { return bytes(s.begin(), s.end()); }
+
+const bytes big = pckd_sample_data(40001, 9);  // over 72 blocks in either system
+
+adf_image sample_image(bool ffs)
+{
+    adf_image img(ffs);
+    img.add_file("Cars.Txt", text("Testarossa\nCountach\n"));
+    img.add_file("pics/Title2", text("title picture"));
+    img.add_file("songs/deep/er/Tune", big);
+    img.add_file("Empty", {});
+    return img;
+}
+
+class AdiskImage : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        path_ = dir_.write("Velkaromba.adf", sample_image(GetParam()).build());
+        ASSERT_EQ(open_message(path_), "ok");
+    }
+    void TearDown() override { adisk_close(); }
+    TempDir dir_;
+    std::string path_;
+};
+
+TEST_P(AdiskImage, NamesInEveryForm)
+{
+    for (const char* name : {"Cars.Txt", "df0:Cars.Txt", "Velkaromba:CARS.TXT", "//cars.txt", "/Cars.Txt"})
+        EXPECT_EQ(read_text(name), "Testarossa\nCountach\n") << name;
+    EXPECT_EQ(read_text("PICS/title2"), "title picture");
+    EXPECT_EQ(read_text("pics//Title2"), "title picture");
+    EXPECT_EQ(read_text("pics"), "(none)");  // a directory
+    EXPECT_EQ(read_text("Title2"), "(none)");
+    EXPECT_EQ(read_text(""), "(none)");
+    EXPECT_EQ(read_text("df0:"), "(none)");
+    EXPECT_EQ(adisk_source(), path_);
+}
+
+TEST_P(AdiskImage, FilesOverSeventyTwoBlocksAndEmptyFiles)
+{
+    EXPECT_EQ(read_bytes("songs/deep/er/tune"), big);
+    size_t length = 7;
+    uint8_t* data = adisk_read("Empty", &length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(length, 0u);
+    std::free(data);
+}
+
+TEST_P(AdiskImage, ListsEveryFileByItsPath)
+{
+    std::vector<std::string> got = listing();
+    std::vector<std::string> want{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty"};
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST_P(AdiskImage, SavesGoBesideTheImageAndWin)
+{
+    const bytes before = read_file(path_);
+    ASSERT_TRUE(adisk_write("df0:Cars.Txt", "saved", 5));
+    const std::string saves = dir_.path() + "/Velkaromba files";
+    EXPECT_EQ(read_file(saves + "/Cars.Txt"), text("saved"));
+    EXPECT_EQ(read_file(path_), before);
+    EXPECT_EQ(read_text("Cars.Txt"), "saved");
+    EXPECT_EQ(read_text("sub/Cars.Txt"), "saved");  // by its base name
+    EXPECT_EQ(listing().size(), 4u);                // the saves are not listed
+    fs::remove(saves + "/Cars.Txt");
+    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    EXPECT_FALSE(adisk_write("..", "x", 1));
+    EXPECT_FALSE(adisk_write("pics/", "x", 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Adisk, AdiskImage, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "FFS" : "OFS"; });
+
+// ---- damaged images -----------------------------------------------------------------
+
+class AdiskDamage : public testing::Test {
+protected:
+    void TearDown() override { adisk_close(); }
+    void open(const bytes& image) { ASSERT_EQ(open_message(dir_.write("d.adf", image)), "ok"); }
+    TempDir dir_;
+};
+
+TEST_F(AdiskDamage, LoopingChainsEnd)
+{
+    adf_image img(false);
+    img.add_file("Cars.Txt", text("cars"));
+    bytes b = img.build();
+    const uint32_t h = img.header_block("Cars.Txt");
+    adf_put32(b, h, adf_field::hash_next, h);  // chain loops on itself
+    open(b);
+    EXPECT_EQ(read_text("Missing"), "(none)");
+    EXPECT_EQ(read_text("Cars.Txt"), "cars");
+    EXPECT_EQ(listing(), std::vector<std::string>{"Cars.Txt"});
+}
+
+TEST_F(AdiskDamage, DirectoryLinkedBackToTheRootIsWalkedOnce)
+{
+    adf_image img(true);
+    img.add_file("pics/A", text("a"));
+    bytes b = img.build();
+    const uint32_t pics = img.header_block("pics");
+    // pics's first slot holds the root's own chain head: a loop of
+    // directories.
+    adf_put32(b, pics, adf_field::hash_table, pics);
+    open(b);
+    EXPECT_EQ(listing(), std::vector<std::string>{"pics/A"});
+}
+
+TEST_F(AdiskDamage, BlockPointersOutsideTheImageAreNotFound)
+{
+    adf_image img(true);
+    img.add_file("A", text("aaa"));
+    img.add_file("B", big);
+    img.add_file("C", text("ccc"));
+    bytes b = img.build();
+    adf_put32(b, img.header_block("A"), adf_field::first_pointer, 1760);
+    adf_put32(b, img.extension_blocks("B")[0], adf_field::first_pointer, 0xFFFFFFFF);
+    adf_put32(b, img.header_block("C"), adf_field::file_size, 1760 * 512 + 1);
+    open(b);
+    EXPECT_EQ(read_text("A"), "(none)");
+    EXPECT_EQ(read_text("B"), "(none)");
+    EXPECT_EQ(read_text("C"), "(none)");
+}
+
+TEST_F(AdiskDamage, ExtensionLoopAndShortFiles)
+{
+    adf_image img(false);
+    img.add_file("B", big);
+    img.add_file("D", text("dd"));
+    bytes b = img.build();
+    const uint32_t ext = img.extension_blocks("B")[0];
+    adf_put32(b, ext, adf_field::extension, ext);
+    adf_put32(b, ext, adf_field::data_count, 0);  // adds nothing, then loops
+    adf_put32(b, img.data_blocks("D")[0], adf_field::ofs_data_size, 489);
+    open(b);
+    EXPECT_EQ(read_text("B"), "(none)");
+    EXPECT_EQ(read_text("D"), "(none)");
+}
+
+TEST_F(AdiskDamage, NinePartsLookUpOnlyEight)
+{
+    adf_image img(true);
+    img.add_file("a/b/c/d/e/f/g/h", text("eight"));
+    open(img.build());
+    EXPECT_EQ(read_text("a/b/c/d/e/f/g/h/i"), "eight");
+}
+
+// ---- opening ----------------------------------------------------------------------------
+
+class AdiskOpen : public testing::Test {
+protected:
+    void TearDown() override { adisk_close(); }
+    TempDir dir_;
+};
+
+TEST_F(AdiskOpen, SmallestImageOpensOneByteLessDoesNot)
+{
+    bytes image = adf_image(false, 881).build();
+    ASSERT_EQ(image.size(), 451072u);
+    EXPECT_EQ(open_message(dir_.write("full.adf", image)), "ok");
+    image.pop_back();
+    const std::string cut = dir_.write("cut.adf", image);
+    EXPECT_EQ(open_message(cut), cut + " is not an AmigaDOS disk image.");
+    bytes not_dos = adf_image(false, 881).build();
+    not_dos[0] = 'X';
+    const std::string nd = dir_.write("nd.adf", not_dos);
+    EXPECT_EQ(open_message(nd), nd + " is not an AmigaDOS disk image.");
+    const std::string huge = dir_.path() + "/huge.adf";
+    bytes large = adf_image(false).build();
+    large.resize(8u << 20, 0);
+    write_file(huge, large);
+    EXPECT_EQ(open_message(huge), huge + " is not an AmigaDOS disk image.");
+}
+
+TEST_F(AdiskOpen, MissingAndEmptyFolders)
+{
+    const std::string gone = dir_.path() + "/gone";
+    EXPECT_EQ(open_message(gone), "The game folder " + gone + " does not exist.");
+    EXPECT_STREQ(adisk_source(), "");
+    dir_.write("notes.txt", "x");
+    dir_.write("bad.adf", "not an image");
+    EXPECT_EQ(open_message(dir_.path()),
+              dir_.path() + " has neither the Amiga disk image (.adf) nor the files from the disk (vk, Cars, Pics, ...).");
+}
+
+TEST_F(AdiskOpen, FolderPicksTheFirstUsableImage)
+{
+    dir_.write("a.adf", "broken");
+    bytes image = sample_image(true).build();
+    dir_.write("Game.ADF", image);
+    dir_.write("z.adf", adf_image(false).build());
+    ASSERT_EQ(open_message(dir_.path()), "ok");
+    EXPECT_EQ(adisk_source(), dir_.path() + "/Game.ADF");
+    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    ASSERT_TRUE(adisk_write("HighScores", "hs", 2));
+    EXPECT_EQ(read_file(dir_.path() + "/Game files/HighScores"), text("hs"));
+}
+
+TEST_F(AdiskOpen, SavesOfAnImageWithoutExtension)
+{
+    const std::string sub = dir_.path() + "/v1.0";
+    fs::create_directories(sub);
+    const std::string image = sub + "/disk";
+    write_file(image, sample_image(false).build());
+    ASSERT_EQ(open_message(image), "ok");
+    ASSERT_TRUE(adisk_write("HighScores", "x", 1));
+    EXPECT_TRUE(fs::exists(sub + "/disk files/HighScores"));
+}
+
+TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)
+{
+    dir_.write("game.adf", sample_image(false).build());
+    dir_.write("VK", "program");
+    dir_.write("Cars.Txt", "loose cars");
+    dir_.write("Pics/title2", "loose title");
+    ASSERT_EQ(open_message(dir_.path()), "ok");
+    EXPECT_EQ(adisk_source(), dir_.path());
+    EXPECT_EQ(read_text("vk"), "program");
+    EXPECT_EQ(read_text("df0:CARS.TXT"), "loose cars");
+    EXPECT_EQ(read_text("pics/Title2"), "loose title");
+    EXPECT_EQ(read_text("pics/../Cars.Txt"), "(none)");
+    EXPECT_EQ(read_text("./Cars.Txt"), "(none)");
+    EXPECT_EQ(read_text("pics\\title2"), "(none)");
+    // No game file is larger than the 68000 memory: such a file is not read.
+    write_file(dir_.path() + "/Huge", bytes((2u << 20) + 1, 0));
+    EXPECT_EQ(read_text("Huge"), "(none)");
+    fs::remove(dir_.path() + "/Huge");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Cars.Txt", "Pics/title2", "VK", "game.adf"}));
+    // A write replaces the file of any case; a new one takes the given name.
+    ASSERT_TRUE(adisk_write("cars.txt", "new", 3));
+    EXPECT_EQ(read_file(dir_.path() + "/Cars.Txt"), text("new"));
+    ASSERT_TRUE(adisk_write("df0:HighScores", "hs", 2));
+    EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text("hs"));
+}
+
+TEST_F(AdiskOpen, FindInDirPrefersTheExactNameThenByteOrder)
+{
+    dir_.write("CARS.TXT", "a");
+    dir_.write("cars.TXT", "b");
+    char* exact = find_in_dir(dir_.path().c_str(), "cars.TXT");
+    char* other = find_in_dir(dir_.path().c_str(), "Cars.txt");
+    ASSERT_NE(exact, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(std::string(exact), dir_.path() + "/cars.TXT");
+    EXPECT_EQ(std::string(other), dir_.path() + "/CARS.TXT");
+    EXPECT_EQ(find_in_dir(dir_.path().c_str(), "none"), nullptr);
+    std::free(exact);
+    std::free(other);
+}
+
+}  // namespace
