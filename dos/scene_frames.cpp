@@ -81,4 +81,6 @@ void fs_unwind(frame_stack& s, int row_add)
         blit_and_clip_hot(far_make(w[3], w[2]), int16_t(w[4]), int16_t(w[5]));
         blit_or_clip_hot(far_make(w[7], w[6]), int16_t(w[8]), int16_t(w[9]));
     }
+    // A record cut short by a full stack ends the unwind.
+    s.count = 0;
 }
