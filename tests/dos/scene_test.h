@@ -9,6 +9,28 @@
 #include <array>
 #include <vector>
 
+// Every screen plane byte set to an uneven pattern.
+inline void pattern_screen()
+{
+    for (int p = 0; p < 4; ++p)
+        for (int o = 0; o < 8000; ++o)
+            ega.planes[p][o] = uint8_t(o * 37 + p * 11 + 5);
+}
+
+inline std::vector<uint8_t> screen_bytes()
+{
+    std::vector<uint8_t> all;
+    for (int p = 0; p < 4; ++p)
+        all.insert(all.end(), ega.planes[p], ega.planes[p] + 8000);
+    return all;
+}
+
+// A picture of one colour, at its own place.
+inline gfx_picture solid(uint16_t w, uint16_t h, uint8_t colour, int16_t own_x, int16_t own_y)
+{
+    return gfx_band_picture(w, h, colour, colour, own_x, own_y);
+}
+
 // The drawing tables, a cleared road buffer selected as the target, and
 // both views as a projection that reached no row leaves them; tests write
 // the edges and steps they draw from straight into the view's places.
@@ -79,13 +101,13 @@ protected:
                 r[size_t(p)][size_t(c)] = scene_plane_byte(road, p, c, y);
         return r;
     }
-    // Every byte of the three planes, row by row.
-    std::vector<uint8_t> whole_buffer() const
+    // Bytes col0..col1 - 1 of the three planes, row by row.
+    std::vector<uint8_t> buffer_bytes(int col0 = 0, int col1 = 40) const
     {
         std::vector<uint8_t> all;
         for (int y = 0; y < 112; ++y)
             for (int p = 0; p < 3; ++p)
-                for (int c = 0; c < 40; ++c)
+                for (int c = col0; c < col1; ++c)
                     all.push_back(scene_plane_byte(road, p, c, y));
         return all;
     }

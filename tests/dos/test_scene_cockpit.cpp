@@ -6,29 +6,6 @@ namespace {
 
 uint8_t screen_byte(int p, int col, int y) { return ega.planes[p][y * 40 + col]; }
 
-// Every screen plane byte set to an uneven pattern.
-void pattern_screen()
-{
-    for (int p = 0; p < 4; ++p)
-        for (int o = 0; o < 8000; ++o)
-            ega.planes[p][o] = uint8_t(o * 37 + p * 11 + 5);
-}
-
-std::vector<uint8_t> screen_bytes()
-{
-    std::vector<uint8_t> all;
-    for (int p = 0; p < 4; ++p)
-        all.insert(all.end(), ega.planes[p], ega.planes[p] + 8000);
-    return all;
-}
-
-// A picture of one colour, at its own place.
-gfx_picture solid(uint16_t w, uint16_t h, uint8_t colour, int16_t own_x, int16_t own_y)
-{
-    gfx_picture p = gfx_band_picture(w, h, colour, colour, own_x, own_y);
-    return p;
-}
-
 class SceneCockpit : public SceneTest {
 protected:
     void SetUp() override

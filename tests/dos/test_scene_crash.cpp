@@ -8,11 +8,6 @@
 
 namespace {
 
-gfx_picture solid(uint16_t w, uint16_t h, uint8_t colour, int16_t own_x, int16_t own_y)
-{
-    return gfx_band_picture(w, h, colour, colour, own_x, own_y);
-}
-
 // The road view's sequences run frames and wait for the player: a host on
 // the test machine, with keys typed there.
 class SceneCrash : public SceneTest {

@@ -10,26 +10,6 @@ using pixels = std::set<std::pair<int, int>>;
 constexpr int16_t PANEL_X = 64, PANEL_Y = 150;
 constexpr int WHEEL_X = 151, WHEEL_Y = 120;  // the hand stays clear of the panel
 
-void pattern_screen()
-{
-    for (int p = 0; p < 4; ++p)
-        for (int o = 0; o < 8000; ++o)
-            ega.planes[p][o] = uint8_t(o * 37 + p * 11 + 5);
-}
-
-std::vector<uint8_t> screen_bytes()
-{
-    std::vector<uint8_t> all;
-    for (int p = 0; p < 4; ++p)
-        all.insert(all.end(), ega.planes[p], ega.planes[p] + 8000);
-    return all;
-}
-
-gfx_picture solid(uint16_t w, uint16_t h, uint8_t colour, int16_t own_x, int16_t own_y)
-{
-    return gfx_band_picture(w, h, colour, colour, own_x, own_y);
-}
-
 // One pixel of colour d + 1 (a digit's picture).
 gfx_picture digit_picture(int d)
 {
@@ -99,6 +79,17 @@ protected:
                     out.insert({x - PANEL_X, y - PANEL_Y});
         return out;
     }
+    // Putting back what the hand covers leaves the screen as it was, but for
+    // the radar lamp (byte 0 of row 190).
+    static void expect_screen_back(const std::vector<uint8_t>& before)
+    {
+        blit_copy_raw(img_ptr(P_hand_save), int16_t(img_get(P_hand_saved_x)),
+                      int16_t(img_get(P_hand_saved_y)));
+        std::vector<uint8_t> after = screen_bytes();
+        for (int p = 0; p < 4; ++p)
+            after[size_t(p * 8000 + 190 * 40)] = before[size_t(p * 8000 + 190 * 40)];
+        EXPECT_EQ(after, before);
+    }
     static uint16_t tip(int x, int y) { return uint16_t((y + PANEL_Y) << 8 | (x + PANEL_X)); }
 };
 
@@ -150,12 +141,8 @@ TEST_F(SceneDash, InstrumentsOnlyWhenDirty)
     const std::vector<uint8_t> before = screen_bytes();
     img_set(P_stage_clock, 0);
     draw_dashboard_dynamic();
-    // Only the radar lamp (byte 0 of row 190) and the hand changed.
-    blit_copy_raw(img_ptr(P_hand_save), int16_t(img_get(P_hand_saved_x)), int16_t(img_get(P_hand_saved_y)));
-    std::vector<uint8_t> after = screen_bytes();
-    for (int p = 0; p < 4; ++p)
-        after[size_t(p * 8000 + 190 * 40)] = before[size_t(p * 8000 + 190 * 40)];
-    EXPECT_EQ(after, before);
+    // Only the radar lamp and the hand changed.
+    expect_screen_back(before);
 }
 
 TEST_F(SceneDash, DigitalReadouts)
@@ -232,13 +219,7 @@ TEST_F(SceneDash, WheelAndHandPutTheScreenBack)
         EXPECT_EQ(gfx_screen_pixel(x + 3, y + 1), 9);
     }
     EXPECT_EQ(img_get(P_hand_drawn), 1);
-    // Putting back what the hand covers leaves the screen as it was, but for
-    // the radar lamp.
-    blit_copy_raw(img_ptr(P_hand_save), int16_t(img_get(P_hand_saved_x)), int16_t(img_get(P_hand_saved_y)));
-    std::vector<uint8_t> after = screen_bytes();
-    for (int p = 0; p < 4; ++p)
-        after[size_t(p * 8000 + 190 * 40)] = before[size_t(p * 8000 + 190 * 40)];
-    EXPECT_EQ(after, before);
+    expect_screen_back(before);
 }
 
 TEST_F(SceneDash, RadarLampByDistance)

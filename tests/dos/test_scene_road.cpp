@@ -80,9 +80,9 @@ TEST_F(SceneRoad, DashFromItsTable)
     plot_dash(2 * 51, 10);
     EXPECT_EQ(buffer_row(51), spans_row({{P0, 10, 11}, {P1, 10, 11}, {P2, 10, 11}}));
     // A centre left of the buffer has no byte in its row.
-    const std::vector<uint8_t> before = whole_buffer();
+    const std::vector<uint8_t> before = buffer_bytes();
     plot_dash(2 * 52, -3);
-    EXPECT_EQ(whole_buffer(), before);
+    EXPECT_EQ(buffer_bytes(), before);
 }
 
 TEST_F(SceneRoad, SceneryAboveTheRoad)
@@ -170,14 +170,7 @@ TEST_F(SceneRoad, MirrorRowsFromByteThirty)
     row_edges(PROJ_MIRROR, 14, 250, 258, 290, 298);
     row_edges(PROJ_MIRROR, 15, 200, 230, 300, 310);  // left edges left of the window
     row_edges(PROJ_MIRROR, 16, 244, 252, 236, 246);  // right inner edge left of it
-    const std::vector<uint8_t> forward_before = [&] {
-        std::vector<uint8_t> b;
-        for (int y = 0; y < 112; ++y)
-            for (int p = 0; p < 3; ++p)
-                for (int col = 0; col < 30; ++col)
-                    b.push_back(scene_plane_byte(road, p, col, y));
-        return b;
-    }();
+    const std::vector<uint8_t> forward_before = buffer_bytes(0, 30);
     draw_road_mirror();
     EXPECT_EQ(buffer_row(41), spans_row({{P2, 240, 250}, {P0, 250, 258}, {P0, 290, 298}, {P1, 298, 320}}));
     EXPECT_EQ(buffer_row(42), spans_row({{P0, 300, 310}, {P1, 310, 320}}));
@@ -185,12 +178,7 @@ TEST_F(SceneRoad, MirrorRowsFromByteThirty)
     // rewrites its byte.
     EXPECT_EQ(buffer_row(43), spans_row({{P2, 240, 244}, {P0, 240, 246}, {P0, 248, 252}, {P1, 246, 320}}));
     EXPECT_EQ(buffer_row(40), spans_row({}));
-    std::vector<uint8_t> forward_after;
-    for (int y = 0; y < 112; ++y)
-        for (int p = 0; p < 3; ++p)
-            for (int col = 0; col < 30; ++col)
-                forward_after.push_back(scene_plane_byte(road, p, col, y));
-    EXPECT_EQ(forward_after, forward_before);
+    EXPECT_EQ(buffer_bytes(0, 30), forward_before);
 }
 
 }  // namespace
