@@ -164,6 +164,21 @@ TEST_F(SceneRoad, MirrorBackgroundKeepsTheForwardView)
     }
 }
 
+TEST_F(SceneRoad, TopRowsPastTheBufferStayInside)
+{
+    fill_buffer(0);
+    put8(PROJ_MAIN.top_row, 0, 200);
+    put16(PROJ_MAIN.min_right, 0, 300);
+    fill_scenery_above_road();
+    EXPECT_EQ(buffer_row(110), spans_row({{P2, 0, 320}}));
+    EXPECT_EQ(buffer_row(111), spans_row({}));
+    put8(PROJ_MIRROR.top_row, 0, 40);
+    put16(PROJ_MIRROR.min_right, 0, 200);
+    draw_mirror_background();
+    EXPECT_EQ(buffer_row(43), spans_row({{P2, 0, 240}, {P1, 240, 320}}));
+    EXPECT_EQ(buffer_row(44), spans_row({{P2, 0, 240}}));
+}
+
 TEST_F(SceneRoad, MirrorRowsFromByteThirty)
 {
     put8(PROJ_MIRROR.top_row, 0, 14);
