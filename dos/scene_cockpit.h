@@ -1,0 +1,25 @@
+#pragma once
+
+// The cockpit around the road view: the windscreen and the texts laid over
+// the road buffer, its copy onto the screen, the gear box, the dashboard's
+// moving parts, and the two special sequences of a stage (the cracked
+// windscreen of a crash and the dealership after the last stage). Pictures
+// are entries of sprite_table.
+
+void select_screen();
+// The road buffer, clipped to bytes 0..40 and rows 19..111.
+void select_road_buffer();
+// The road buffer onto the screen (rows down to 110).
+void present_road_buffer();
+
+void draw_buffer_overlays();
+void draw_gear_box();
+// Radar lamp, steering wheel and hand, and the instruments when rpm_dirty.
+void draw_dashboard_dynamic();
+
+void crash_windscreen_sequence();
+void dealership_ending();
+
+// Outside the demo, waits (pumping the host) for a drive code with fire, a
+// command key or quit; in the demo returns at once.
+void wait_fire_button();
