@@ -236,3 +236,36 @@ TEST_F(GfxBlit, ConstantPlanesOnlyWhenNoPlaneIsStored)
 }
 
 }  // namespace
+
+namespace {
+
+// A header claiming 65535 x 65535: its first row alone runs over the whole
+// segment, source and destination offsets wrapping, and is all that is
+// drawn of each plane.
+TEST_F(GfxBlit, HugeHeaderDrawsItsFirstRowOnceAroundTheSegment)
+{
+    const uint16_t seg = 0x3000;
+    const farptr huge = gfx_put_huge_picture(seg);
+    for (auto& p : ega.planes)
+        std::memset(p, 0xA7, 65536);
+    blit_copy_raw(huge, 0, 0);
+    for (uint32_t i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(plane(0, int(i)), gfx_wrapped_source(seg, i)) << i;
+    EXPECT_EQ(plane(0, 0xFFFF), 0xA7);
+    EXPECT_EQ(plane(1, 0x1234), 0xA7);
+
+    // Shifted by 3 onto a buffer, XOR: the row starts at offset 16 and its
+    // spill byte lands on offset 15, just before it.
+    const farptr b = gfx_create_buffer(40, 5, 1);
+    const uint32_t base = uint32_t(mem_rd16(far_linear(b) + 2)) * 16;
+    std::memset(&mem[base], 0x5C, 65536);
+    gfx_select_target(b);
+    blit_xor_raw(huge, 3, 0);
+    auto src = [&](uint32_t i) { return gfx_wrapped_source(seg, i); };
+    EXPECT_EQ(mem[base + 16], uint8_t(0x5C ^ (src(0) >> 3)));
+    for (uint32_t i = 1; i < 0xFFFF; ++i)
+        ASSERT_EQ(mem[base + ((16 + i) & 0xFFFF)], uint8_t(0x5C ^ ((src(i) >> 3) | (src(i - 1) << 5)))) << i;
+    EXPECT_EQ(mem[base + 15], uint8_t(0x5C ^ uint8_t(src(0xFFFE) << 5)));
+}
+
+}  // namespace

@@ -118,3 +118,58 @@ TEST_F(GfxEffects, GrabbedScreenDrawsBackTheSame)
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t rotate_right(uint8_t m, uint32_t n)
+{
+    n &= 7;
+    return uint8_t((m >> n) | (m << ((8 - n) & 7)));
+}
+
+// Headers claiming 65535 x 65535 take one pass over the segment a plane:
+// the first row, wrapping, and nothing after it.
+TEST_F(GfxEffects, HugeHeaderDissolvesItsFirstRowOnceAroundTheSegment)
+{
+    const uint16_t seg = 0x3000;
+    const farptr huge = gfx_put_huge_picture(seg);
+    for (auto& p : ega.planes)
+        std::memset(p, 0x3C, 65536);
+    gfx_dissolve(huge, 2);
+    // Row 0 alone, from dissolve_masks[2] = 0x02, turning right byte by byte.
+    for (uint32_t i = 0; i < 0xFFFF; ++i) {
+        const uint8_t m = rotate_right(0x02, i);
+        ASSERT_EQ(plane(0, int(i)), uint8_t((gfx_wrapped_source(seg, i) & m) | (0x3C & ~m))) << i;
+    }
+    EXPECT_EQ(plane(0, 0xFFFF), 0x3C);
+    EXPECT_EQ(plane(1, 0x4321), 0x3C);
+}
+
+TEST_F(GfxEffects, HugeGrabsCopyOneRowOnceAroundTheSegment)
+{
+    for (uint32_t o = 0; o < 0x10000; ++o)
+        ega.planes[0][o] = uint8_t(o * 13 + (o >> 7));
+    // Screen byte 65533 lands on the picture's second plane byte: 0 there
+    // ends its plane list.
+    ega.planes[0][65533] = 0xA0;
+
+    // Into a buffer whose rows are 39 bytes apart, not the screen's 40.
+    const farptr b = gfx_create_buffer(39, 5, 1);
+    const uint32_t base = uint32_t(mem_rd16(far_linear(b) + 2)) * 16;
+    std::memset(&mem[base], 0x66, 65536);
+    gfx_select_target(b);
+    gfx_grab_screen(0, 0, 0, 0, 0xFFFF, 0xFFFF);
+    for (uint32_t i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(mem[base + ((16 + i) & 0xFFFF)], ega.planes[0][i]) << i;
+    EXPECT_EQ(mem[base + 15], 0x66);
+
+    const uint16_t seg = 0x3000;
+    const farptr huge = gfx_put_huge_picture(seg);
+    mem[uint32_t(seg) * 16 + 15] = 0x77;
+    grab_into_sprite_raw(huge, 0, 0);
+    for (uint32_t i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(mem[uint32_t(seg) * 16 + ((16 + i) & 0xFFFF)], ega.planes[0][i]) << i;
+    EXPECT_EQ(mem[uint32_t(seg) * 16 + 15], 0x77);
+}
+
+}  // namespace
