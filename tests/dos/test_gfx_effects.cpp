@@ -173,3 +173,40 @@ TEST_F(GfxEffects, HugeGrabsCopyOneRowOnceAroundTheSegment)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GfxEffects, DissolveMaskTurnsRightAndRunsOnAcrossPasses)
+{
+    // Two stored planes, 3 x 2 bytes at byte column 2, row 4. Row 1 comes
+    // first (row order entry 5) with dissolve_masks[6] = 0x20, row 0 next
+    // with dissolve_masks[7] = 0x04. The mask moves one pixel right a byte
+    // and goes on from plane 0's last byte into plane 1's first.
+    gfx_picture pic = gfx_uneven_picture(3, 2, {1, 2, 0, 0});
+    pic.data = {0xA5, 0xA5, 0xA5, 0xA5, 0x5A, 0xA5, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C};
+    pic.own_x = 2;
+    pic.own_y = 4;
+    gfx_put_picture(at, pic);
+    for (int row = 3; row < 7; ++row)
+        for (int col = 0; col < 8; ++col) {
+            ega.planes[0][row * 40 + col] = 0x5A;
+            ega.planes[1][row * 40 + col] = 0xC3;
+            ega.planes[2][row * 40 + col] = 0x99;
+        }
+    gfx_dissolve(at, 6);
+    const uint8_t want[2][2][3] = {
+        {{0x5E, 0x58, 0x5B}, {0x43, 0x83, 0xE3}},  // row 0: masks 04 02 01, then 80 40 20
+        {{0x7A, 0x5A, 0x52}, {0xC7, 0xC1, 0xC2}},  // row 1: masks 20 10 08, then 04 02 01
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int p = 0; p < 2; ++p) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(plane(p, (4 + r) * 40 + 2 + c), want[r][p][c]) << r << " " << p << " " << c;
+            EXPECT_EQ(plane(p, (4 + r) * 40 + 1), p == 0 ? 0x5A : 0xC3);
+            EXPECT_EQ(plane(p, (4 + r) * 40 + 5), p == 0 ? 0x5A : 0xC3);
+            EXPECT_EQ(plane(2, (4 + r) * 40 + 2 + p), 0x99);
+        }
+    EXPECT_EQ(plane(0, 6 * 40 + 2), 0x5A);
+}
+
+}  // namespace
