@@ -59,6 +59,10 @@ TEST_F(GfxFill, FillMasksOnScreenAndBuffer)
         prefill_screen(c.before);
         gfx_select_target(screen);
         gfx_fill_rect(c.x, 7, c.w, c.rows, c.colour);
+        // The last byte's mask is not 0xFF in the first case.
+        EXPECT_EQ(ega.mode, 0);
+        EXPECT_EQ(ega.bit_mask, 0xFF);
+        EXPECT_EQ(ega.map_mask, 0xFF);
         const farptr buf = gfx_create_buffer(3, 9, 15);
         prefill_buffer(buf, 27, c.before);
         gfx_select_target(buf);
@@ -72,9 +76,6 @@ TEST_F(GfxFill, FillMasksOnScreenAndBuffer)
         EXPECT_EQ(plane(0, (7 + c.rows) * 40), c.before);
         gfx_free_buffer(buf);
     }
-    EXPECT_EQ(ega.mode, 0);
-    EXPECT_EQ(ega.bit_mask, 0xFF);
-    EXPECT_EQ(ega.map_mask, 0xFF);
 }
 
 TEST_F(GfxFill, OutlineDrawsFourEdgesAndNothingWhenReversed)
