@@ -188,6 +188,10 @@ TEST_F(EgaTest, InitResetsRegistersAndLoadsTheDefaultPalette)
     ega.mode = 3;
     ega.bit_mask = 0x10;
     ega.read_map = 2;
+    ega.map_mask = 0x03;
+    ega.set_reset = 0x05;
+    ega.enable_set_reset = 0x06;
+    ega.rotate_function = EGA_OR;
     gfx_init();
     EXPECT_EQ(ega.planes[2][7], 0);
     EXPECT_EQ(ega.latch[1], 0);
@@ -195,6 +199,9 @@ TEST_F(EgaTest, InitResetsRegistersAndLoadsTheDefaultPalette)
     EXPECT_EQ(ega.bit_mask, 0xFF);
     EXPECT_EQ(ega.map_mask, 15);
     EXPECT_EQ(ega.read_map, 0);
+    EXPECT_EQ(ega.set_reset, 0);
+    EXPECT_EQ(ega.enable_set_reset, 0);
+    EXPECT_EQ(ega.rotate_function, EGA_REPLACE);
     EXPECT_EQ(std::memcmp(ega.palette, gfx_uneven_palette().data(), 16), 0);
     EXPECT_EQ(ega.overscan, 0x3A);
     EXPECT_EQ(ega.dirty, 1);
@@ -222,9 +229,23 @@ TEST_F(EgaTest, ModeSetsClearVideoMemoryAndMarkTheDisplay)
     EXPECT_EQ(ega.rotate_function, 0);
 
     ega.planes[0][5] = 1;
+    img_set(P_bios_equipment_word, 0x0020);
+    ega.read_map = 3;
+    ega.mode = 2;
+    ega.map_mask = 0x01;
+    ega.bit_mask = 0x0F;
+    ega.enable_set_reset = 0x09;
+    ega.rotate_function = EGA_AND;
     gfx_init_ega();
     EXPECT_EQ(ega.planes[0][5], 0);
     EXPECT_EQ(ega.palette[2], gfx_uneven_palette()[2]);
+    EXPECT_EQ(img_get(P_bios_equipment_word), 0x0010);
+    EXPECT_EQ(ega.read_map, 0);
+    EXPECT_EQ(ega.mode, 0);
+    EXPECT_EQ(ega.map_mask, 15);
+    EXPECT_EQ(ega.bit_mask, 0xFF);
+    EXPECT_EQ(ega.enable_set_reset, 0);
+    EXPECT_EQ(ega.rotate_function, EGA_REPLACE);
 }
 
 class EgaHostTest : public HostTest {};

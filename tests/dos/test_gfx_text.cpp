@@ -28,17 +28,19 @@ void expect_cell(farptr desc, int col, int top, const std::vector<uint8_t>& glyp
 
 TEST_F(GfxText, CursorRoundsToABytePositionAndLineBreaksGoToTheMargin)
 {
-    gfx_set_text_colours(0x0E, 0x01);
+    gfx_set_text_colours(0x0E, 0x03);
     gfx_set_text_cursor(13, 2);
     gfx_draw_text_at_cursor("A\rA\nZ");
-    expect_cell(screen, 1, 2, glyph, 0x0E, 0x01);
-    expect_cell(screen, 0, 7, glyph, 0x0E, 0x01);  // margin 4: byte column 0
+    expect_cell(screen, 1, 2, glyph, 0x0E, 0x03);
+    expect_cell(screen, 0, 7, glyph, 0x0E, 0x03);  // margin 4: byte column 0
     // The line feed goes back to the margin too; Z has no glyph: skipped.
     EXPECT_EQ(img_get(P_text_x), 4);
     EXPECT_EQ(img_get(P_text_y), 2 + 5 + 5);
+    // The last values written: enable_set_reset NOT (fg XOR bg) = F2 with
+    // the background's planes for the map mask, set_reset fg AND bg.
     EXPECT_EQ(ega.enable_set_reset, 0);
-    EXPECT_EQ(ega.map_mask, 0xF1);
-    EXPECT_EQ(ega.set_reset, 0x00);
+    EXPECT_EQ(ega.map_mask, 0xF3);
+    EXPECT_EQ(ega.set_reset, 0x02);
 }
 
 struct colour_pair {
