@@ -172,6 +172,26 @@ TEST_F(GfxBlit, ClipCases)
     EXPECT_EQ(0, std::memcmp(before.data(), ega.planes[0], before.size()));
 }
 
+TEST_F(GfxBlit, TopClipSkipsRowsByTheLowBytes)
+{
+    // 257 bytes a row: the skip is (rows mod 256) x (257 mod 256) bytes.
+    gfx_picture pic = gfx_uneven_picture(257, 2, {1, 0, 0, 0});
+    gfx_put_picture(at, pic);
+    gfx_set_clip(screen, 0, 40, 10, 11);
+    blit_copy_clip_raw(at, 0, 9);  // one row skipped: 1 byte
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(plane(0, 10 * 40 + i), pic.data[size_t(1 + i)]) << i;
+    EXPECT_EQ(plane(0, 11 * 40), 0);
+
+    // 257 rows skipped of a 3-byte picture: 1 x 3 bytes, one row.
+    const gfx_picture tall = gfx_uneven_picture(3, 260, {1, 0, 0, 0}, 7);
+    gfx_put_picture(at, tall);
+    blit_copy_clip_raw(at, 0, 10 - 257);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(plane(0, 10 * 40 + i), tall.data[size_t(3 + i)]) << i;
+    EXPECT_EQ(plane(0, 10 * 40 + 3), pic.data[4]);
+}
+
 TEST_F(GfxBlit, LeftClippedPictureRunsPastTheRightEdge)
 {
     gfx_put_picture(at, gfx_uneven_picture(4, 1, {1, 0, 0, 0}));

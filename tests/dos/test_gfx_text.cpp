@@ -43,10 +43,15 @@ TEST_F(GfxText, CursorRoundsToABytePositionAndLineBreaksGoToTheMargin)
     EXPECT_EQ(ega.set_reset, 0x02);
 }
 
+// With the map mask the screen's last glyph write leaves: enable_set_reset
+// NOT (fg XOR bg), OR bg when the background has planes the foreground
+// lacks (a second pass), else OR fg.
 struct colour_pair {
     uint16_t fg, bg;
+    uint8_t map_mask;
 };
-const colour_pair pairs[] = {{0x0E, 0x01}, {0x0F, 0x03}, {0x05, 0x05}, {0x00, 0x0A}, {0x0C, 0x00}, {0x1B, 0x24}};
+const colour_pair pairs[] = {{0x0E, 0x01, 0xF1}, {0x0F, 0x03, 0xFF}, {0x05, 0x05, 0xFF},
+                             {0x00, 0x0A, 0xFF}, {0x0C, 0x00, 0xFF}, {0x1B, 0x24, 0xE4}};
 
 TEST_F(GfxText, ForegroundAndBackgroundPairsOnScreenAndBuffer)
 {
@@ -59,6 +64,7 @@ TEST_F(GfxText, ForegroundAndBackgroundPairsOnScreenAndBuffer)
         gfx_set_text_colours(c.fg, c.bg);
         gfx_draw_text("A", 16, 1);
         expect_cell(screen, 2, 1, glyph, c.fg & 15, c.bg & 15);
+        EXPECT_EQ(ega.map_mask, c.map_mask);
 
         gfx_select_target(buf);
         gfx_clear_clip(0x06);
