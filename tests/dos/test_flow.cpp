@@ -207,9 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Flow, PlayAgainMenu, ::testing::ValuesIn(menu_cases),
 TEST_F(FlowTest, PlayAgainMenuShowsTheSelectedLineInverted)
 {
     flow_start();
+    for (auto& p : ega.planes)
+        std::memset(p, 0xFF, 8000);
     press_at(ticks + 5, SDL_SCANCODE_DOWN);
     EXPECT_EQ(play_again_menu(), 1);  // timed out with the second line chosen
     const flow_data& d = fixture_flow_data();
+    // On a cleared screen, the lines from rows 90 and 100 and no higher.
+    EXPECT_EQ(gfx_screen_pixel(0, 0), 0);
+    EXPECT_EQ(text_background(d.menu_line_1.size(), 89), 0);
+    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 89), 0);
+    EXPECT_EQ(text_background(d.menu_line_2.size(), 99), 0);
     EXPECT_EQ(text_background(d.menu_line_1.size(), 90), 0);
     EXPECT_EQ(text_foreground(d.menu_line_1.size(), 90), 15);
     EXPECT_EQ(text_background(d.menu_line_2.size(), 100), 15);

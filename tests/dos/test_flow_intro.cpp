@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -70,17 +71,48 @@ TEST_F(Intro, PublisherScreenDrawsItsPicturesAndStrip)
     EXPECT_EQ(intro_tovarine(), -1);
     // 8 dissolve steps, the strip every second pixel, then 100 ticks.
     EXPECT_EQ(ticks, 8 + d.anim_count / 2 + 100);
-    // The strip's last copy lies at x = 42 on its row; its colours 14 and 6.
-    const uint8_t c = gfx_screen_pixel(42 + 8, d.anim_row);
-    EXPECT_TRUE(c == 14 || c == 6) << int(c);
-    // The first picture at its place (0, 10), colours 1 and 9.
+    // The strip's last copy lies at x = 42 on its row: its top row is
+    // colour 14 for two bytes, then 6.
+    EXPECT_EQ(gfx_screen_pixel(42 + 15, d.anim_row), 14);
+    EXPECT_EQ(gfx_screen_pixel(42 + 16, d.anim_row), 6);
+    // The three pictures at their places: (0, 10) in colours 1 and 9,
+    // (64, 80) in 4 and 12, (96, 140) in 2 and 10.
     EXPECT_TRUE(gfx_screen_pixel(0, 10) == 1 || gfx_screen_pixel(0, 10) == 9);
+    EXPECT_TRUE(gfx_screen_pixel(64, 80) == 4 || gfx_screen_pixel(64, 80) == 12);
+    EXPECT_TRUE(gfx_screen_pixel(96, 140) == 2 || gfx_screen_pixel(96, 140) == 10);
+}
+
+TEST_F(Intro, StartsOnACleanScreen)
+{
+    // After the first dissolve step, the pixels not yet dissolved show the
+    // cleared screen, not what was there before.
+    for (auto& p : ega.planes)
+        std::memset(p, 0xFF, 8000);
+    int whites = -1;
+    at(1, [&] {
+        whites = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                whites += gfx_screen_pixel(x, y) == 15;
+    });
+    press_at(2, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(run_intro(), 1);
+    EXPECT_EQ(whites, 0);
 }
 
 TEST_F(Intro, LogoTakesItsFramesAndTheLastWait)
 {
     title_archive();
+    // Frame 48, drawn on tick 480, has the logo 4 rows below its place
+    // (40): its 10 blank rows, then its picture from row 54.
+    bool looked = false;
+    at(481, [&] {
+        looked = true;
+        EXPECT_EQ(gfx_screen_pixel(40, 53), 0);
+        EXPECT_NE(gfx_screen_pixel(40, 54), 0);
+    });
     EXPECT_EQ(intro_velkaromba_logo(), -1);
+    EXPECT_TRUE(looked);
     // 62 frames to settle, 6 more at rest, 10 ticks each, then 1000.
     EXPECT_EQ(ticks, 68 * 10 + 1000);
 }
