@@ -408,3 +408,19 @@ TEST_F(GfxBlit, PassOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GfxBlit, ScreenRowsAreFortyBytesApartWhateverItsPitchWord)
+{
+    img_set(P_screen_descriptor, 10, 13);
+    gfx_select_target(screen);
+    gfx_picture pic = gfx_uneven_picture(1, 2, {1, 0, 0, 0});
+    gfx_put_picture(at, pic);
+    blit_copy_raw(at, 8, 2);
+    EXPECT_EQ(plane(0, 2 * 40 + 1), pic.data[0]);
+    EXPECT_EQ(plane(0, 3 * 40 + 1), pic.data[1]);
+    EXPECT_EQ(plane(0, 2 * 40 + 1 + 13), 0);
+}
+
+}  // namespace
