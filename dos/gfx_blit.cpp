@@ -312,7 +312,7 @@ void blit_body(blit_kind kind, farptr picture, int16_t x, int16_t y, bool clip)
     }
     if (n <= 0 || g.v <= 0)
         return;
-    g.n = n;
+    g.n = gfx_rows_in_segment(unsigned(g.v), n);
     g.spill = g.s != 0 && !right_clipped;
     g.d = uint16_t(u + gfx_row_offset(t, r));
     g.step = gfx_row_step(t);

@@ -17,7 +17,11 @@ static constexpr uint32_t POOL_END = 0x5A5F;
 farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t planes)
 {
     const int n = std::popcount(unsigned(planes & 15));
-    const uint16_t size = uint16_t(width * rows);
+    const uint32_t size = uint32_t(width) * rows;
+    // A plane's rows count from offset 16 of its own segment, so a larger
+    // plane would wrap onto its own start.
+    if (PIC_DATA + size > 0x10000)
+        pool_full();
     const uint16_t pad = uint16_t((16 - size % 16) % 16);
     const uint16_t plane_bytes = uint16_t(size + pad);
     const uint16_t s = buf_alloc(uint16_t(((n * plane_bytes + 16) >> 4) + 1));

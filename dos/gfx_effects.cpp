@@ -65,10 +65,11 @@ void gfx_dissolve(farptr pic, int step)
     dissolve_pass passes[MAX_PASSES];
     const int count = dissolve_passes(pic, w, h, passes);
     const uint16_t pseg = far_seg(pic);
+    const int rows = gfx_rows_in_segment(w, h);
 
     int counter = step;
     for (int group = 11; group >= 0; --group) {
-        for (int r = img_get(P_dissolve_row_order, group); r < h; r += 12) {
+        for (int r = img_get(P_dissolve_row_order, group); r < rows; r += 12) {
             uint8_t mask = img_get(P_dissolve_masks, counter & 7);
             ++counter;
             const uint16_t d = uint16_t(col + gfx_row_offset(t, top + r));
@@ -136,11 +137,12 @@ void gfx_grab_screen(int16_t src_x, int16_t src_y, int16_t dst_x, int16_t dst_y,
     const gfx_target t = gfx_current();
     const uint16_t from = uint16_t((src_x >> 3) + gfx_screen_row_offset(src_y));
     const uint16_t to = uint16_t((dst_x >> 3) + gfx_row_offset(t, dst_y));
+    const int n = gfx_rows_in_segment(width, rows);
     for (int k = 0; k < 4; ++k) {
         const uint16_t seg = t.plane_seg[k];
         if (seg == 0)
             continue;
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < n; ++r)
             for (int c = 0; c < width; ++c) {
                 ega.read_map = uint8_t(k);
                 const uint8_t b = ega_read(uint16_t(from + r * EGA_PITCH + c));
@@ -155,12 +157,13 @@ void grab_into_sprite_raw(farptr pic, int16_t x, int16_t y)
     const uint16_t from = uint16_t((x >> 3) + gfx_screen_row_offset(y));
     const uint32_t base = seg_lin(far_seg(pic), 0);
     uint16_t to = uint16_t(far_off(pic) + PIC_DATA);
+    const int rows = gfx_rows_in_segment(w, h);
     for (int k = 0; k < 4; ++k) {
         const uint8_t m = pic_byte(pic, uint16_t(PIC_PLANES + k)) & 15;
         if (m == 0)
             break;
         ega.read_map = img_get(P_grab_plane_index, m);
-        for (int r = 0; r < h; ++r)
+        for (int r = 0; r < rows; ++r)
             for (int c = 0; c < w; ++c, to = uint16_t(to + 1))
                 mem[base + to] = ega_read(uint16_t(from + r * EGA_PITCH + c));
     }

@@ -8,6 +8,7 @@
 #include "gfx_draw.h"
 #include "place.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Words of a target descriptor.
@@ -94,6 +95,15 @@ inline void plane_put(uint16_t seg, int k, uint16_t off, uint8_t v)
     }
     ega.map_mask = uint8_t(1 << k);
     ega_write(off, v);
+}
+
+// Every byte of a plane lies in one 64 KB segment, so rows past the first
+// 64 KB of an area only pass over the segment again. They are left out,
+// which no real picture reaches and which bounds the work of drawing
+// whatever size a header claims.
+inline int gfx_rows_in_segment(unsigned row_bytes, int rows)
+{
+    return row_bytes == 0 ? rows : std::min(rows, int(0x10000 / row_bytes));
 }
 
 // Picture header fields (offsets from the picture's start).

@@ -165,20 +165,23 @@ struct menu_case {
     const char* name;
     std::vector<int> keys;  // one every 10 ticks
     int result;
-    uint16_t demo;
+    uint16_t demo_before, demo;
     int ticks;  // when the menu returned
 };
 
 void PrintTo(const menu_case& c, std::ostream* os) { *os << c.name; }
 
+// Enter after a demo makes the next game a real one; a time-out after a
+// real game makes it a demo; Esc leaves the flag as it was.
 const menu_case menu_cases[] = {
-    {"enter_takes_the_first_line", {SDL_SCANCODE_RETURN}, 0, 0, 10},
-    {"down_then_enter", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, 1, 0, 20},
-    {"down_then_up_selects_the_first_again", {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN}, 0, 0, 30},
-    {"other_keys_do_nothing", {SDL_SCANCODE_DOWN, SDL_SCANCODE_X, SDL_SCANCODE_RETURN}, 1, 0, 30},
-    {"escape", {SDL_SCANCODE_DOWN, SDL_SCANCODE_ESCAPE}, -1, 1, 20},
-    {"time_out_is_a_demo", {}, 0, 1, 12000},
-    {"time_out_counts_from_the_last_key", {SDL_SCANCODE_DOWN}, 1, 1, 12010},
+    {"enter_takes_the_first_line", {SDL_SCANCODE_RETURN}, 0, 1, 0, 10},
+    {"down_then_enter", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, 1, 1, 0, 20},
+    {"down_then_up_selects_the_first_again", {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN}, 0, 1, 0, 30},
+    {"other_keys_do_nothing", {SDL_SCANCODE_DOWN, SDL_SCANCODE_X, SDL_SCANCODE_RETURN}, 1, 1, 0, 30},
+    {"escape", {SDL_SCANCODE_DOWN, SDL_SCANCODE_ESCAPE}, -1, 1, 1, 20},
+    {"escape_after_a_real_game", {SDL_SCANCODE_ESCAPE}, -1, 0, 0, 10},
+    {"time_out_is_a_demo", {}, 0, 0, 1, 12000},
+    {"time_out_counts_from_the_last_key", {SDL_SCANCODE_DOWN}, 1, 0, 1, 12010},
 };
 
 class PlayAgainMenu : public FlowTest, public ::testing::WithParamInterface<menu_case> {};
@@ -187,7 +190,9 @@ TEST_P(PlayAgainMenu, AnswersByKeyOrTimeOut)
 {
     const menu_case& c = GetParam();
     flow_start();
-    img_set(P_demo_flag, 1);  // Enter makes it a real game again; Esc leaves it
+    ASSERT_EQ(img_get(P_demo_flag), 0);
+    if (c.demo_before != 0)
+        img_set(P_demo_flag, c.demo_before);
     for (size_t i = 0; i < c.keys.size(); i++)
         press_at(ticks + 10 * int(i + 1), c.keys[i]);
     const int start = ticks;
@@ -202,9 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Flow, PlayAgainMenu, ::testing::ValuesIn(menu_cases),
 TEST_F(FlowTest, PlayAgainMenuShowsTheSelectedLineInverted)
 {
     flow_start();
+    for (auto& p : ega.planes)
+        std::memset(p, 0xFF, 8000);
     press_at(ticks + 5, SDL_SCANCODE_DOWN);
     EXPECT_EQ(play_again_menu(), 1);  // timed out with the second line chosen
     const flow_data& d = fixture_flow_data();
+    // On a cleared screen, the lines from rows 90 and 100 and no higher.
+    EXPECT_EQ(gfx_screen_pixel(0, 0), 0);
+    EXPECT_EQ(text_background(d.menu_line_1.size(), 89), 0);
+    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 89), 0);
+    EXPECT_EQ(text_background(d.menu_line_2.size(), 99), 0);
     EXPECT_EQ(text_background(d.menu_line_1.size(), 90), 0);
     EXPECT_EQ(text_foreground(d.menu_line_1.size(), 90), 15);
     EXPECT_EQ(text_background(d.menu_line_2.size(), 100), 15);

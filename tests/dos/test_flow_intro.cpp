@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -69,17 +71,48 @@ TEST_F(Intro, PublisherScreenDrawsItsPicturesAndStrip)
     EXPECT_EQ(intro_tovarine(), -1);
     // 8 dissolve steps, the strip every second pixel, then 100 ticks.
     EXPECT_EQ(ticks, 8 + d.anim_count / 2 + 100);
-    // The strip's last copy lies at x = 42 on its row; its colours 14 and 6.
-    const uint8_t c = gfx_screen_pixel(42 + 8, d.anim_row);
-    EXPECT_TRUE(c == 14 || c == 6) << int(c);
-    // The first picture at its place (0, 10), colours 1 and 9.
+    // The strip's last copy lies at x = 42 on its row: its top row is
+    // colour 14 for two bytes, then 6.
+    EXPECT_EQ(gfx_screen_pixel(42 + 15, d.anim_row), 14);
+    EXPECT_EQ(gfx_screen_pixel(42 + 16, d.anim_row), 6);
+    // The three pictures at their places: (0, 10) in colours 1 and 9,
+    // (64, 80) in 4 and 12, (96, 140) in 2 and 10.
     EXPECT_TRUE(gfx_screen_pixel(0, 10) == 1 || gfx_screen_pixel(0, 10) == 9);
+    EXPECT_TRUE(gfx_screen_pixel(64, 80) == 4 || gfx_screen_pixel(64, 80) == 12);
+    EXPECT_TRUE(gfx_screen_pixel(96, 140) == 2 || gfx_screen_pixel(96, 140) == 10);
+}
+
+TEST_F(Intro, StartsOnACleanScreen)
+{
+    // After the first dissolve step, the pixels not yet dissolved show the
+    // cleared screen, not what was there before.
+    for (auto& p : ega.planes)
+        std::memset(p, 0xFF, 8000);
+    int whites = -1;
+    at(1, [&] {
+        whites = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                whites += gfx_screen_pixel(x, y) == 15;
+    });
+    press_at(2, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(run_intro(), 1);
+    EXPECT_EQ(whites, 0);
 }
 
 TEST_F(Intro, LogoTakesItsFramesAndTheLastWait)
 {
     title_archive();
+    // Frame 48, drawn on tick 480, has the logo 4 rows below its place
+    // (40): its 10 blank rows, then its picture from row 54.
+    bool looked = false;
+    at(481, [&] {
+        looked = true;
+        EXPECT_EQ(gfx_screen_pixel(40, 53), 0);
+        EXPECT_NE(gfx_screen_pixel(40, 54), 0);
+    });
     EXPECT_EQ(intro_velkaromba_logo(), -1);
+    EXPECT_TRUE(looked);
     // 62 frames to settle, 6 more at rest, 10 ticks each, then 1000.
     EXPECT_EQ(ticks, 68 * 10 + 1000);
 }
@@ -118,6 +151,112 @@ TEST_F(Intro, TitleCarRunsWithListsFilledOnlyInPart)
     // The whole picture has driven off: the strip behind it is cleared.
     EXPECT_EQ(gfx_screen_pixel(300, 120), 0);
 }
+
+// The title car frame by frame, with the build-up list naming 28 shapes or
+// all 33. Each frame is looked at on the tick after it was drawn, and the
+// screen is then painted over in colour 15, so that every look sees one
+// frame's drawing alone: the picture buffer at x = -d on rows 100 to 199,
+// the blank trail right of it, and nothing else.
+class TitleCar : public Intro, public ::testing::WithParamInterface<int> {};
+
+// Worked from the rule, for each driving frame: the fast shape d mod 5 and
+// the slow shape ((d + 4) / 5) mod 5 with d before the frame, and d after
+// it, which grows by the speed / 16 while the speed grows by 10 a frame.
+struct drive_frame {
+    int fast, slow, d;
+};
+const drive_frame drive_frames[] = {
+    {0, 0, 0},   {0, 0, 0},   {0, 0, 1},   {1, 1, 2},   {2, 1, 4},   {4, 1, 7},   {2, 2, 10},
+    {0, 2, 14},  {4, 3, 19},  {4, 4, 24},  {4, 0, 30},  {0, 1, 36},  {1, 3, 43},  {3, 4, 51},
+    {1, 1, 59},  {4, 2, 68},  {3, 4, 78},  {3, 1, 88},  {3, 3, 99},  {4, 0, 110}, {0, 2, 122},
+    {2, 0, 135}, {0, 2, 148}, {3, 0, 162}, {2, 3, 177}, {2, 1, 192}, {2, 4, 208}, {3, 2, 224},
+    {4, 0, 241}, {1, 4, 259}, {4, 2, 277}, {2, 1, 296}, {1, 0, 316}, {1, 4, 336},
+};
+constexpr int BUILD_FRAMES = 26;  // shapes 0 to 25, then it drives
+
+TEST_P(TitleCar, FrameByFrame)
+{
+    const flow_data& fd = fixture_flow_data();
+    const int listed = GetParam();
+    for (int i = int(fd.car_names.size()); i < listed; i++) {
+        const std::string name = "C" + std::to_string(i);
+        for (int k = 0; k < 4; k++)
+            mem_wr8(img_at(P_intro_car_names, i) + uint32_t(k), k < int(name.size()) ? uint8_t(name[size_t(k)]) : 0);
+    }
+    // Plain fill masks, so the trail is exactly its rectangle.
+    gfx_tables t = gfx_uneven_tables();
+    t.fill_left[3] = 0x1F;
+    t.fill_right[4] = 0xF8;
+    gfx_put_tables(t);
+    title_archive();
+    const farptr buffer = img_get(P_picture_buffer);
+
+    auto repaint = [] {
+        for (auto& p : ega.planes)
+            std::memset(p, 0xFF, 8000);
+    };
+    int slow_shown = -1, looks = 0;
+    auto look = [&](int frame) {
+        looks++;
+        const bool driving = frame >= BUILD_FRAMES;
+        const drive_frame* df = driving ? &drive_frames[frame - BUILD_FRAMES] : nullptr;
+        const int d = df ? df->d : 0;
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " d " << d);
+        // The picture buffer: build-up shapes 0 to the frame's, the slow
+        // shape last drawn (only 3 exist), the fast one of this frame.
+        for (int i = 0; i < listed; i++)
+            EXPECT_EQ(gfx_target_pixel(buffer, fd.car_x(i), fd.car_y(i)) == fd.car_colour(i), i <= frame) << i;
+        if (df && df->slow < int(fd.slow_colours.size()))
+            slow_shown = df->slow;
+        const uint8_t slow = gfx_target_pixel(buffer, fd.slow_x, fd.shapes_y);
+        if (slow_shown < 0) {
+            EXPECT_EQ(std::count(fd.slow_colours.begin(), fd.slow_colours.end(), slow), 0);
+        } else {
+            EXPECT_EQ(slow, fd.slow_colours[size_t(slow_shown)]);
+        }
+        const uint8_t fast = gfx_target_pixel(buffer, fd.fast_x, fd.shapes_y);
+        if (df) {
+            EXPECT_EQ(fast, fd.fast_colours[size_t(df->fast)]);
+        } else {
+            EXPECT_EQ(std::count(fd.fast_colours.begin(), fd.fast_colours.end(), fast), 0);
+        }
+        // The screen: rows 100 to 179 are blank for min(d, 32) pixels from
+        // x = 320 - d, counted along the page (before x = 0 is the end of
+        // the row above); rows 100 to 199 left of that show the buffer,
+        // unless its last byte column lies left of the screen (d > 312):
+        // then nothing of it is drawn, its spill byte included.
+        const int trail = std::min(d, 32);
+        const bool shown = d <= 312;
+        int wrong = 0;
+        for (int y = 0; y < 200 && wrong == 0; y++)
+            for (int x = 0; x < 320; x++) {
+                const int along = y * 320 + x - (320 - d);
+                const int row = along >= 0 ? along / 320 : -1;
+                uint8_t want = 15;
+                if (shown && y >= 100 && x < 320 - d)
+                    want = gfx_target_pixel(buffer, x + d, y);
+                else if (trail > 0 && row >= 100 && row < 180 && along - 320 * row < trail)
+                    want = 0;
+                if (gfx_screen_pixel(x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "screen (" << x << ", " << y << ") is " << int(gfx_screen_pixel(x, y))
+                                  << ", not " << int(want);
+            }
+        repaint();
+    };
+    // The dissolve takes 8 x 10 ticks; build-up frames wait 20 ticks, the
+    // one that sets it driving and every frame after it 4.
+    at(80, repaint);
+    for (int f = 0; f < BUILD_FRAMES; f++)
+        at(80 + 20 * f + 1, [&look, f] { look(f); });
+    const int drives = int(std::size(drive_frames));
+    for (int m = 0; m < drives; m++)
+        at(80 + 20 * (BUILD_FRAMES - 1) + 4 + 4 * m + 1, [&look, m] { look(BUILD_FRAMES + m); });
+    EXPECT_EQ(intro_velkaromba_car(), -1);
+    EXPECT_EQ(ticks, 80 + 20 * 25 + 4 + 4 * drives);
+    EXPECT_EQ(looks, BUILD_FRAMES + drives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, TitleCar, ::testing::Values(28, 33));
 
 TEST_F(Intro, TitleCarWithEmptyListsStillDrives)
 {

@@ -118,3 +118,137 @@ TEST_F(GfxEffects, GrabbedScreenDrawsBackTheSame)
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t rotate_right(uint8_t m, uint32_t n)
+{
+    n &= 7;
+    return uint8_t((m >> n) | (m << ((8 - n) & 7)));
+}
+
+// Headers claiming 65535 x 65535 take one pass over the segment a plane:
+// the first row, wrapping, and nothing after it.
+TEST_F(GfxEffects, HugeHeaderDissolvesItsFirstRowOnceAroundTheSegment)
+{
+    const uint16_t seg = 0x3000;
+    const farptr huge = gfx_put_huge_picture(seg);
+    for (auto& p : ega.planes)
+        std::memset(p, 0x3C, 65536);
+    gfx_dissolve(huge, 2);
+    // Row 0 alone, from dissolve_masks[2] = 0x02, turning right byte by byte.
+    for (uint32_t i = 0; i < 0xFFFF; ++i) {
+        const uint8_t m = rotate_right(0x02, i);
+        ASSERT_EQ(plane(0, int(i)), uint8_t((gfx_wrapped_source(seg, i) & m) | (0x3C & ~m))) << i;
+    }
+    EXPECT_EQ(plane(0, 0xFFFF), 0x3C);
+    EXPECT_EQ(plane(1, 0x4321), 0x3C);
+}
+
+TEST_F(GfxEffects, HugeGrabsCopyOneRowOnceAroundTheSegment)
+{
+    for (uint32_t o = 0; o < 0x10000; ++o)
+        ega.planes[0][o] = uint8_t(o * 13 + (o >> 7));
+    // Screen byte 65533 lands on the picture's second plane byte: 0 there
+    // ends its plane list.
+    ega.planes[0][65533] = 0xA0;
+
+    // Into a buffer whose rows are 39 bytes apart, not the screen's 40.
+    const farptr b = gfx_create_buffer(39, 5, 1);
+    const uint32_t base = uint32_t(mem_rd16(far_linear(b) + 2)) * 16;
+    std::memset(&mem[base], 0x66, 65536);
+    gfx_select_target(b);
+    gfx_grab_screen(0, 0, 0, 0, 0xFFFF, 0xFFFF);
+    for (uint32_t i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(mem[base + ((16 + i) & 0xFFFF)], ega.planes[0][i]) << i;
+    EXPECT_EQ(mem[base + 15], 0x66);
+
+    const uint16_t seg = 0x3000;
+    const farptr huge = gfx_put_huge_picture(seg);
+    mem[uint32_t(seg) * 16 + 15] = 0x77;
+    grab_into_sprite_raw(huge, 0, 0);
+    for (uint32_t i = 0; i < 0xFFFF; ++i)
+        ASSERT_EQ(mem[uint32_t(seg) * 16 + ((16 + i) & 0xFFFF)], ega.planes[0][i]) << i;
+    EXPECT_EQ(mem[uint32_t(seg) * 16 + 15], 0x77);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GfxEffects, DissolveMaskTurnsRightAndRunsOnAcrossPasses)
+{
+    // Two stored planes, then constant-0 plane 2 and constant-1 plane 3, 3 x
+    // 2 bytes at byte column 2, row 4. Row 1 comes first (row order entry
+    // 5) with dissolve_masks[6] = 0x20, row 0 next with dissolve_masks[7] =
+    // 0x04. The mask moves one pixel right a byte and goes on from each
+    // pass's last byte into the next pass's first.
+    gfx_picture pic = gfx_uneven_picture(3, 2, {0x41, 0x82, 0, 0});
+    pic.data = {0xA5, 0xA5, 0xA5, 0xA5, 0x5A, 0xA5, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C};
+    pic.own_x = 2;
+    pic.own_y = 4;
+    gfx_put_picture(at, pic);
+    const uint8_t before[4] = {0x5A, 0xC3, 0xDB, 0x24};
+    for (int row = 3; row < 7; ++row)
+        for (int col = 0; col < 8; ++col)
+            for (int p = 0; p < 4; ++p)
+                ega.planes[p][row * 40 + col] = before[p];
+    gfx_dissolve(at, 6);
+    const uint8_t want[2][4][3] = {
+        // row 0: masks 04 02 01 | 80 40 20 | 10 08 04 | 02 01 80
+        {{0x5E, 0x58, 0x5B}, {0x43, 0x83, 0xE3}, {0xCB, 0xD3, 0xDB}, {0x26, 0x25, 0xA4}},
+        // row 1: masks 20 10 08 | 04 02 01 | 80 40 20 | 10 08 04
+        {{0x7A, 0x5A, 0x52}, {0xC7, 0xC1, 0xC2}, {0x5B, 0x9B, 0xDB}, {0x34, 0x2C, 0x24}},
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int p = 0; p < 4; ++p) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(plane(p, (4 + r) * 40 + 2 + c), want[r][p][c]) << r << " " << p << " " << c;
+            EXPECT_EQ(plane(p, (4 + r) * 40 + 1), before[p]);
+            EXPECT_EQ(plane(p, (4 + r) * 40 + 5), before[p]);
+        }
+    EXPECT_EQ(plane(0, 6 * 40 + 2), before[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GfxEffects, DissolvePassesFollowTheTable)
+{
+    // Eight steps of a 1 x 2 picture at (2, 3), whose screen rows sit where
+    // the row table says. Masks 7 and 8 give four passes, so the third
+    // stored plane is never drawn.
+    mem_wr16(0x10000 + GFX_SCREEN_ROWS_AT + 2 * 3, 0x1234);
+    mem_wr16(0x10000 + GFX_SCREEN_ROWS_AT + 2 * 4, 0x2345);
+    gfx_picture pic = gfx_uneven_picture(1, 2, {0x07, 0x08, 0x01, 0});
+    pic.data = {0xB3, 0x91, 0x4E, 0x62, 0x27, 0x15};
+    pic.own_x = 2;
+    pic.own_y = 3;
+    gfx_put_picture(at, pic);
+    for (int step = 0; step < 8; ++step)
+        gfx_dissolve(at, step);
+    const uint8_t want[2][4] = {{0xB3, 0xB3, 0xB3, 0x4E}, {0x91, 0x91, 0x91, 0x62}};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(plane(p, 0x1236), want[0][p]) << p;
+        EXPECT_EQ(plane(p, 0x2347), want[1][p]) << p;
+    }
+    EXPECT_EQ(plane(0, 3 * 40 + 2), 0);
+    EXPECT_EQ(plane(0, 0x1236 + 40), 0);
+
+    // An entry marked last ends its stored plane whatever is left of the
+    // mask: mask 6 as plane 1 alone.
+    auto t = tables;
+    t.dissolve_pass[6] = 0x0102;
+    t.dissolve_pass[16 + 6] = 1;
+    gfx_put_tables(t);
+    pic.plane_bytes = {0x06, 0, 0, 0};
+    pic.data = {0x6D, 0x5E};
+    gfx_put_picture(at, pic);
+    for (int step = 0; step < 8; ++step)
+        gfx_dissolve(at, step);
+    EXPECT_EQ(plane(1, 0x1236), 0x6D);
+    EXPECT_EQ(plane(2, 0x1236), 0xB3);
+}
+
+}  // namespace

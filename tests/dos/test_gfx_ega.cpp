@@ -181,20 +181,38 @@ TEST_F(EgaTest, BytesPastTheVisiblePageNeverShow)
     EXPECT_EQ(std::count(frame.begin(), frame.end(), background), 320 * 200);
 }
 
-TEST_F(EgaTest, InitResetsRegistersAndLoadsTheDefaultPalette)
+// Every register away from the value that start-up and the mode sets give it.
+void scramble_registers()
 {
-    ega.planes[2][7] = 0x55;
-    ega.latch[1] = 9;
     ega.mode = 3;
     ega.bit_mask = 0x10;
     ega.read_map = 2;
-    gfx_init();
-    EXPECT_EQ(ega.planes[2][7], 0);
-    EXPECT_EQ(ega.latch[1], 0);
+    ega.map_mask = 0x03;
+    ega.set_reset = 0x05;
+    ega.enable_set_reset = 0x06;
+    ega.rotate_function = EGA_OR;
+}
+
+void expect_plain_registers()
+{
     EXPECT_EQ(ega.mode, 0);
     EXPECT_EQ(ega.bit_mask, 0xFF);
     EXPECT_EQ(ega.map_mask, 15);
     EXPECT_EQ(ega.read_map, 0);
+    EXPECT_EQ(ega.set_reset, 0);
+    EXPECT_EQ(ega.enable_set_reset, 0);
+    EXPECT_EQ(ega.rotate_function, EGA_REPLACE);
+}
+
+TEST_F(EgaTest, InitResetsRegistersAndLoadsTheDefaultPalette)
+{
+    ega.planes[2][7] = 0x55;
+    ega.latch[1] = 9;
+    scramble_registers();
+    gfx_init();
+    EXPECT_EQ(ega.planes[2][7], 0);
+    EXPECT_EQ(ega.latch[1], 0);
+    expect_plain_registers();
     EXPECT_EQ(std::memcmp(ega.palette, gfx_uneven_palette().data(), 16), 0);
     EXPECT_EQ(ega.overscan, 0x3A);
     EXPECT_EQ(ega.dirty, 1);
@@ -206,25 +224,25 @@ TEST_F(EgaTest, ModeSetsClearVideoMemoryAndMarkTheDisplay)
     gfx_put_palette(0xE100, palette17{1, 2, 3});
     gfx_set_palette(0xE100);
     ega.planes[1][60000] = 0xB3;
-    ega.set_reset = 0x0B;
-    ega.enable_set_reset = 0x0F;
-    ega.mode = 1;
-    ega.bit_mask = 0;
-    ega.rotate_function = EGA_XOR;
+    scramble_registers();
+    ega.dirty = 0;
     gfx_shutdown();
     EXPECT_EQ(img_get(P_bios_equipment_word), 0xFFDF);
     EXPECT_EQ(ega.planes[1][60000], 0);
     EXPECT_EQ(ega.palette[2], 3);  // the way out keeps the palette
-    EXPECT_EQ(ega.set_reset, 0);
-    EXPECT_EQ(ega.enable_set_reset, 0);
-    EXPECT_EQ(ega.mode, 0);
-    EXPECT_EQ(ega.bit_mask, 0xFF);
-    EXPECT_EQ(ega.rotate_function, 0);
+    expect_plain_registers();
+    EXPECT_EQ(ega.dirty, 1);
 
     ega.planes[0][5] = 1;
+    img_set(P_bios_equipment_word, 0x0020);
+    scramble_registers();
+    ega.dirty = 0;
     gfx_init_ega();
     EXPECT_EQ(ega.planes[0][5], 0);
     EXPECT_EQ(ega.palette[2], gfx_uneven_palette()[2]);
+    EXPECT_EQ(img_get(P_bios_equipment_word), 0x0010);
+    expect_plain_registers();
+    EXPECT_EQ(ega.dirty, 1);
 }
 
 class EgaHostTest : public HostTest {};

@@ -59,6 +59,10 @@ TEST_F(GfxFill, FillMasksOnScreenAndBuffer)
         prefill_screen(c.before);
         gfx_select_target(screen);
         gfx_fill_rect(c.x, 7, c.w, c.rows, c.colour);
+        // The last byte's mask is not 0xFF in the first case.
+        EXPECT_EQ(ega.mode, 0);
+        EXPECT_EQ(ega.bit_mask, 0xFF);
+        EXPECT_EQ(ega.map_mask, 0xFF);
         const farptr buf = gfx_create_buffer(3, 9, 15);
         prefill_buffer(buf, 27, c.before);
         gfx_select_target(buf);
@@ -72,9 +76,26 @@ TEST_F(GfxFill, FillMasksOnScreenAndBuffer)
         EXPECT_EQ(plane(0, (7 + c.rows) * 40), c.before);
         gfx_free_buffer(buf);
     }
-    EXPECT_EQ(ega.mode, 0);
-    EXPECT_EQ(ega.bit_mask, 0xFF);
-    EXPECT_EQ(ega.map_mask, 0xFF);
+}
+
+TEST_F(GfxFill, ClipAsWideAsAnOddPitchIsClearedInPairs)
+{
+    // 5 x 3 bytes: one run of 2 x (5 / 2) x 3 = 12 bytes, so the last row
+    // keeps its last three bytes.
+    const farptr buf = gfx_create_buffer(5, 3, 1);
+    prefill_buffer(buf, 15, 0x3C);
+    gfx_select_target(buf);
+    gfx_clear_clip(0x01);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(buffer_byte(buf, 0, 16 + i), i < 12 ? 0xFF : 0x3C) << i;
+    // Narrower than the pitch: row by row, every byte of the rectangle.
+    gfx_set_clip(buf, 1, 4, 1, 3);
+    gfx_clear_clip(0x00);
+    for (int i = 0; i < 15; ++i) {
+        const int row = i / 5, col = i % 5;
+        const uint8_t want = row >= 1 && col >= 1 && col < 4 ? 0x00 : i < 12 ? 0xFF : 0x3C;
+        EXPECT_EQ(buffer_byte(buf, 0, 16 + i), want) << i;
+    }
 }
 
 TEST_F(GfxFill, OutlineDrawsFourEdgesAndNothingWhenReversed)
@@ -95,6 +116,7 @@ TEST_F(GfxFill, OutlineDrawsFourEdgesAndNothingWhenReversed)
 
 TEST_F(GfxFill, ClearScreenAndClip)
 {
+    ega.map_mask = 0x01;  // the clear enables every plane itself
     gfx_clear_screen(0x0A);
     EXPECT_EQ(plane(1, 0), 0xFF);
     EXPECT_EQ(plane(3, 7999), 0xFF);
@@ -164,6 +186,25 @@ TEST_F(GfxFill, StraightLinesUseTheFillAndItsColour)
     EXPECT_EQ(gfx_screen_pixel(21, 7), 0);
 }
 
+TEST_F(GfxFill, StraightLinesAreCutToTheClip)
+{
+    // Clip columns 8 to 23 and rows 2 to 4 of a 4-byte buffer.
+    const farptr buf = gfx_create_buffer(4, 8, 1);
+    gfx_select_target(buf);
+    gfx_clear_clip(0);
+    gfx_set_clip(buf, 1, 3, 2, 5);
+    gfx_draw_line(30, 3, -6, 3, 1);
+    gfx_draw_line(13, 0, 13, 7, 1);
+    gfx_draw_line(0, 1, 31, 1, 1);  // above the clip
+    gfx_draw_line(4, 0, 4, 7, 1);   // left of it
+    points want;
+    for (int x = 8; x < 24; ++x)
+        want.insert({x, 3});
+    for (int y = 2; y < 5; ++y)
+        want.insert({13, y});
+    EXPECT_EQ(pixels_of(buf, 32, 8), want);
+}
+
 TEST_F(GfxFill, ClippedLineKeepsItsCourse)
 {
     const farptr whole = gfx_create_buffer(4, 8, 1);
@@ -190,9 +231,12 @@ TEST_F(GfxFill, ClippedLineKeepsItsCourse)
 
 TEST_F(GfxFill, DiagonalOnTheScreenLeavesTheAdapterPlain)
 {
+    // Points are ORed in: plane 1, set under the line, stays set.
+    ega.planes[1][0] = ega.planes[1][40] = 0xFF;
     gfx_draw_line(0, 0, 2, 1, 0x09);
-    EXPECT_EQ(gfx_screen_pixel(0, 0), 0x09);
-    EXPECT_EQ(gfx_screen_pixel(2, 1), 0x09);
+    EXPECT_EQ(gfx_screen_pixel(0, 0), 0x0B);
+    EXPECT_EQ(gfx_screen_pixel(2, 1), 0x0B);
+    EXPECT_EQ(gfx_screen_pixel(5, 0), 0x02);
     EXPECT_EQ(ega.rotate_function, EGA_REPLACE);
     EXPECT_EQ(ega.mode, 0);
     EXPECT_EQ(ega.bit_mask, 0xFF);

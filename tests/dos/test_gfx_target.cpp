@@ -78,6 +78,37 @@ TEST_F(GfxTarget, FullPoolStopsWithTheImageText)
     EXPECT_EQ(mem[img_addr(P_current_target)], before);
 }
 
+TEST_F(GfxTarget, PlanesThatDoNotFitASegmentAreRefusedWithThePoolText)
+{
+    // Every plane's rows count from offset 16 of a segment of its own, so a
+    // plane holds at most 65520 bytes.
+    const char text[] = "Out of buffer slots";
+    std::memcpy(&mem[img_addr(P_buffer_pool_full_text)], text, sizeof text);
+    const struct {
+        uint16_t width, rows;
+    } too_big[] = {{256, 256}, {65521, 1}, {241, 272}};
+    for (const auto& c : too_big) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.rows);
+        EXPECT_EQ(fatal_text([&] { (void)gfx_create_buffer(c.width, c.rows, 15); }), text);
+        EXPECT_EQ(img_get(P_buf_bottom), 0xA000u) << "nothing allocated";
+        EXPECT_EQ(img_get(P_buffer_pool_top), GFX_POOL_START);
+    }
+}
+
+TEST_F(GfxTarget, LargestPlaneGetsASegmentOfItsOwn)
+{
+    // 240 x 273 = 65520 bytes, no padding: planes 4095 paragraphs apart,
+    // ((2 x 65520 + 16) >> 4) + 1 = 8192 paragraphs in all.
+    const farptr buf = gfx_create_buffer(240, 273, 0x0A);
+    const uint16_t s = uint16_t(img_get(P_buf_bottom));
+    EXPECT_EQ(s, 0xA000 - 8192);
+    EXPECT_EQ(word_at(buf, 1), 0);
+    EXPECT_EQ(word_at(buf, 2), s);
+    EXPECT_EQ(word_at(buf, 4), s + 4095);
+    EXPECT_EQ(word_at(buf, 11), 0);
+    EXPECT_EQ(mem_rd16(0x10000 + GFX_POOL_START + 24 + 2 * 272), 16 + 272 * 240);
+}
+
 TEST_F(GfxTarget, PoolCheckIsNotFooledByWrapping)
 {
     img_set(P_buffer_pool_top, 0x5000);

@@ -28,23 +28,30 @@ void expect_cell(farptr desc, int col, int top, const std::vector<uint8_t>& glyp
 
 TEST_F(GfxText, CursorRoundsToABytePositionAndLineBreaksGoToTheMargin)
 {
-    gfx_set_text_colours(0x0E, 0x01);
+    gfx_set_text_colours(0x0E, 0x03);
     gfx_set_text_cursor(13, 2);
     gfx_draw_text_at_cursor("A\rA\nZ");
-    expect_cell(screen, 1, 2, glyph, 0x0E, 0x01);
-    expect_cell(screen, 0, 7, glyph, 0x0E, 0x01);  // margin 4: byte column 0
+    expect_cell(screen, 1, 2, glyph, 0x0E, 0x03);
+    expect_cell(screen, 0, 7, glyph, 0x0E, 0x03);  // margin 4: byte column 0
     // The line feed goes back to the margin too; Z has no glyph: skipped.
     EXPECT_EQ(img_get(P_text_x), 4);
     EXPECT_EQ(img_get(P_text_y), 2 + 5 + 5);
+    // The last values written: enable_set_reset NOT (fg XOR bg) = F2 with
+    // the background's planes for the map mask, set_reset fg AND bg.
     EXPECT_EQ(ega.enable_set_reset, 0);
-    EXPECT_EQ(ega.map_mask, 0xF1);
-    EXPECT_EQ(ega.set_reset, 0x00);
+    EXPECT_EQ(ega.map_mask, 0xF3);
+    EXPECT_EQ(ega.set_reset, 0x02);
 }
 
+// With the map mask the screen's last glyph write leaves: enable_set_reset
+// NOT (fg XOR bg), OR bg when the background has planes the foreground
+// lacks (a second pass), else OR fg.
 struct colour_pair {
     uint16_t fg, bg;
+    uint8_t map_mask;
 };
-const colour_pair pairs[] = {{0x0E, 0x01}, {0x0F, 0x03}, {0x05, 0x05}, {0x00, 0x0A}, {0x0C, 0x00}, {0x1B, 0x24}};
+const colour_pair pairs[] = {{0x0E, 0x01, 0xF1}, {0x0F, 0x03, 0xFF}, {0x05, 0x05, 0xFF},
+                             {0x00, 0x0A, 0xFF}, {0x0C, 0x00, 0xFF}, {0x1B, 0x24, 0xE4}};
 
 TEST_F(GfxText, ForegroundAndBackgroundPairsOnScreenAndBuffer)
 {
@@ -57,6 +64,7 @@ TEST_F(GfxText, ForegroundAndBackgroundPairsOnScreenAndBuffer)
         gfx_set_text_colours(c.fg, c.bg);
         gfx_draw_text("A", 16, 1);
         expect_cell(screen, 2, 1, glyph, c.fg & 15, c.bg & 15);
+        EXPECT_EQ(ega.map_mask, c.map_mask);
 
         gfx_select_target(buf);
         gfx_clear_clip(0x06);
