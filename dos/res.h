@@ -61,7 +61,7 @@ int lzw_getcode();
 void archive_relocate(uint16_t segment, uint16_t offset);
 // Relocates a freshly loaded archive of length bytes at segment:0, after
 // checking that its header and tables lie inside those bytes; one that does
-// not is "cache full" for the named archive.
+// not is unreadable.
 void archive_settle(uint32_t name, uint16_t segment, uint32_t length);
 
 // The far pointer of the entry with the four-character name key; the key is

@@ -201,12 +201,12 @@ TEST_F(Unpack, LoadArchiveRelocatesOnceAndHitsTheCache)
     EXPECT_EQ(res_find(p, text("E001")), e1);  // not relocated twice
 }
 
-TEST_F(Unpack, AnUnpackedArchiveWhoseTablesOverrunItIsCacheFull)
+TEST_F(Unpack, AnUnpackedArchiveWhoseTablesOverrunItIsUnreadable)
 {
     bytes archive = make_raw_archive(make_entries({10}));
     put16(archive, raw_field::count, 5000);
     dir.write("over.pes", make_pes(pes_method::stored, archive));
-    EXPECT_EQ(fatal_of([&] { load_archive(text("over.pes"), 0); }), "cache full for over.pes");
+    EXPECT_EQ(fatal_of([&] { load_archive(text("over.pes"), 0); }), "no arc over.pes");
 }
 
 }  // namespace
