@@ -51,10 +51,6 @@ farptr load_archive(uint32_t name, uint16_t reserve);
 // EGA: reads and unpacks a ".pes" file into a fresh cache block; not yet
 // relocated. A cached name returns its block.
 farptr load_packed_archive(uint32_t name, uint16_t reserve);
-// EGA decoder stages: one byte into the RLE90 stage (written to unpack_out),
-// and the next LZW code of the crunched input, -1 at its end.
-void rle90_out(uint8_t b);
-int lzw_getcode();
 
 // Replaces the u32 offsets of the archive at segment:offset by normalised far
 // pointers (offset word, then segment word).
