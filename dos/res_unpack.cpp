@@ -24,14 +24,17 @@ constexpr int SQ_EOF = 256;
 
 enum pes_method : uint16_t { PES_STORED = 2, PES_RLE90 = 3, PES_SQUEEZED = 4, PES_CRUNCHED = 8 };
 
-// The image variables of the decoder, by the same names, in two parts. The
-// output side changes with every byte, so the decoders keep it in registers
-// and hand it on by value to whatever writes the state back.
+// The image variables of the decoder, by the same names. The output side
+// changes with every byte, so the decoders keep it in registers and hand it
+// on by value to whatever writes the state back; the rest stays in
+// unpack_state. Whole words throughout: 16-bit fields packed into the
+// registers that carry a struct stall the processor each time the callee
+// reads them back.
 struct unpack_sink {
-    uint16_t seg;  // of the cache block; every byte stored moves the output
-                   // pointer on by one linear address
+    int seg;  // of the cache block; every byte stored moves the output
+              // pointer on by one linear address
     int32_t limit, count;
-    uint16_t rle_state, rle_last;
+    int rle_state, rle_last;
 };
 
 struct unpack_state {
@@ -39,13 +42,20 @@ struct unpack_state {
     uint16_t pos;
     uint16_t sq_bitpos, sq_byte;
     uint16_t lzw_bits, lzw_maxcode, lzw_clear, lzw_free, lzw_offset, lzw_size;
-    // Two spare bytes let a code be read as one 24-bit word at any offset.
-    uint8_t lzw_group[LZW_GROUP + 2];
+    // Spare bytes let a code be read as one 32-bit word at any offset.
+    uint8_t lzw_group[LZW_GROUP + 4];
 };
 
 std::FILE* in_file;
 uint8_t in_block[BLOCK];
 int16_t sq_children[256][2];
+// The walks from the root over each eight bits: the symbol or node reached
+// and the bits taken.
+struct sq_jump {
+    int16_t v;
+    uint8_t used;
+};
+sq_jump sq_root[256];
 uint16_t lzw_prefix[LZW_TABLE];
 uint8_t lzw_suffix[LZW_TABLE];
 uint8_t lzw_stack[LZW_TABLE];
@@ -168,7 +178,7 @@ inline void rle90_out(unpack_sink& k, uint8_t b)
 
 // ---- methods 2 and 3 ------------------------------------------------------
 
-void unpack_bytes(unpack_state& s, unpack_sink& k, bool rle)
+unpack_sink unpack_bytes(unpack_state& s, unpack_sink k, bool rle)
 {
     for (int c; !unpack_full(k) && (c = unpack_getc(s, k)) >= 0;) {
         if (rle)
@@ -176,6 +186,7 @@ void unpack_bytes(unpack_state& s, unpack_sink& k, bool rle)
         else
             unpack_put(k, uint8_t(c));
     }
+    return k;
 }
 
 // ---- method 4: squeezed ------------------------------------------------------
@@ -223,20 +234,55 @@ int sq_read_tree(unpack_state& s, const unpack_sink& k)
     return tree_size;
 }
 
-void unsqueeze(unpack_state& s, unpack_sink& k)
+// Jumps serve only trees of eight nodes or more, where the check for a
+// cycle cannot fire within the first eight steps.
+constexpr int SQ_JUMP_BITS = 8;
+
+void sq_make_jumps()
+{
+    for (int x = 0; x < 256; x++) {
+        int v = 0, used = 0;
+        while (used < SQ_JUMP_BITS && v >= 0)
+            v = sq_children[v][(x >> used++) & 1];
+        sq_root[x] = {int16_t(v), uint8_t(used)};
+    }
+}
+
+unpack_sink unsqueeze(unpack_state& s, unpack_sink k)
 {
     const int tree_size = sq_read_tree(s, k);
+    const bool jumps = tree_size >= SQ_JUMP_BITS;
+    if (jumps)
+        sq_make_jumps();
     s.sq_bitpos = 7;  // the current byte is used up
     unsigned pos = 7, byte = 0;
     while (!unpack_full(k)) {
-        int v = 0;
+        int v = 0, steps = 0;
+        // The first eight bits at once, when the byte after the current one
+        // is already in the block: the bits are the same ones the walk
+        // would take, and that byte is taken only when it is reached.
+        if (jumps && s.left > 0 && s.pos < BLOCK) {
+            const unsigned have = 7 - pos;
+            const unsigned next = in_block[s.pos];
+            const sq_jump j = sq_root[((byte >> (pos + 1)) | next << have) & 0xFF];
+            v = j.v;
+            steps = j.used;
+            if (j.used <= have) {
+                pos += j.used;
+            } else {
+                unpack_getc(s, k);
+                byte = next;
+                s.sq_byte = uint16_t(byte);
+                pos = j.used - have - 1;
+            }
+        }
         // A walk longer than the tree has nodes has gone round a cycle.
-        for (int steps = 0; v >= 0; steps++) {
+        for (; v >= 0; steps++) {
             if (++pos > 7) {
                 const int c = unpack_getc(s, k);
                 if (c < 0) {
                     s.sq_bitpos = 7;
-                    return;
+                    return k;
                 }
                 byte = unsigned(c);
                 s.sq_byte = uint16_t(byte);
@@ -254,54 +300,143 @@ void unsqueeze(unpack_state& s, unpack_sink& k)
         rle90_out(k, uint8_t(symbol));
     }
     s.sq_bitpos = uint16_t(pos);
+    return k;
 }
 
 // ---- method 8: crunched -------------------------------------------------------
 
-void lzw_read_group(unpack_state& s, const unpack_sink& k)
+// The code reader's part of the state, kept in registers like the output
+// side; unpack_state gets it before anything can write it back.
+struct lzw_reader {
+    int bits, maxcode, clear, free, offset, size;
+    // The offset at which a new group must be read: size, or 0 while a
+    // clear is pending or the table has grown past the largest code.
+    int end;
+};
+
+void lzw_put(unpack_state& s, lzw_reader r)
 {
-    const uint16_t bits = s.lzw_bits;
-    int got = 0;
-    for (int c; got < bits && (c = unpack_getc(s, k)) >= 0; got++)
-        s.lzw_group[got] = uint8_t(c);
-    // A group too short for one whole code holds no code.
-    const int usable = 8 * got - (bits - 1);
-    s.lzw_size = uint16_t(usable > 0 ? usable : 0);
-    s.lzw_offset = 0;
+    s.lzw_bits = r.bits;
+    s.lzw_maxcode = r.maxcode;
+    s.lzw_clear = r.clear;
+    s.lzw_free = r.free;
+    s.lzw_offset = r.offset;
+    s.lzw_size = r.size;
 }
 
 // A new group of codes, of a new width when the table has grown past the
-// largest code or was cleared; false when the input holds no whole code.
-[[gnu::noinline]] bool lzw_new_group(unpack_state& s, unpack_sink k)
+// largest code or was cleared. A size of 0 means the input holds no whole
+// code.
+[[gnu::noinline]] lzw_reader lzw_new_group(unpack_state& s, unpack_sink k, lzw_reader r)
 {
-    if (s.lzw_free > s.lzw_maxcode && s.lzw_bits < 12) {
-        s.lzw_bits++;
-        s.lzw_maxcode = uint16_t(s.lzw_bits == 12 ? LZW_TABLE : (1 << s.lzw_bits) - 1);
+    if (r.free > r.maxcode && r.bits < 12) {
+        r.bits++;
+        r.maxcode = uint16_t(r.bits == 12 ? LZW_TABLE : (1 << r.bits) - 1);
     }
-    if (s.lzw_clear != 0) {
-        s.lzw_bits = 9;
-        s.lzw_maxcode = 511;
-        s.lzw_clear = 0;
+    if (r.clear != 0) {
+        r.bits = 9;
+        r.maxcode = 511;
+        r.clear = 0;
     }
-    lzw_read_group(s, k);
-    return s.lzw_size != 0;
+    lzw_put(s, r);
+    int got = 0;
+    if (s.left >= r.bits && BLOCK - s.pos >= r.bits) {
+        const uint8_t* in = in_block + s.pos;
+        std::memcpy(s.lzw_group, in, 8);
+        for (got = 8; got < r.bits; got++)
+            s.lzw_group[got] = in[got];
+        s.pos = uint16_t(s.pos + got);
+        s.left -= got;
+        s.consumed = int32_t(uint32_t(s.consumed) + uint32_t(got));
+    }
+    for (int c; got < r.bits && (c = unpack_getc(s, k)) >= 0; got++)
+        s.lzw_group[got] = uint8_t(c);
+    // A group too short for one whole code holds no code.
+    const int usable = 8 * got - (r.bits - 1);
+    r.size = r.end = s.lzw_size = uint16_t(usable > 0 ? usable : 0);
+    r.offset = s.lzw_offset = 0;
+    return r;
 }
 
 // The next code, or -1 at the end of the data.
-inline int lzw_getcode(unpack_state& s, const unpack_sink& k)
+inline int lzw_getcode(unpack_state& s, lzw_reader& r, const unpack_sink& k)
 {
-    if ((s.lzw_clear != 0 || s.lzw_offset >= s.lzw_size || s.lzw_free > s.lzw_maxcode) && !lzw_new_group(s, k))
-        return -1;
+    if (r.offset >= r.end) {
+        r = lzw_new_group(s, k, r);
+        if (r.size == 0)
+            return -1;
+    }
     // The code's bits lie inside the bytes read: offset + bits - 1 is below
     // 8 * bytes read. Bits above them are masked off.
-    const unsigned at = s.lzw_offset;
+    const unsigned at = r.offset;
     const uint8_t* g = s.lzw_group + (at >> 3);
-    const uint32_t word = g[0] | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16;
-    s.lzw_offset = uint16_t(at + s.lzw_bits);
-    return int((word >> (at & 7)) & ((1u << s.lzw_bits) - 1));
+    const uint32_t word = g[0] | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 | uint32_t(g[3]) << 24;
+    r.offset = uint16_t(at + r.bits);
+    return int((word >> (at & 7)) & ((1u << r.bits) - 1));
 }
 
-void uncrunch(unpack_state& s, unpack_sink& k)
+// The codes after the first, until the data ends.
+[[gnu::always_inline]] inline void lzw_decode(unpack_state& s, unpack_sink& k, lzw_reader& r, int old)
+{
+    uint8_t fin = uint8_t(old);
+    // The bytes handed to the RLE90 stage. Written data gives it at most two
+    // for every byte it puts out (an escape and its count), plus one string
+    // in progress; only pairs that expand to nothing can give it more, and
+    // such a stream ends where it would cost more than that and a little.
+    int64_t handed = 1;
+    while (!unpack_full(k)) {
+        int code = lzw_getcode(s, r, k);
+        if (code < 0)
+            return;
+        if (code == LZW_CLEAR) {
+            for (int i = 0; i < 256; i++)
+                lzw_prefix[i] = 0;
+            r.clear = 1;
+            r.free = 256;
+            r.end = 0;
+            if ((code = lzw_getcode(s, r, k)) < 0)
+                return;
+        }
+        const int incode = code;
+        if (code < 256) {
+            // A single byte: the commonest string by far needs no chain.
+            fin = uint8_t(code);
+            if (++handed > 2 * (int64_t(k.count) + s.consumed) + LZW_TABLE)
+                return;
+            rle90_out(k, fin);
+        } else {
+            int sp = 0;
+            if (code >= r.free) {
+                lzw_stack[sp++] = fin;
+                code = old;
+            }
+            // Every string is shorter than the table: a longer chain is a
+            // loop in a corrupt stream, and ends the data.
+            while (code >= 256) {
+                if (sp == LZW_TABLE - 1)
+                    return;
+                lzw_stack[sp++] = lzw_suffix[code];
+                code = lzw_prefix[code];
+            }
+            fin = lzw_suffix[code];
+            lzw_stack[sp++] = fin;
+            handed += sp;
+            if (handed > 2 * (int64_t(k.count) + s.consumed) + LZW_TABLE)
+                return;
+            while (sp > 0 && !unpack_full(k))
+                rle90_out(k, lzw_stack[--sp]);
+        }
+        if (r.free < LZW_TABLE) {
+            lzw_prefix[r.free] = uint16_t(old);
+            lzw_suffix[r.free] = fin;
+            if (++r.free > r.maxcode)
+                r.end = 0;
+        }
+        old = incode;
+    }
+}
+
+unpack_sink uncrunch(unpack_state& s, unpack_sink k)
 {
     const int first = unpack_getc(s, k);
     if (first != 12) {
@@ -312,65 +447,17 @@ void uncrunch(unpack_state& s, unpack_sink& k)
         lzw_prefix[i] = 0;
         lzw_suffix[i] = uint8_t(i);
     }
-    s.lzw_bits = 9;
-    s.lzw_maxcode = 511;
-    s.lzw_free = 257;
-    s.lzw_clear = 0;
-    s.lzw_offset = 0;
-    s.lzw_size = 0;
-
-    int old = lzw_getcode(s, k);
+    lzw_reader r{9, 511, 0, 257, 0, 0, 0};
+    lzw_put(s, r);
+    const int old = lzw_getcode(s, r, k);
     if (old < 0) {
         unpack_store(s, k);
         fatal("%s", {dos_img_text(img_addr(P_msg_crunch_empty))});
     }
-    uint8_t fin = uint8_t(old);
-    rle90_out(k, fin);
-    // The bytes handed to the RLE90 stage. Written data gives it at most two
-    // for every byte it puts out (an escape and its count), plus one string
-    // in progress; only pairs that expand to nothing can give it more, and
-    // such a stream ends where it would cost more than that and a little.
-    int64_t handed = 1;
-    while (!unpack_full(k)) {
-        int code = lzw_getcode(s, k);
-        if (code < 0)
-            return;
-        if (code == LZW_CLEAR) {
-            for (int i = 0; i < 256; i++)
-                lzw_prefix[i] = 0;
-            s.lzw_clear = 1;
-            s.lzw_free = 256;
-            if ((code = lzw_getcode(s, k)) < 0)
-                return;
-        }
-        const int incode = code;
-        int sp = 0;
-        if (code >= s.lzw_free) {
-            lzw_stack[sp++] = fin;
-            code = old;
-        }
-        // Every string is shorter than the table: a longer chain is a loop
-        // in a corrupt stream, and ends the data.
-        while (code >= 256) {
-            if (sp == LZW_TABLE - 1)
-                return;
-            lzw_stack[sp++] = lzw_suffix[code];
-            code = lzw_prefix[code];
-        }
-        fin = lzw_suffix[code];
-        lzw_stack[sp++] = fin;
-        handed += sp;
-        if (handed > 2 * (int64_t(k.count) + s.consumed) + LZW_TABLE)
-            return;
-        while (sp > 0 && !unpack_full(k))
-            rle90_out(k, lzw_stack[--sp]);
-        if (s.lzw_free < LZW_TABLE) {
-            lzw_prefix[s.lzw_free] = uint16_t(old);
-            lzw_suffix[s.lzw_free] = fin;
-            s.lzw_free++;
-        }
-        old = incode;
-    }
+    rle90_out(k, uint8_t(old));
+    lzw_decode(s, k, r, old);
+    lzw_put(s, r);
+    return k;
 }
 
 }  // namespace
@@ -402,10 +489,10 @@ farptr load_packed_archive(uint32_t name, uint16_t reserve)
     unpack_state s = unpack_fetch();
     unpack_sink k = unpack_fetch_sink(seg);
     switch (method) {
-    case PES_STORED: unpack_bytes(s, k, false); break;
-    case PES_RLE90: unpack_bytes(s, k, true); break;
-    case PES_SQUEEZED: unsqueeze(s, k); break;
-    case PES_CRUNCHED: uncrunch(s, k); break;
+    case PES_STORED: k = unpack_bytes(s, k, false); break;
+    case PES_RLE90: k = unpack_bytes(s, k, true); break;
+    case PES_SQUEEZED: k = unsqueeze(s, k); break;
+    case PES_CRUNCHED: k = uncrunch(s, k); break;
     default:
         f.reset();
         fatal(img_addr(P_msg_bad_method), {method});
