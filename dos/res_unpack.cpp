@@ -339,20 +339,23 @@ void lzw_put(unpack_state& s, lzw_reader r)
         r.clear = 0;
     }
     lzw_put(s, r);
+    // The width never passes 12; the bound shows the compiler that the group
+    // holds it.
+    const int bits = std::min(r.bits, LZW_GROUP);
     int got = 0;
-    if (s.left >= r.bits && BLOCK - s.pos >= r.bits) {
+    if (s.left >= bits && BLOCK - s.pos >= bits) {
         const uint8_t* in = in_block + s.pos;
         std::memcpy(s.lzw_group, in, 8);
-        for (got = 8; got < r.bits; got++)
+        for (got = 8; got < bits; got++)
             s.lzw_group[got] = in[got];
         s.pos = uint16_t(s.pos + got);
         s.left -= got;
         s.consumed = int32_t(uint32_t(s.consumed) + uint32_t(got));
     }
-    for (int c; got < r.bits && (c = unpack_getc(s, k)) >= 0; got++)
+    for (int c; got < bits && (c = unpack_getc(s, k)) >= 0; got++)
         s.lzw_group[got] = uint8_t(c);
     // A group too short for one whole code holds no code.
-    const int usable = 8 * got - (r.bits - 1);
+    const int usable = 8 * got - (bits - 1);
     r.size = r.end = s.lzw_size = uint16_t(usable > 0 ? usable : 0);
     r.offset = s.lzw_offset = 0;
     return r;

@@ -15,12 +15,21 @@ protected:
         EXPECT_EQ(far_off(p), 0);
         return bytes(mem + far_linear(p), mem + far_linear(p) + n);
     }
-    bytes unpack(const bytes& pes, size_t n) { return unpack("t" + std::to_string(files++) + ".pes", pes, n); }
+    bytes unpack(const bytes& pes, size_t n) { return unpack(next_name('t'), pes, n); }
     std::string fails(const bytes& pes)
     {
-        const std::string name = "f" + std::to_string(files++) + ".pes";
+        const std::string name = next_name('f');
         dir.write(name, pes);
         return fatal_of([&] { load_packed_archive(text(name), 0); });
+    }
+    // Built up piece by piece: GCC 12 at -O3 takes "x" + std::string for an
+    // overlapping copy (-Wrestrict).
+    std::string next_name(char first)
+    {
+        std::string name(1, first);
+        name += std::to_string(files++);
+        name += ".pes";
+        return name;
     }
     int files = 0;
 };
