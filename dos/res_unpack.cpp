@@ -339,9 +339,11 @@ void lzw_put(unpack_state& s, lzw_reader r)
         r.clear = 0;
     }
     lzw_put(s, r);
-    // The width never passes 12; the bound shows the compiler that the group
+    // The width never passes 12; saying so shows the compiler that the group
     // holds it.
-    const int bits = std::min(r.bits, LZW_GROUP);
+    if (r.bits > LZW_GROUP)
+        __builtin_unreachable();
+    const int bits = r.bits;
     int got = 0;
     if (s.left >= bits && BLOCK - s.pos >= bits) {
         const uint8_t* in = in_block + s.pos;
