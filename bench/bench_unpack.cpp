@@ -1,4 +1,5 @@
-// The crunched decoder on a 64 KB archive, file reading included.
+// The squeezed and crunched decoders on a 64 KB archive, file reading
+// included.
 #include "archive_builder.h"
 #include "host.h"
 #include "keybind.h"
@@ -13,11 +14,11 @@
 
 namespace {
 
-void BM_CrunchedArchive64K(benchmark::State& state)
+void BM_PackedArchive64K(benchmark::State& state, pes_method method)
 {
     TempDir dir;
     const bytes archive = make_raw_archive(make_entries({20000, 30000, 65536 - 30 - 50000}, 5));
-    dir.write("bench.pes", make_pes(pes_method::crunched, archive));
+    dir.write("bench.pes", make_pes(method, archive));
     kb_init(1);
     plat_test_reset().fail_audio = true;
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);  // "audio unavailable"
@@ -36,6 +37,7 @@ void BM_CrunchedArchive64K(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(archive.size()));
     host_shutdown();
 }
-BENCHMARK(BM_CrunchedArchive64K)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PackedArchive64K, squeezed, pes_method::squeezed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PackedArchive64K, crunched, pes_method::crunched)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

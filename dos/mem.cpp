@@ -14,10 +14,12 @@
 uint8_t mem[MEM_SIZE];
 uint32_t mem_image_size;
 
-// No executable whose image fits below the end of the data segment comes
-// near the size of the whole memory; a larger file is refused before it is
-// read any further, which also bounds the read.
-static constexpr size_t FILE_LIMIT = MEM_SIZE;
+// The most of a load module that any file uses: a plain image this long
+// cannot fit below the end of the data segment, and an EXEPACK header with
+// its whole block lies below it wherever its code segment puts it. A module
+// cut here behaves exactly as the whole one would.
+static constexpr size_t MODULE_LIMIT = MEM_SIZE;
+static constexpr size_t MZ_HEADER_SIZE = 28;
 
 static constexpr uint32_t IMAGE_BASE = uint32_t(VK_LOAD_SEG) * 16;
 static constexpr uint16_t EXEPACK_SIGNATURE = 0x4252;  // "RB"
@@ -56,28 +58,60 @@ static uint16_t rd16(const uint8_t* p)
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-static bool read_whole_file(exe_load& ld)
+// Load-module end as the header gives it, before the file's size cuts it.
+static size_t module_end(const uint8_t* h)
+{
+    size_t last_page = rd16(h + 2);
+    size_t pages = rd16(h + 4);
+    // Without a page the end stays at the file's start, below any header.
+    size_t end = pages * 512;
+    if (last_page != 0 && pages != 0)
+        end = end + last_page - 512;
+    return end;
+}
+
+// What the loader reads of a file behind a valid header: the load module up
+// to MODULE_LIMIT and the relocation table, which may lie anywhere its
+// 16-bit fields reach. Bytes past both are never looked at, so however large
+// the file, the read stays below about 2 MB.
+static size_t bytes_needed(const uint8_t* h)
+{
+    size_t header = size_t(rd16(h + 8)) * 16;
+    size_t module = std::min(module_end(h), header + MODULE_LIMIT);
+    size_t table_end = rd16(h + 0x18) + size_t(rd16(h + 6)) * 4;
+    return std::max({module, table_end, MZ_HEADER_SIZE});
+}
+
+// Reads want bytes from the file's position onwards to the end of ld.file,
+// keeping as many as the file holds.
+static bool read_more(exe_load& ld, FILE* f, size_t want)
+{
+    size_t have = ld.file.size();
+    ld.file.resize(have + want);
+    errno = 0;
+    size_t got = std::fread(ld.file.data() + have, 1, want, f);
+    if (std::ferror(f)) {
+        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
+        return false;
+    }
+    ld.file.resize(have + got);
+    return true;
+}
+
+// The header first, then as much as it says the loader needs.
+static bool read_exe_file(exe_load& ld)
 {
     FILE* f = std::fopen(ld.path, "rb");
     if (f == nullptr) {
         set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
         return false;
     }
-    ld.file.resize(FILE_LIMIT + 1);
-    errno = 0;
-    size_t got = std::fread(ld.file.data(), 1, ld.file.size(), f);
-    int err = std::ferror(f) ? errno : 0;
+    bool ok = read_more(ld, f, MZ_HEADER_SIZE);
+    const std::vector<uint8_t>& b = ld.file;
+    if (ok && b.size() == MZ_HEADER_SIZE && b[0] == 'M' && b[1] == 'Z')
+        ok = read_more(ld, f, bytes_needed(b.data()) - MZ_HEADER_SIZE);
     std::fclose(f);
-    if (err != 0) {
-        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(err));
-        return false;
-    }
-    if (got > FILE_LIMIT) {
-        set_err(ld.message, ld.size, "%s: load image too large", ld.path);
-        return false;
-    }
-    ld.file.resize(got);
-    return true;
+    return ok;
 }
 
 // The header's own relocation table, as far as its entries lie whole
@@ -165,9 +199,11 @@ static bool exepack_image(exe_load& ld, const uint8_t* lm, size_t l, size_t cs, 
     if (!exepack_relocs(ld, header, block))
         return false;
 
-    // A skip reaching below the module's start leaves no packed data; the
-    // header check above already keeps it from reaching past the module.
-    if (skip > cs) {
+    // A skip of one paragraph more than the code segment leaves no packed
+    // data, which the unpacker finds corrupt; a larger one would make the
+    // length negative. The header check above already keeps the packed data
+    // from reaching past the module.
+    if (skip > cs + 1) {
         set_err(ld.message, ld.size, "%s: bad EXEPACK header", ld.path);
         return false;
     }
@@ -187,18 +223,12 @@ static bool exepack_image(exe_load& ld, const uint8_t* lm, size_t l, size_t cs, 
 static bool exe_image(exe_load& ld)
 {
     const std::vector<uint8_t>& f = ld.file;
-    if (f.size() < 28 || f[0] != 'M' || f[1] != 'Z') {
+    if (f.size() < MZ_HEADER_SIZE || f[0] != 'M' || f[1] != 'Z') {
         set_err(ld.message, ld.size, "%s is not a DOS executable", ld.path);
         return false;
     }
     const uint8_t* h = f.data();
-    size_t last_page = rd16(h + 2);
-    size_t pages = rd16(h + 4);
-    // Without a page the end stays at the file's start, below any header.
-    size_t end = pages * 512;
-    if (last_page != 0 && pages != 0)
-        end = end + last_page - 512;
-    end = std::min(end, f.size());
+    size_t end = std::min(module_end(h), f.size());
     size_t header = size_t(rd16(h + 8)) * 16;
     if (header >= end) {
         set_err(ld.message, ld.size, "%s: bad MZ header", ld.path);
@@ -234,7 +264,7 @@ static bool identity_ok()
 
 static bool load(exe_load& ld)
 {
-    if (!read_whole_file(ld) || !exe_image(ld))
+    if (!read_exe_file(ld) || !exe_image(ld))
         return false;
     const size_t length = ld.image.size();
     if (length > VK_MAX_IMAGE) {

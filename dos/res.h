@@ -51,17 +51,13 @@ farptr load_archive(uint32_t name, uint16_t reserve);
 // EGA: reads and unpacks a ".pes" file into a fresh cache block; not yet
 // relocated. A cached name returns its block.
 farptr load_packed_archive(uint32_t name, uint16_t reserve);
-// EGA decoder stages: one byte into the RLE90 stage (written to unpack_out),
-// and the next LZW code of the crunched input, -1 at its end.
-void rle90_out(uint8_t b);
-int lzw_getcode();
 
 // Replaces the u32 offsets of the archive at segment:offset by normalised far
 // pointers (offset word, then segment word).
 void archive_relocate(uint16_t segment, uint16_t offset);
 // Relocates a freshly loaded archive of length bytes at segment:0, after
 // checking that its header and tables lie inside those bytes; one that does
-// not is "cache full" for the named archive.
+// not is unreadable.
 void archive_settle(uint32_t name, uint16_t segment, uint32_t length);
 
 // The far pointer of the entry with the four-character name key; the key is

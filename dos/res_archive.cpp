@@ -81,7 +81,7 @@ void archive_settle(uint32_t name, uint16_t segment, uint32_t length)
 {
     const uint32_t n = mem_rd16(uint32_t(segment) * 16 + 4);
     if (length < 6 || 6 + 8 * n > length)
-        fatal(img_addr(P_msg_cache_full), {dos_img_text(name)});
+        unreadable(name);
     archive_relocate(segment, 0);
 }
 

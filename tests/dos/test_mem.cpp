@@ -120,9 +120,9 @@ const bad_file bad_files[] = {
          return b;
      }),
      "%s: bad MZ header"},
-    {"file_too_large", file([] {
-         bytes b = make_mz(small_image());
-         b.resize(MEM_SIZE + 1);
+    {"large_file_module_too_large", file([] {
+         bytes b = make_mz(make_game_image(MEM_SIZE + 0x2A3));
+         b.resize(b.size() + 0x10007, 0x5E);
          return b;
      }),
      "%s: load image too large"},
@@ -138,8 +138,12 @@ const bad_file bad_files[] = {
      "EXEPACK relocation table truncated"},
     {"exepack_count_past_block", packed([](exepack_file& f) { put16(f.data, f.table + 6, 0x4000); }),
      "EXEPACK relocation table truncated"},
-    {"exepack_skip_below_start", packed([](exepack_file& f) {
+    {"exepack_skip_leaves_no_data", packed([](exepack_file& f) {
          put16(f.data, f.header + exepack_field::skip, uint16_t(get16(f.data, mz_field::cs) + 1));
+     }),
+     "EXEPACK data is corrupt"},
+    {"exepack_skip_below_start", packed([](exepack_file& f) {
+         put16(f.data, f.header + exepack_field::skip, uint16_t(get16(f.data, mz_field::cs) + 2));
      }),
      "%s: bad EXEPACK header"},
     {"exepack_all_padding", packed([](exepack_file& f) {
@@ -228,8 +232,39 @@ TEST_P(MemForm, LoadsRelocatedAtTheLoadSegment)
     expect_placed(relocated(image, relocs));
 }
 
+// Data behind the load module (an overlay, say) is never part of the image,
+// however large the file grows.
+TEST_P(MemForm, BytesPastTheModuleAreIgnoredInALargeFile)
+{
+    const bytes image = make_game_image(game_image_size());
+    const std::vector<fixture_reloc> relocs = make_game_relocs(image.size());
+    bytes file = GetParam().make(image, relocs);
+    file.resize(MEM_SIZE + 0x2B001, 0xC7);
+    TempDir dir;
+    poison();
+    load_result r = load_path(dir.write("VKEGA.EXE", file));
+    ASSERT_TRUE(r.ok) << r.message;
+    expect_placed(relocated(image, relocs));
+}
+
 INSTANTIATE_TEST_SUITE_P(Loader, MemForm, ::testing::ValuesIn(exe_forms),
                          [](const ::testing::TestParamInfo<exe_form>& i) { return i.param.name; });
+
+// Only the packed data and the EXEPACK block count, however long the header
+// says the module is: one that runs far past any image still loads.
+TEST(MemLoad, ExepackModuleLongerThanAnyImageLoads)
+{
+    const bytes image = make_game_image(game_image_size());
+    const std::vector<fixture_reloc> relocs = make_game_relocs(image.size());
+    bytes file = make_exepack(image, relocs).data;
+    put16(file, mz_field::pages, 0xFFFF);
+    put16(file, mz_field::last_page, 0x1F3);
+    file.resize(MEM_SIZE + 0x61235, 0x3B);
+    TempDir dir;
+    load_result r = load_path(dir.write("VKEGA.EXE", file));
+    ASSERT_TRUE(r.ok) << r.message;
+    expect_placed(relocated(image, relocs));
+}
 
 TEST(MemLoad, PackerCompressesTheGameImage)
 {

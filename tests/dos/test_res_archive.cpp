@@ -72,7 +72,9 @@ TEST_F(RawArchive, MissingOrEmptyFilesAreUnreadable)
     EXPECT_EQ(fatal_of([&] { load_raw_archive(text("../x.dat"), 0); }), "no arc ../x.dat");
 }
 
-TEST_F(RawArchive, SizesAndCountsThatDoNotFitAreCacheFull)
+// Tables that overrun the archive's own length make it unreadable; a length
+// that no block can hold is the cache's refusal.
+TEST_F(RawArchive, SizesAndCountsThatDoNotFit)
 {
     const bytes good = make_raw_archive(make_entries({40, 40}));
     struct bad_case {
@@ -80,12 +82,14 @@ TEST_F(RawArchive, SizesAndCountsThatDoNotFitAreCacheFull)
         size_t at;
         uint32_t value;
         bool word;
+        const char* message;
     };
     const bad_case cases[] = {
-        {"count.dat", raw_field::count, 0x1000, true},       // tables past the length
-        {"short.dat", raw_field::length, 5, false},          // no room for the count
-        {"huge.dat", raw_field::length, 0xFFFFFFF0u, false}, // far more than memory
-        {"wide.dat", raw_field::length, 0x100010u, false},   // wraps to 2 paragraphs in 16 bits
+        {"count.dat", raw_field::count, 0x1000, true, "no arc "},  // tables past the length
+        {"short.dat", raw_field::length, 5, false, "no arc "},     // no room for the count
+        // Far more than memory; one that wraps to 2 paragraphs in 16 bits.
+        {"huge.dat", raw_field::length, 0xFFFFFFF0u, false, "cache full for "},
+        {"wide.dat", raw_field::length, 0x100010u, false, "cache full for "},
     };
     for (const bad_case& c : cases) {
         bytes file = good;
@@ -94,7 +98,7 @@ TEST_F(RawArchive, SizesAndCountsThatDoNotFitAreCacheFull)
         else
             put32(file, c.at, c.value);
         dir.write(c.name, file);
-        EXPECT_EQ(fatal_of([&] { load_raw_archive(text(c.name), 0); }), std::string("cache full for ") + c.name);
+        EXPECT_EQ(fatal_of([&] { load_raw_archive(text(c.name), 0); }), std::string(c.message) + c.name);
     }
 }
 

@@ -15,12 +15,21 @@ protected:
         EXPECT_EQ(far_off(p), 0);
         return bytes(mem + far_linear(p), mem + far_linear(p) + n);
     }
-    bytes unpack(const bytes& pes, size_t n) { return unpack("t" + std::to_string(files++) + ".pes", pes, n); }
+    bytes unpack(const bytes& pes, size_t n) { return unpack(next_name('t'), pes, n); }
     std::string fails(const bytes& pes)
     {
-        const std::string name = "f" + std::to_string(files++) + ".pes";
+        const std::string name = next_name('f');
         dir.write(name, pes);
         return fatal_of([&] { load_packed_archive(text(name), 0); });
+    }
+    // Built up piece by piece: GCC 12 at -O3 takes "x" + std::string for an
+    // overlapping copy (-Wrestrict).
+    std::string next_name(char first)
+    {
+        std::string name(1, first);
+        name += std::to_string(files++);
+        name += ".pes";
+        return name;
     }
     int files = 0;
 };
@@ -151,6 +160,35 @@ TEST_F(Unpack, ClearCodesStartTheTableAgain)
     }
 }
 
+// Compress keeps coding with a full table while the data still packs well,
+// and may never clear it at all.
+TEST_F(Unpack, AFullTableGoesOnCodingUntilItIsCleared)
+{
+    const bytes archive = make_raw_archive(make_entries({30011, 21007}, 13));
+    struct full_case {
+        int full_codes;
+        int least_full;  // codes written with the table full, at least
+        int clears;      // -1: at least one
+    };
+    const full_case cases[] = {{1, 1, -1}, {700, 1400, -1}, {1 << 30, 20000, 0}};
+    for (const full_case& c : cases) {
+        SCOPED_TRACE(c.full_codes);
+        mem_init();
+        std::memset(mem + img_addr(P_cache_table), 0, 30 * 16);
+        crunch_stats stats;
+        const bytes pes = make_pes(pes_method::crunched, archive, {.full_codes = c.full_codes, .stats = &stats});
+        EXPECT_GE(stats.full, c.least_full);
+        if (c.clears < 0)
+            EXPECT_GE(stats.clears, 2);
+        else
+            EXPECT_EQ(stats.clears, c.clears);
+        EXPECT_EQ(unpack(pes, archive.size()), archive);
+    }
+    // Never cleared: the table is still full at the end.
+    EXPECT_EQ(img_get(P_lzw_free), 4096);
+    EXPECT_EQ(img_get(P_lzw_bits), 12);
+}
+
 TEST_F(Unpack, ACorruptCodeChainCannotLoop)
 {
     // 65 'A'; 258 (the entry being made) "AA"; 257 "AA", which makes entry
@@ -171,6 +209,57 @@ TEST_F(Unpack, EndlessExpansionStopsAtTheSize)
     EXPECT_EQ(fails(pes_wrap(3, rle, 1000)), "size off: 1001");
     EXPECT_EQ(img_get(P_unpack_count), 1001);
     EXPECT_LT(img_get(P_unpack_consumed), 12);
+}
+
+// A header that promises more packed bytes than the file holds: the input
+// ends with the file. The rest of the short last block is still read as it
+// stands, as the game did.
+TEST_F(Unpack, InputEndsAtTheFileEndWhateverThePackedSize)
+{
+    bytes nothing;  // pairs that expand to nothing, which no output limit stops
+    for (int i = 0; i < 1517; i++)
+        nothing.insert(nothing.end(), {0x90, 0x01});
+    bytes data(3034);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = uint8_t(i * 13 + i / 300);
+    struct eof_case {
+        const char* name;
+        uint16_t method;
+        const bytes& packed;
+        uint32_t unpacked;
+        const char* message;
+    };
+    const eof_case cases[] = {
+        {"rle90", 3, nothing, 5, "size off: 0"},
+        {"stored", 2, data, 4000, "size off: 3072"},
+    };
+    for (const eof_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes pes = pes_wrap(c.method, c.packed, c.unpacked);
+        put32(pes, pes_field::packed_size, 0x7FFFFFFF);
+        EXPECT_EQ(fails(pes), c.message);
+        EXPECT_EQ(img_get(P_unpack_consumed), 3072);
+        EXPECT_EQ(img_get(P_unpack_left), 0);
+    }
+    // The stored bytes: the file, then what the last block kept of the one
+    // before it.
+    const uint32_t block = uint32_t(cache_seg(1)) * 16;
+    EXPECT_EQ(bytes(mem + block, mem + block + 3034), data);
+    EXPECT_EQ(bytes(mem + block + 3034, mem + block + 3072), bytes(data.begin() + 2010, data.begin() + 2048));
+}
+
+// "90 01" strings of growing length cost the decoder more and more without
+// giving any output; the data ends long before the input does.
+TEST_F(Unpack, CrunchedStringsThatExpandToNothingEndTheData)
+{
+    bytes rle;
+    for (int i = 0; i < 300000; i++)
+        rle.insert(rle.end(), {0x90, 0x01});
+    rle.insert(rle.end(), {'A', 'B', 'C'});
+    const bytes packed = crunch_rle(rle);
+    EXPECT_EQ(fails(pes_wrap(8, packed, 3)), "size off: 0");
+    EXPECT_LT(img_get(P_unpack_consumed), int32_t(packed.size() / 4));
+    EXPECT_GT(img_get(P_unpack_left), 0);
 }
 
 TEST_F(Unpack, BadFilesAndMethods)
@@ -201,12 +290,12 @@ TEST_F(Unpack, LoadArchiveRelocatesOnceAndHitsTheCache)
     EXPECT_EQ(res_find(p, text("E001")), e1);  // not relocated twice
 }
 
-TEST_F(Unpack, AnUnpackedArchiveWhoseTablesOverrunItIsCacheFull)
+TEST_F(Unpack, AnUnpackedArchiveWhoseTablesOverrunItIsUnreadable)
 {
     bytes archive = make_raw_archive(make_entries({10}));
     put16(archive, raw_field::count, 5000);
     dir.write("over.pes", make_pes(pes_method::stored, archive));
-    EXPECT_EQ(fatal_of([&] { load_archive(text("over.pes"), 0); }), "cache full for over.pes");
+    EXPECT_EQ(fatal_of([&] { load_archive(text("over.pes"), 0); }), "no arc over.pes");
 }
 
 }  // namespace
