@@ -192,6 +192,27 @@ TEST_F(SimEngine, AHeldShiftShiftsOnce)
     EXPECT_EQ(img_get(P_gear), 3);
 }
 
+TEST_F(SimEngine, ALeverTargetOffTheLeversStepsIsReached)
+{
+    // The car's first gear lies 11 and 15 units from neutral: each
+    // coordinate takes its last short stretch in one move.
+    car.lever_targets[1] = {13, 16};
+    sim_put_car(car);
+    hold(DRIVE_SHIFT_UP);
+    const struct { uint16_t x, y; } path[] = {{18, 31}, {13, 31}, {13, 25}, {13, 19}, {13, 16}};
+    for (const auto& p : path) {
+        ASSERT_EQ(img_get(P_lever_moving), &p == path ? 0 : 1);
+        steps(1);
+        EXPECT_EQ(img_get(P_lever_x), p.x);
+        EXPECT_EQ(img_get(P_lever_y), p.y);
+    }
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_gear_ratio), car.gear_ratios[1]);
+    steps(3);
+    EXPECT_EQ(img_get(P_lever_x), 13);
+    EXPECT_EQ(img_get(P_lever_y), 16);
+}
+
 using SimGate = SimTest;
 
 TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
@@ -214,6 +235,46 @@ TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
     EXPECT_EQ(img_get(P_gear), car.gate_gears[p2]);
     EXPECT_EQ(img_get(P_lever_target_x), car.lever_targets[7 + p2].first);
     EXPECT_EQ(img_get(P_lever_target_y), car.lever_targets[7 + p2].second);
+}
+
+TEST_F(SimGate, PushingTowardABlockedPositionEngagesEverySecondStep)
+{
+    // Right from gate position 1 leads nowhere: the lever, already at the
+    // position's target, is moved off it and back, and only its return
+    // engages the gear.
+    car.gate_moves[16 * 3 + 1] = 1;
+    sim_put_car(car);
+    img_set(P_joystick_on, 1);
+    img_set(P_gate_mode, 1);
+    img_set(P_gate_position, 1);
+    const auto [tx, ty] = car.lever_targets[7 + 1];
+    img_set(P_lever_x, tx);
+    img_set(P_lever_y, ty);
+    img_set(P_speed, 0x3000);
+    img_set(P_rpm, 2500);
+    hold(0x13);
+    const uint8_t gear = car.gate_gears[1];
+    ASSERT_NE(gear, 0);
+    // The gear engages at the speed the drag has left after the first step.
+    const uint16_t speed = uint16_t(0x3000 - tables.drag_table[0x3000 >> 10]);
+    const uint16_t engaged_rpm = uint16_t((uint32_t(speed) * car.gear_ratios[gear]) >> 16);
+    for (int n = 0; n < 4; n++) {
+        steps(1);
+        const bool arrived = n % 2 == 1;
+        EXPECT_EQ(img_get(P_gear), gear) << n;
+        EXPECT_EQ(img_get(P_lever_x), tx) << n;
+        EXPECT_EQ(img_get(P_lever_y), arrived ? ty : ty - 6) << n;
+        EXPECT_EQ(img_get(P_lever_moving), arrived ? 0 : 1) << n;
+        EXPECT_EQ(img_get(P_clutch_held), arrived ? 0 : 1) << n;
+        if (n == 0) {
+            EXPECT_EQ(img_get(P_gear_ratio), 0);
+            EXPECT_EQ(img_get(P_rpm), 2500 - 300);
+        }
+        if (n == 1) {
+            EXPECT_EQ(img_get(P_gear_ratio), car.gear_ratios[gear]);
+            EXPECT_EQ(img_get(P_rpm), engaged_rpm);
+        }
+    }
 }
 
 TEST_F(SimGate, WithoutTheJoystickTheLeverShifts)

@@ -180,4 +180,85 @@ TEST_F(SimRoad, TheFinishStopsTheCarByItself)
     EXPECT_EQ(img_get(P_stage_clock), clock);
 }
 
+// The finish 45 segments ahead, and beyond the road's end a stretch that
+// bends hard and sets zone 1, as whatever data follows a road might.
+class SimFinish : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        put_finish();
+    }
+    void put_finish()
+    {
+        finish = uint16_t(road() + 45);
+        put_code(45, 0xFF);
+        sim_put_segment(9, 20, 0, 6);
+        for (int k = 1; k <= 150; k++)
+            put_code(45 + k, 9);
+    }
+    // Drives on until the finish comes into sight.
+    void until_finish_seen(uint8_t gear, uint16_t speed)
+    {
+        in_gear(gear);
+        img_set(P_speed, speed);
+        for (int n = 0; n < 40 && img_get(P_game_state) == 0; n++)
+            steps(1);
+        ASSERT_EQ(img_get(P_game_state), 2);
+        ASSERT_EQ(img_get(P_finish_position), finish);
+    }
+    // Segments the car stands beyond the finish (negative: short of it).
+    int beyond() const { return int16_t(uint16_t(road() - finish)); }
+    uint16_t finish = 0;
+};
+
+TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
+{
+    // Crashed at once, still short of the end; or after rolling past it
+    // while braking.
+    for (int past : {-40, 3}) {
+        new_stage();
+        put_finish();
+        until_finish_seen(past < 0 ? 3 : 5, past < 0 ? 0x3000 : 0xE000);
+        for (int n = 0; n < 200 && beyond() < past; n++)
+            steps(1);
+        ASSERT_GE(beyond(), past);
+        // The stage loop's crash: the car stays where it is, reset.
+        const int crashed_at = beyond();
+        img_set(P_game_state, 3);
+        reset_car_state();
+        // The driver gets going again and keeps the throttle down.
+        in_gear(2);
+        img_set(P_speed, 0x2000);
+        hold(1);
+        int n = 0;
+        for (; n < 300 && !(img_get(P_game_state) == 2 && img_get(P_speed) == 0); n++) {
+            steps(1);
+            ASSERT_EQ(img_get(P_segment_curve), 0) << "past " << past << ", step " << n;
+            ASSERT_EQ(img_get(P_zone_index), 0) << "past " << past << ", step " << n;
+        }
+        EXPECT_EQ(img_get(P_game_state), 2) << past;
+        EXPECT_EQ(img_get(P_speed), 0) << past;
+        EXPECT_EQ(img_get(P_finish_position), finish);
+        // It brakes from the first segment it enters: a few segments on.
+        EXPECT_LE(beyond(), crashed_at + 5) << past;
+    }
+}
+
+TEST_F(SimFinish, ANewStageHasNotSeenTheLastStagesFinish)
+{
+    until_finish_seen(3, 0x3000);
+    // The next stage's road starts right behind the last one's end.
+    sim_put_road(uint16_t(finish + 1), std::vector<uint8_t>(300, STRAIGHT));
+    sim_put_stage_start(1, uint16_t(finish + 1));
+    img_set(P_stage_index, 1);
+    stage_init_road_ptr();
+    reset_car_state();
+    in_gear(3);
+    img_set(P_speed, 0x3000);
+    steps(30);
+    EXPECT_GT(beyond(), 46 + 5);
+    EXPECT_EQ(img_get(P_game_state), 0);
+}
+
 }  // namespace
