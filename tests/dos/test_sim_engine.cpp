@@ -81,26 +81,62 @@ TEST_F(SimEngine, DragSlowsTheCarInNeutralAndWithTheClutchHeld)
     EXPECT_EQ(img_get(P_speed), uint16_t(after - tables.drag_table[after >> 10]));
 }
 
-TEST_F(SimEngine, ThrottleInFirstGearUsesTheTorqueCurveAndRatio)
+TEST_F(SimEngine, DragStopsTheCarButNeverRollsItBackwards)
 {
-    in_gear(1);
-    img_set(P_speed, 0x1200);
-    img_set(P_rpm, 3000);
-    hold(1);  // up: throttle
-    steps(1);
-    // rpm 3000 -> curve entry 23; ratio 0x5A37 rounds to 90; first gear x 1.5.
-    const int torque = tables.pedal_by_code[1] > 0 ? car.torque_curve[3000 >> 7] * 90 : 0;
-    const int t15 = torque + (torque >> 1);
-    const int delta = int16_t(uint16_t(t15 - 64 * tables.drag_table[0x1200 >> 10])) >> 6;
-    EXPECT_EQ(img_get(P_speed), uint16_t(0x1200 + delta));
-    EXPECT_EQ(img_get(P_rpm), uint16_t(((0x1200u + delta) * car.gear_ratios[1]) >> 16));
+    // Drag at standstill is the table's first byte, 7.
+    ASSERT_EQ(tables.drag_table[0], 7);
+    struct { uint16_t speed; bool clutch; uint16_t after; } cases[] = {
+        {5, false, 0}, {7, false, 0}, {8, false, 1}, {3, true, 0}};
+    for (const auto& c : cases) {
+        new_stage();
+        if (c.clutch) {
+            in_gear(2);
+            img_set(P_clutch_held, 1);
+            img_set(P_lever_moving, 1);
+            img_set(P_lever_target_y, uint16_t(img_get(P_lever_y) + 60));
+            img_set(P_lever_target_x, img_get(P_lever_x));
+        }
+        img_set(P_speed, c.speed);
+        steps(1);
+        EXPECT_EQ(img_get(P_speed), c.after) << c.speed;
+        EXPECT_EQ(img_get(P_accel_amount), 7) << c.speed;
+    }
+}
+
+TEST_F(SimEngine, ThrottleUsesTheTorqueCurveAndTheRoundedRatio)
+{
+    // rpm 3000: curve entry 23, 89. At 0x1200 the drag is entry 4, 13.
+    struct { uint8_t gear; int torque; } cases[] = {
+        {1, (89 * 91) * 3 / 2},  // 0x5AB7 rounds up to 91; first gear x 1.5
+        {2, 89 * 60},            // 0x3B91 rounds up to 60
+        {3, 89 * 42},            // 0x2A66 rounds down
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        in_gear(c.gear);
+        img_set(P_speed, 0x1200);
+        img_set(P_rpm, 3000);
+        hold(1);  // up: throttle
+        steps(1);
+        const int delta = (c.torque - 64 * 13) >> 6;
+        EXPECT_EQ(img_get(P_speed), 0x1200 + delta) << int(c.gear);
+        EXPECT_EQ(img_get(P_accel_amount), delta) << int(c.gear);
+        // (third gear's engine speed would be 770: idle)
+        EXPECT_EQ(img_get(P_rpm), std::max(800u, ((0x1200u + delta) * car.gear_ratios[c.gear]) >> 16)) << int(c.gear);
+    }
 }
 
 TEST_F(SimEngine, BrakeTakes772AndStopsAtZero)
 {
     in_gear(2);
-    img_set(P_speed, 1000);
+    img_set(P_speed, 0x5000);
+    img_set(P_rpm, 2500);
     hold(5);
+    steps(1);
+    EXPECT_EQ(img_get(P_speed), 0x5000 - 772);
+    EXPECT_EQ(img_get(P_accel_amount), 772);
+    EXPECT_EQ(img_get(P_rpm), uint16_t(((0x5000u - 772) * car.gear_ratios[2]) >> 16));
+    img_set(P_speed, 1000);
     steps(1);
     EXPECT_EQ(img_get(P_speed), 1000 - 772);
     EXPECT_EQ(img_get(P_rpm), 800);  // never below idle
