@@ -11,10 +11,12 @@
 namespace {
 
 // Entries of the builder's tables that the hand computations below use:
-// sine_words[5] 10, [11] 22, [12] 25, [75] 97; depth words 2..5: 26, 39, 61,
-// 89; persp_values[23] 50321, [24] 48712, [25] 50436; persp_thresholds[24]
-// 616, [25] 641, [26] 706, [46] 28865; persp_values[45] shares its word with
-// persp_thresholds[0], 256.
+// sine_words[1..5] 2, 5, 6, 8, 10, [11] 22, [12] 25, [75] 197; depth words
+// 2..5: 26, 39, 61, 89; half-width words 2..5: 925, 618, 393, 270;
+// persp_values[11] 42965, [22] 48597, [23] 50321, [24] 48712, [25] 50436,
+// [26] 52160, [27] 50551, [36] 56068; persp_thresholds[12] 436, [23] 601,
+// [24] 616, [25] 641, [26] 706, [27] 896, [28] 1217, [37] 9857, [46] 28865;
+// persp_values[45] shares its word with persp_thresholds[0], 256.
 
 constexpr uint16_t ROAD = 0x3000;  // road stream in the data segment
 constexpr uint16_t CAR = ROAD + 40;
@@ -75,9 +77,10 @@ TEST_F(Projection, SineByQuadrant)
         int16_t angle;
         int16_t sine;
     } cases[] = {
-        {0x0000, 0},       {0x1EFF, 55},           {90 * 256, 100},     {91 * 256, 99},
-        {127 * 256, 83},   {-1, -2},               {-37 * 256, -66},    {-22783, -99},
-        {-89 * 256, -99},  {-90 * 256, -100},      {-32768, -83},       {2 * 256 + 255, 5},
+        {0x0000, 0},       {0x1EFF, 65},       {89 * 256, 227},   {90 * 256, 230},
+        {91 * 256, 227},   {127 * 256, 139},   {-1, -2},          {-37 * 256, -90},
+        {-22783, -227},    {-22785, -230},     {-89 * 256, -227}, {-90 * 256, -230},
+        {-91 * 256, -227}, {-32768, -137},     {2 * 256 + 255, 5},
     };
     for (auto c : cases)
         EXPECT_EQ(proj_sin(c.angle), c.sine) << c.angle;
@@ -186,6 +189,96 @@ TEST_F(Projection, StraightLevelRoadProjectsEveryStepOnce)
     EXPECT_FALSE(written_rows(PROJ_MIRROR).empty());
 }
 
+TEST_F(Projection, ARisingBendByHand)
+{
+    // Curve 5 and slope 100 on every segment: the slope angle grows by 400 a
+    // step (sines 2, 6, 8), the heading by 320 (sines 2, 5, 6).
+    project_uniform_road(5, {5, 100, 0}, 0);
+    const int16_t heights[] = {-12, -10, -4, 4};
+    const int16_t offsets[] = {-15, -11, -1, 11};
+    for (int s = 0; s <= 3; s++) {
+        EXPECT_EQ(ds16s(PROJ_MAIN.heights, 2 * s), heights[s]) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.x_offsets, 2 * s), offsets[s]) << s;
+    }
+    // Step 1: ratio 26 x 256 / 11 = 605, threshold 23: 48597 x 10 / 26 is
+    // beyond 17919: 69 below the horizon. Step 2: 9984, threshold 37:
+    // 56068 x 4 / 39 = 5750: 22 below. Step 3, above the eye: 1419,
+    // threshold 28: 50551 x 4 / 61 = 3314: 12 above.
+    const int rows[] = {111, 64, 30};
+    // x = 11 x 600 / 26 = 253 left of 644; half widths 925, 618, 393 and
+    // outer ones 1156, 773, 491; each edge a quarter, rounded down.
+    struct { int16_t centre, left_outer, left_inner, right_inner, right_outer; } edges[] = {
+        {97, -192, -134, 329, 386},   // 391
+        {157, -36, 2, 311, 350},      // 629
+        {188, 65, 89, 286, 310},      // 752
+    };
+    for (int s = 1; s <= 3; s++) {
+        const auto& e = edges[s - 1];
+        EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 2 * s), rows[s - 1]) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_centres, 2 * s), e.centre) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_left_outer, 2 * s), e.left_outer) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_left_inner, 2 * s), e.left_inner) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_right_inner, 2 * s), e.right_inner) << s;
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_right_outer, 2 * s), e.right_outer) << s;
+    }
+    // Step 3's right outer edge is the first left of 321, so the edge limit
+    // stays 321 up to there.
+    EXPECT_GE(img_get(P_main_min_right_step), 6);
+
+    // Rows 64..110 lie between steps 2 and 1. The left edges run off the
+    // screen's left (the inner one keeps 1 for one row); the right outer
+    // edge starts at 350 and is then held at 321; the right inner one
+    // climbs 18 units over the 47 rows.
+    const int16_t right_inner[] = {311, 311, 312, 312, 313, 313, 313, 314, 314, 314, 315, 315, 316};
+    for (int r = 64; r <= 110; r++) {
+        EXPECT_EQ(ds16s(PROJ_MAIN.row_left_outer, 2 * r), 0) << r;
+        EXPECT_EQ(ds16s(PROJ_MAIN.row_left_inner, 2 * r), r == 64 ? 1 : 0) << r;
+        EXPECT_EQ(ds16s(PROJ_MAIN.row_right_outer, 2 * r), r == 64 ? 350 : 321) << r;
+        if (r <= 76) {
+            EXPECT_EQ(ds16s(PROJ_MAIN.row_right_inner, 2 * r), right_inner[r - 64]) << r;
+        }
+    }
+}
+
+TEST_F(Projection, MirrorRowsAndEdgesByHand)
+{
+    project_road_main();
+    poison_rows();
+    project_road_mirror();
+    // Offset -15 and height -12 on every step. Ratios 443, 665, 1041, 1518:
+    // factors 42965, 48712, 52160, 50551; rows 69, 58, 40, 26 below, a
+    // quarter of that under horizon 1.
+    const int rows[] = {18, 15, 11, 7};
+    for (int s = 1; s <= 4; s++)
+        EXPECT_EQ(ds8(PROJ_MIRROR.step_rows, 2 * s), rows[s - 1]) << s;
+    // x = 15 x 150 / depth left of 1122; half the half widths: 462, 309.
+    struct { int16_t centre, left_outer, left_inner, right_inner, right_outer; } edges[] = {
+        {259, 114, 143, 374, 403},  // 1036
+        {266, 169, 189, 343, 362},  // 1065
+    };
+    for (int s = 1; s <= 2; s++) {
+        const auto& e = edges[s - 1];
+        EXPECT_EQ(ds16s(PROJ_MIRROR.step_centres, 2 * s), e.centre) << s;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_outer, 2 * s), e.left_outer) << s;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_inner, 2 * s), e.left_inner) << s;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.step_right_inner, 2 * s), e.right_inner) << s;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.step_right_outer, 2 * s), e.right_outer) << s;
+    }
+    // Step 4's right outer edge, (1097 + 169) / 4, is the first left of 321,
+    // so the edge limit stays 321 up to there.
+    EXPECT_EQ(ds16s(PROJ_MIRROR.step_right_outer, 8), 316);
+    EXPECT_GE(img_get(P_mirror_min_right_step), 8);
+    // Rows 15 and 16, between steps 2 and 1, are held inside the mirror's
+    // columns 240..321.
+    for (int r = 15; r <= 16; r++) {
+        EXPECT_EQ(ds16s(PROJ_MIRROR.row_left_outer, 2 * r), 240) << r;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.row_left_inner, 2 * r), 240) << r;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.row_right_inner, 2 * r), 321) << r;
+        EXPECT_EQ(ds16s(PROJ_MIRROR.row_right_outer, 2 * r), 321) << r;
+    }
+    EXPECT_EQ(ds16(PROJ_MIRROR.row_left_outer, 2 * 17), POISON);
+}
+
 TEST_F(Projection, AStepOnThePreviousRowTakesItsEdges)
 {
     project_road_main();
@@ -259,10 +352,10 @@ TEST_F(Projection, HeadingIsClampedForTheRestOfTheWalk)
     for (auto c : cases) {
         project_uniform_road(2, {c.curve, 0, 0}, c.view_turn);
         EXPECT_EQ(img_get(P_proj_heading), c.heading) << int(c.curve);
-        // 2 x sin 75 degrees = 194 per step once clamped
+        // 2 x sin 75 degrees = 394 per step once clamped
         for (int s = c.from_step; 2 * s < img_get(P_main_step_end); s++)
             EXPECT_EQ(int16_t(ds16(PROJ_MAIN.x_offsets, 2 * s) - ds16(PROJ_MAIN.x_offsets, 2 * s - 2)),
-                      c.heading > 0 ? 194 : -194)
+                      c.heading > 0 ? 394 : -394)
                 << int(c.curve) << " step " << s;
     }
 }
