@@ -1,5 +1,7 @@
 #include "sim_test.h"
 
+#include <cstdlib>
+
 namespace {
 
 using SimTick = SimTest;
@@ -105,25 +107,81 @@ TEST_F(SimEngine, DragStopsTheCarButNeverRollsItBackwards)
 
 TEST_F(SimEngine, ThrottleUsesTheTorqueCurveAndTheRoundedRatio)
 {
-    // rpm 3000: curve entry 23, 89. At 0x1200 the drag is entry 4, 13.
-    struct { uint8_t gear; int torque; } cases[] = {
-        {1, (89 * 91) * 3 / 2},  // 0x5AB7 rounds up to 91; first gear x 1.5
-        {2, 89 * 60},            // 0x3B91 rounds up to 60
-        {3, 89 * 42},            // 0x2A66 rounds down
+    // rpm 3000: curve entry 23, 89. From 10240 on the last entry, 80, which
+    // shares its byte with instrument_flag's low byte (1). At 0x1200 the
+    // drag is entry 4, 13.
+    struct { uint8_t gear; uint16_t rpm; int torque; } cases[] = {
+        {1, 3000, (89 * 91) * 3 / 2},  // 0x5AB7 rounds up to 91; first gear x 1.5
+        {2, 3000, 89 * 60},            // 0x3B91 rounds up to 60
+        {3, 3000, 89 * 42},            // 0x2A66 rounds down
+        {1, 10300, 91 + 45},
     };
     for (const auto& c : cases) {
         new_stage();
         in_gear(c.gear);
         img_set(P_speed, 0x1200);
-        img_set(P_rpm, 3000);
+        img_set(P_rpm, c.rpm);
+        img_set(P_rpm_dirty, 0);
         hold(1);  // up: throttle
         steps(1);
         const int delta = (c.torque - 64 * 13) >> 6;
-        EXPECT_EQ(img_get(P_speed), 0x1200 + delta) << int(c.gear);
-        EXPECT_EQ(img_get(P_accel_amount), delta) << int(c.gear);
+        EXPECT_EQ(img_get(P_speed), 0x1200 + delta) << int(c.gear) << " " << c.rpm;
+        EXPECT_EQ(img_get(P_accel_amount), std::abs(delta)) << int(c.gear) << " " << c.rpm;
+        EXPECT_EQ(img_get(P_rpm_dirty), 1);
         // (third gear's engine speed would be 770: idle)
         EXPECT_EQ(img_get(P_rpm), std::max(800u, ((0x1200u + delta) * car.gear_ratios[c.gear]) >> 16)) << int(c.gear);
     }
+}
+
+TEST_F(SimEngine, TheEngineGoesAboveItsLimitNotAtIt)
+{
+    // Engaging third gear: 43056 x 0x2A66 gives 7130, the limit; 43057 gives
+    // 7131.
+    for (uint16_t speed : {uint16_t(43056), uint16_t(43057)}) {
+        new_stage();
+        in_gear(3);
+        img_set(P_speed, speed);
+        img_set(P_rpm, 7000);
+        img_set(P_clutch_held, 1);
+        steps(1);
+        EXPECT_EQ(img_get(P_rpm), speed == 43056 ? 7130 : 7131);
+        EXPECT_EQ(img_get(P_game_state), speed == 43056 ? 0 : 3) << speed;
+    }
+    // Revving in neutral: -300, then +800.
+    for (uint16_t rpm : {uint16_t(6630), uint16_t(6631)}) {
+        new_stage();
+        img_set(P_rpm, rpm);
+        hold(1);
+        steps(1);
+        EXPECT_EQ(img_get(P_rpm), rpm + 500);
+        EXPECT_EQ(img_get(P_game_state), rpm == 6630 ? 0 : 3) << rpm;
+    }
+}
+
+TEST_F(SimEngine, AnEngineSpeedChangeIsMarkedForTheInstruments)
+{
+    // With the police stopping the player the throttle does nothing: only
+    // the free-running engine's fall toward idle marks the change.
+    for (uint16_t rpm : {uint16_t(2000), uint16_t(800)}) {
+        new_stage();
+        img_set(P_police_state, 6);
+        img_set(P_police_counter, 10);
+        img_set(P_police_position, road());
+        img_set(P_rpm, rpm);
+        img_set(P_rpm_dirty, 0);
+        hold(1);
+        steps(1);
+        EXPECT_EQ(img_get(P_rpm), std::max(800, rpm - 300));
+        EXPECT_EQ(img_get(P_rpm_dirty), rpm == 800 ? 0 : 1) << rpm;
+        EXPECT_EQ(img_get(P_speed), 0);
+    }
+    // Braking marks it too.
+    new_stage();
+    in_gear(2);
+    img_set(P_rpm_dirty, 0);
+    hold(5);
+    steps(1);
+    EXPECT_EQ(img_get(P_rpm_dirty), 1);
 }
 
 TEST_F(SimEngine, BrakeTakes772AndStopsAtZero)
