@@ -113,6 +113,16 @@ TEST_F(Projection, RowOffsetByHand)
         {10, 1200, 700, 0, false},
         {5, 0, -3, 69, true},
         {7, -5, 3, 69, false},
+        // depth 1: ratio 768, entry 26: 50436 x 1 / 3 = 16812
+        {3, 1, 1, 65, false},
+        // 50321 x 10 / 1 is beyond 16 bits
+        {0, 1, 10, 69, false},
+        // level with the eye is not below it: 50321 x 0
+        {5, 100, 0, 0, false},
+        // ratio 640 (5 x 256 / 2), searched from 46 down to entry 24 (616);
+        // 641 would take entry 25: 50321 / 5 = 10064
+        {5, 2, 1, 39, false},
+        {2, 5, -1, 39, true},
     };
     for (auto c : cases) {
         bool below = !c.below;
@@ -130,6 +140,17 @@ TEST_F(Projection, RowSearchStopsAtTheFirstThreshold)
     mem_wr16(img_ds(uint16_t(img_off(P_persp_values) - 2)), 2560);
     bool below = false;
     EXPECT_EQ(proj_y_core(20, 100, 50, below), 5);  // 2560 x 50 / 100 = 1280
+}
+
+TEST_F(Projection, OnlyRatiosAbove634SearchFromTheTop)
+{
+    // A low threshold at entry 40 is found only from entry 46: factor 39,
+    // 57907, instead of entry 24's 50321. Ratios 634 and 635: offset 256 at
+    // depths 634 and 635.
+    img_set(P_persp_thresholds, 40, 100);
+    bool below = false;
+    EXPECT_EQ(proj_y_core(256, 634, 100, below), 31);  // 50321 x 100 / 634 = 7937
+    EXPECT_EQ(proj_y_core(256, 635, 100, below), 35);  // 57907 x 100 / 635 = 9119
 }
 
 TEST_F(Projection, EdgeSpanLimits)
@@ -153,6 +174,14 @@ TEST_F(Projection, EdgeSpanLimits)
         {241, 200, 2, 2, 240, 321, {240, 240}},
         // the error term is a byte: a 300-unit run counts 44 to the step
         {0, 300, 3, 3, 0, 321, {7, 22, 36}},
+        // steep, one short of the limit: the first row still gets its x
+        {314, 319, 3, 3, 0, 315, {314, 315, 315}},
+        {316, 321, 3, 3, 0, 315, {315, 315, 315}},
+        {241, 236, 3, 3, 240, 321, {241, 240, 240}},
+        {239, 234, 3, 3, 240, 321, {240, 240, 240}},
+        // one row, and none
+        {10, 13, 6, 1, 0, 321, {10}},
+        {10, 13, 6, 0, 0, 321, {}},
     };
     const uint16_t arr = PROJ_MAIN.row_left_outer;
     for (const auto& c : cases) {
