@@ -179,6 +179,10 @@ TEST_F(Projection, EdgeSpanLimits)
         {316, 321, 3, 3, 0, 315, {315, 315, 315}},
         {241, 236, 3, 3, 240, 321, {241, 240, 240}},
         {239, 234, 3, 3, 240, 321, {240, 240, 240}},
+        // steep, growing: the x one short of the limit is still written
+        {300, 307, 6, 5, 0, 303, {300, 301, 302, 303, 303}},
+        // shallow, growing: the limit taken as the x reaches it
+        {310, 313, 6, 7, 0, 312, {310, 310, 311, 311, 312, 312, 312}},
         // one row, and none
         {10, 13, 6, 1, 0, 321, {10}},
         {10, 13, 6, 0, 0, 321, {}},
