@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -312,6 +313,58 @@ TEST_F(Projection, MirrorRowsAndEdgesByHand)
     EXPECT_EQ(ds16(PROJ_MIRROR.row_left_outer, 2 * 17), POISON);
 }
 
+TEST_F(Projection, WhereTheRoadTurnsAwayAndIsCut)
+{
+    // Straight for the first segments, then a bend of the given curve to the
+    // end. Worked step by step: the top row and its step, the smallest left
+    // outer edge falling leftwards and its row, the smallest right outer
+    // edge with its row, step and top row then, and where the walk ends
+    // (steps by their array index, twice the step).
+    struct {
+        bool mirror;
+        int straight;
+        int8_t curve;
+        int end, top, top_step, min_left, min_left_row, min_right, min_right_row, min_right_step, min_right_top;
+    } cases[] = {
+        {false, 40, 0, 80, 42, 46, 321, 140, 163, 42, 46, 42},
+        // bending left from the seventh segment: the left edge falls back
+        // from step 10 on (109 -> 108 ...), last at step 25 on the horizon
+        {false, 6, -6, 80, 42, 50, 70, 42, 78, 42, 50, 42},
+        // sharper and later: the right edge reaches 5 at step 21 and -11 at
+        // step 22, where the road is cut; the left edge was last lower at
+        // step 20
+        {false, 10, -20, 46, 42, 40, 10, 42, -33, 42, 44, 42},
+        // bending right: no right edge left of 321, and the left edge of
+        // step 8 (333) passes it
+        {false, 0, 10, 18, 42, 8, 321, 140, 321, 111, 0, 0},
+        {true, 40, 0, 50, 1, 28, 321, 30, 285, 1, 28, 1},
+        {true, 0, 6, 50, 1, 22, 321, 30, 320, 1, 22, 1},
+    };
+    for (const auto& c : cases) {
+        const proj_view& v = c.mirror ? PROJ_MIRROR : PROJ_MAIN;
+        road_put_segment(5, {c.curve, 0, 0});
+        for (int k = -40; k < 60; k++)
+            road_put_stream(uint16_t(CAR + k), {uint8_t(k >= 0 && k < c.straight ? 0 : 5)});
+        mem_wr8(img_ds(v.min_right_top), 0);
+        mem_wr16(img_ds(v.step_end), 0);
+        img_set(P_proj_position, CAR);
+        if (c.mirror)
+            project_road_mirror();
+        else
+            project_road_main();
+        const std::string what = std::to_string(c.mirror) + " " + std::to_string(c.curve);
+        EXPECT_EQ(ds16(v.step_end, 0), c.end) << what;
+        EXPECT_EQ(ds8(v.top_row, 0), c.top) << what;
+        EXPECT_EQ(ds16(v.top_step, 0), c.top_step) << what;
+        EXPECT_EQ(ds16s(v.min_left, 0), c.min_left) << what;
+        EXPECT_EQ(ds16(v.min_left_row, 0), c.min_left_row) << what;
+        EXPECT_EQ(ds16s(v.min_right, 0), c.min_right) << what;
+        EXPECT_EQ(ds16(v.min_right_row, 0), c.min_right_row) << what;
+        EXPECT_EQ(ds16(v.min_right_step, 0), c.min_right_step) << what;
+        EXPECT_EQ(ds8(v.min_right_top, 0), c.min_right_top) << what;
+    }
+}
+
 TEST_F(Projection, AStepOnThePreviousRowTakesItsEdges)
 {
     project_road_main();
@@ -345,6 +398,32 @@ TEST_F(Projection, AnIdenticalFrameWritesNoRow)
     EXPECT_TRUE(written_rows(PROJ_MIRROR).empty());
     EXPECT_EQ(img_get(P_main_step_end), 80);
     EXPECT_EQ(img_get(P_mirror_step_end), 50);
+    // The reused steps still find the top row: first reached at step 23.
+    EXPECT_EQ(img_get(P_main_top_step), 46);
+    EXPECT_EQ(img_get(P_main_fill_from_step), 46);
+    EXPECT_EQ(img_get(P_proj_reuse_top), 1);  // the mirror's, projected last
+}
+
+TEST_F(Projection, OnlyStepsInsideTheLastWalkAreReused)
+{
+    project_road_main();
+    // As if the last walk had ended after step 4: step 5 is projected again
+    // although nothing changed, and so is every step after it.
+    img_set(P_main_step_end, 10);
+    mem_wr8(img_ds(uint16_t(PROJ_MAIN.step_rows + 10)), 0x77);
+    mem_wr8(img_ds(uint16_t(PROJ_MAIN.step_rows + 8)), 0x66);
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_first_changed), 10);
+    EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 10), 62);
+    EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 8), 0x66);  // reused as it stands
+    // With no last walk (after a reset) every step is projected and the
+    // rows are filled again.
+    img_set(P_main_step_end, 0);
+    poison_rows();
+    project_road_main();
+    EXPECT_EQ(img_get(P_proj_first_changed), 2);
+    EXPECT_EQ(ds8(PROJ_MAIN.step_rows, 8), 68);
+    EXPECT_EQ(written_rows(PROJ_MAIN).size(), 111u - ROAD_HORIZON_MAIN);
 }
 
 TEST_F(Projection, AChangeRefillsFromTheFirstChangedStep)
