@@ -43,6 +43,7 @@ TEST_F(SimChase, TheChaseClimbsToItsTopSpeedOf118)
         {62, 80, 0, 18, 64},
         {116, 20, 2, 84, 118},  // below -90: two segments
         {118, 30, 1, 2, 118},   // 120 is never reached
+        {117, 30, 1, 3, 119},
     };
     for (const auto& c : cases) {
         new_stage();
@@ -77,6 +78,14 @@ TEST_F(SimChase, TheNearestCarAheadHoldsTheChaseUp)
         EXPECT_EQ(police_ahead(), c.police_at) << c.car;
         EXPECT_EQ(img_get(P_police_slot), 2) << c.car;
     }
+    // One car ahead of the police: the first record.
+    new_stage();
+    cars_ahead({-20, -50});
+    img_set(P_police_slot, 1);
+    police(1, -24, 10, 60);
+    steps(1);
+    EXPECT_EQ(img_get(P_police_state), 2);
+    EXPECT_EQ(police_ahead(), -23);
 }
 
 TEST_F(SimChase, OvertakingSwingsOutBesideTheCarAndPassesIt)
@@ -111,18 +120,24 @@ TEST_F(SimChase, OvertakingSwingsOutBesideTheCarAndPassesIt)
 
 TEST_F(SimChase, CaughtUpAStandingPlayerIsPulledOverAtOnce)
 {
-    // The police moves from 4 behind to 3 behind the player.
-    for (uint16_t speed : {uint16_t(0), uint16_t(1)}) {
+    // The police moves one segment on: to 3 behind the player it has caught
+    // up, to 4 behind not yet.
+    struct { int from; uint16_t speed; bool caught; uint8_t state, follow; } cases[] = {
+        {-4, 0, true, 3, 120},
+        {-4, 1, true, 1, 119},
+        {-5, 0, false, 1, 120},
+    };
+    for (const auto& c : cases) {
         new_stage();
-        rolling(2, speed);
+        rolling(2, c.speed);
         img_set(P_sub_segment, 37);
-        police(1, -4, 10, 60);
+        police(1, c.from, 10, 60);
         img_set(P_police_follow_steps, 120);
         steps(1);
-        EXPECT_EQ(police_ahead(), -3) << speed;
-        EXPECT_EQ(img_get(P_police_sub), 37) << speed;
-        EXPECT_EQ(img_get(P_police_state), speed == 0 ? 3 : 1) << speed;
-        EXPECT_EQ(img_get(P_police_follow_steps), speed == 0 ? 120 : 119) << speed;
+        EXPECT_EQ(police_ahead(), c.from + 1) << c.from << " " << c.speed;
+        EXPECT_EQ(img_get(P_police_sub), c.caught ? 37 : 40) << c.from << " " << c.speed;
+        EXPECT_EQ(img_get(P_police_state), c.state) << c.from << " " << c.speed;
+        EXPECT_EQ(img_get(P_police_follow_steps), c.follow) << c.from << " " << c.speed;
     }
 }
 
@@ -240,6 +255,21 @@ TEST_F(SimChase, TheLeadIsHeldThirteenAheadAtTheDriversPace)
     }
 }
 
+TEST_F(SimChase, ReachingTheLeadingPoliceCarEndsTheGame)
+{
+    // The police counts down standing; the player stands too.
+    for (int at : {0, 1}) {
+        new_stage();
+        img_set(P_lives, 4);
+        police(5, at, 50, 0, 5);
+        steps(1);
+        EXPECT_EQ(img_get(P_game_state), at == 0 ? 3 : 0) << at;
+        EXPECT_EQ(img_get(P_lives), at == 0 ? 1 : 4) << at;
+        EXPECT_EQ(police_ahead(), 1) << at;  // a crash puts it just ahead
+        EXPECT_EQ(img_get(P_police_sub), at == 0 ? uint16_t(img_get(P_sub_segment)) : 50) << at;
+    }
+}
+
 TEST_F(SimChase, TheStoppedPoliceWaitsThenDrivesOff)
 {
     police(6, 5, 50, 0, 2);
@@ -305,6 +335,12 @@ TEST_F(SimChase, TheRadarFlagsWithinEightAhead)
         EXPECT_EQ(img_get(P_police_state), at <= 8 ? 7 : 0) << at;
         EXPECT_EQ(img_get(P_radar_position), uint16_t(road() + at)) << at;
     }
+    // Passed without having flagged: the radar just goes.
+    new_stage();
+    img_set(P_radar_position, uint16_t(road() - 1));
+    steps(1);
+    EXPECT_EQ(img_get(P_radar_position), 0);
+    EXPECT_EQ(img_get(P_police_state), 0);
 }
 
 TEST_F(SimChase, PassingTheRadarStartsTheChaseBehindTheCarsAhead)

@@ -140,6 +140,22 @@ TEST_F(SimRoad, LeavingTheRoadCrashes)
     EXPECT_EQ(img_get(P_game_state), 3);
 }
 
+TEST_F(SimRoad, TheRoadSpansFromMinus566To612)
+{
+    // A turn of 0x0100 either way drifts 2 x sine_table[1] = 6.
+    struct { int16_t curve, lateral; bool crash; } cases[] = {
+        {-256, -560, false}, {-256, -561, true}, {256, 606, false}, {256, 607, true}};
+    for (const auto& c : cases) {
+        new_stage();
+        img_set(P_segment_curve, c.curve);
+        img_set(P_lateral, c.lateral);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_lateral), c.lateral + (c.curve > 0 ? 6 : -6)) << c.lateral;
+        EXPECT_EQ(img_get(P_game_state), c.crash ? 3 : 0) << c.lateral;
+    }
+}
+
 TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
 {
     img_set(P_segment_curve, 10 * 64);  // neutral steering -640

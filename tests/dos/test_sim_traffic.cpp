@@ -181,11 +181,12 @@ TEST_F(SimTraffic, OncomingCarsKeepEightSegmentsApart)
         put_car(oncoming(0), uint16_t(road() + 30), 0);
         put_car(oncoming(1), uint16_t(road() + c.second), 0);
         img_set(P_oncoming_count, 2);
+        // A slot past the count is no car, whatever it holds.
+        put_car(oncoming(2), uint16_t(road() + 50), 0);
         steps(1);
         EXPECT_EQ(pos_of(oncoming(0)), uint16_t(road() + c.first_after)) << c.second;
         EXPECT_EQ(pos_of(oncoming(1)), uint16_t(road() + c.second - 1)) << c.second;
-        // A slot past the count is no car.
-        EXPECT_EQ(pos_of(oncoming(2)), 0);
+        EXPECT_EQ(pos_of(oncoming(2)), uint16_t(road() + 50));
         EXPECT_EQ(sub_of(oncoming(2)), 0);
     }
 }
