@@ -140,6 +140,20 @@ TEST_F(SimRoad, LeavingTheRoadCrashes)
     EXPECT_EQ(img_get(P_game_state), 3);
 }
 
+TEST_F(SimRoad, EventsFiveToSevenSetTheSpeedZone)
+{
+    struct { uint8_t event; uint16_t zone; } cases[] = {{4, 2}, {5, 0}, {7, 4}, {8, 2}};
+    for (const auto& c : cases) {
+        new_stage();
+        sim_put_segment(9, 0, 0, c.event);
+        put_code(1, 9);
+        img_set(P_zone_index, 2);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_zone_index), c.zone) << int(c.event);
+    }
+}
+
 TEST_F(SimRoad, TheRoadSpansFromMinus566To612)
 {
     // A turn of 0x0100 either way drifts 2 x sine_table[1] = 6.
@@ -212,6 +226,18 @@ protected:
         sim_put_segment(9, 20, 0, 6);
         for (int k = 1; k <= 150; k++)
             put_code(45 + k, 9);
+        // The end code's own record, which the car never takes, and the
+        // record of code 0, which stands in for the road from the end on
+        // (zone 1 there).
+        sim_put_segment(0xFF, -30, 0, 7);
+        sim_put_segment(0, 0, 0, 6);
+    }
+    // The road as the car must find it: straight, and zone 1 once it has
+    // reached the end.
+    void expect_road_so_far(const char* when, int n) const
+    {
+        EXPECT_EQ(img_get(P_segment_curve), 0) << when << ", step " << n;
+        EXPECT_EQ(img_get(P_zone_index), beyond() >= 0 ? 2 : 0) << when << ", step " << n;
     }
     // Drives on until the finish comes into sight.
     void until_finish_seen(uint8_t gear, uint16_t speed)
@@ -236,8 +262,10 @@ TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
         new_stage();
         put_finish();
         until_finish_seen(past < 0 ? 3 : 5, past < 0 ? 0x3000 : 0xE000);
-        for (int n = 0; n < 200 && beyond() < past; n++)
+        for (int n = 0; n < 200 && beyond() < past; n++) {
             steps(1);
+            expect_road_so_far("braking", n);
+        }
         ASSERT_GE(beyond(), past);
         // The stage loop's crash: the car stays where it is, reset.
         const int crashed_at = beyond();
@@ -250,8 +278,7 @@ TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
         int n = 0;
         for (; n < 300 && !(img_get(P_game_state) == 2 && img_get(P_speed) == 0); n++) {
             steps(1);
-            ASSERT_EQ(img_get(P_segment_curve), 0) << "past " << past << ", step " << n;
-            ASSERT_EQ(img_get(P_zone_index), 0) << "past " << past << ", step " << n;
+            expect_road_so_far(past < 0 ? "short of the end" : "past the end", n);
         }
         EXPECT_EQ(img_get(P_game_state), 2) << past;
         EXPECT_EQ(img_get(P_speed), 0) << past;
