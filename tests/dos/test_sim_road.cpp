@@ -116,6 +116,52 @@ TEST_F(SimRoad, SkidTestAtTheLimit)
     }
 }
 
+TEST_F(SimRoad, OnlySteeringWithANonZeroHighByteCanSkid)
+{
+    // With the lowest limit any force skids; -0x0080 is 0xFF80.
+    for (int16_t steering : {int16_t(0x00FF), int16_t(0x0180), int16_t(-0x0080)}) {
+        new_stage();
+        img_set(P_steering, steering);
+        img_set(P_speed, 0x4000);
+        img_set(P_skid_limit, 1);
+        steps(1);
+        EXPECT_EQ(img_get(P_skid_flag), steering == 0x00FF ? 0 : 1) << steering;
+    }
+}
+
+TEST_F(SimRoad, PulledOverTheCarIsSteeredIntoItsLane)
+{
+    // The police stands beside the player; the car rolls into the next
+    // segment, its wheel set to hold it straight in the curve of 3.
+    struct { int16_t lateral, after; } cases[] = {
+        {-90, -130}, {-100, -140}, {-101, -101}, {-149, -149}, {-150, -110}};
+    for (const auto& c : cases) {
+        new_stage();
+        img_set(P_police_state, 6);
+        img_set(P_police_counter, 10);
+        img_set(P_police_position, road());
+        sim_put_segment(STRAIGHT, 3, 0, 0);
+        img_set(P_segment_curve, 3 * 64);
+        img_set(P_steering, 0x0200);
+        img_set(P_skid_limit, 0x7FFF);
+        img_set(P_lateral, c.lateral);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_lateral), c.after) << c.lateral;
+        EXPECT_EQ(img_get(P_steering), -3 * 64) << c.lateral;
+    }
+    // In the demo the wheel is held the same way, a skid undone.
+    new_stage();
+    img_set(P_demo_flag, 1);
+    img_set(P_steering, 0x0500);
+    img_set(P_skid_limit, 1);
+    img_set(P_speed, 0x0100);
+    steps(1);
+    EXPECT_EQ(img_get(P_steering), 0);
+    EXPECT_EQ(img_get(P_skid_flag), 0);
+    EXPECT_EQ(img_get(P_lateral), -117);
+}
+
 TEST_F(SimRoad, SkiddingFollowsTheCurveAndSwingsTheView)
 {
     sim_put_segment(STRAIGHT, 4, 0, 0);
