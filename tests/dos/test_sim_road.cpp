@@ -186,6 +186,16 @@ TEST_F(SimRoad, LeavingTheRoadCrashes)
     EXPECT_EQ(img_get(P_game_state), 3);
 }
 
+TEST_F(SimRoad, ASegmentWithoutAnEventAheadDrawsNoRandomNumber)
+{
+    img_set(P_speed, 0xC880);  // three segments in the step
+    const uint16_t index = img_get(P_rand_index);
+    const uint16_t start = road();
+    steps(1);
+    ASSERT_EQ(road(), start + 3);
+    EXPECT_EQ(img_get(P_rand_index), index);
+}
+
 TEST_F(SimRoad, EventsFiveToSevenSetTheSpeedZone)
 {
     struct { uint8_t event; uint16_t zone; } cases[] = {{4, 2}, {5, 0}, {7, 4}, {8, 2}};
@@ -285,15 +295,25 @@ protected:
         EXPECT_EQ(img_get(P_segment_curve), 0) << when << ", step " << n;
         EXPECT_EQ(img_get(P_zone_index), beyond() >= 0 ? 2 : 0) << when << ", step " << n;
     }
-    // Drives on until the finish comes into sight.
+    // Drives on until the finish comes into sight; the traffic still moves
+    // in that step.
     void until_finish_seen(uint8_t gear, uint16_t speed)
     {
         in_gear(gear);
         img_set(P_speed, speed);
-        for (int n = 0; n < 40 && img_get(P_game_state) == 0; n++)
+        for (int n = 0; n < 40 && img_get(P_game_state) == 0; n++) {
+            oncoming_car();
             steps(1);
+        }
         ASSERT_EQ(img_get(P_game_state), 2);
         ASSERT_EQ(img_get(P_finish_position), finish);
+        EXPECT_EQ(mem_rd16(img_at(P_oncoming_list, 0) + 2), 80 - 63);
+    }
+    static void oncoming_car()
+    {
+        mem_wr16(img_at(P_oncoming_list, 0), uint16_t(road() + 30));
+        mem_wr16(img_at(P_oncoming_list, 0) + 2, 80);
+        img_set(P_oncoming_count, 1);
     }
     // Segments the car stands beyond the finish (negative: short of it).
     int beyond() const { return int16_t(uint16_t(road() - finish)); }
@@ -323,7 +343,14 @@ TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
         hold(1);
         int n = 0;
         for (; n < 300 && !(img_get(P_game_state) == 2 && img_get(P_speed) == 0); n++) {
+            const bool driving = img_get(P_game_state) == 0;
+            if (driving)
+                oncoming_car();
             steps(1);
+            if (driving) {
+                const int zone_speed = tables.zone_traffic_speed[img_get(P_zone_index) / 2];
+                EXPECT_EQ(mem_rd16(img_at(P_oncoming_list, 0) + 2), 80 - zone_speed) << n;
+            }
             expect_road_so_far(past < 0 ? "short of the end" : "past the end", n);
         }
         EXPECT_EQ(img_get(P_game_state), 2) << past;
@@ -332,6 +359,18 @@ TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
         // It brakes from the first segment it enters: a few segments on.
         EXPECT_LE(beyond(), crashed_at + 5) << past;
     }
+}
+
+TEST_F(SimFinish, NothingIsSpawnedOnceTheFinishIsInSight)
+{
+    until_finish_seen(3, 0x3000);
+    sim_put_segment(9, 0, 0, 32);  // a roadside object, always
+    for (int k = 0; k < 80; k++)
+        put_code(k - 40, 9);
+    const uint16_t index = img_get(P_rand_index);
+    steps(10);
+    EXPECT_EQ(img_get(P_object_position), 0);
+    EXPECT_EQ(img_get(P_rand_index), index);
 }
 
 TEST_F(SimFinish, ANewStageHasNotSeenTheLastStagesFinish)
