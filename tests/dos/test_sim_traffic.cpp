@@ -64,6 +64,50 @@ TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
     }
 }
 
+TEST_F(SimTraffic, WhatEachEventSpawnsAndWhenTheRoadIsFull)
+{
+    struct {
+        uint8_t event, oncoming, same, police;  // cars and police state before
+        int oncoming_after, same_after, kind;   // kind x 40 of a new first car
+    } cases[] = {
+        {15, 0, 0, 0, 0, 0, -1}, {16, 0, 0, 0, 1, 0, 0}, {20, 1, 0, 0, 2, 0, 160}, {21, 0, 0, 0, 0, 0, -1},
+        {17, 2, 0, 0, 2, 0, -1},  // two oncoming cars at most
+        {17, 0, 0, 1, 0, 0, -1},  // none while the police is out
+        {23, 0, 0, 0, 0, 0, -1}, {24, 0, 0, 0, 0, 1, 200}, {28, 0, 4, 0, 0, 5, 360}, {29, 0, 0, 0, 0, 0, -1},
+        {25, 0, 5, 0, 0, 5, -1},  // five going the player's way at most
+        {25, 0, 1, 2, 0, 2, 240},  // while the police overtakes, yes
+        {25, 0, 1, 3, 0, 1, -1},  // while it stops the player, no
+        {31, 0, 0, 0, 0, 0, -1}, {36, 0, 0, 0, 0, 0, -1}, {2, 0, 0, 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        for (int i = 0; i < c.oncoming; i++)
+            put_car(oncoming(i), uint16_t(road() + 20 + 10 * i), 45);
+        img_set(P_oncoming_count, c.oncoming);
+        for (int i = 0; i < c.same; i++)
+            put_car(same_dir(i), uint16_t(road() + 50 - 10 * i), 45);
+        img_set(P_same_dir_count, c.same);
+        if (c.police != 0) {
+            img_set(P_police_state, c.police);
+            img_set(P_police_position, uint16_t(road() - 20));
+            img_set(P_police_speed, 60);
+        }
+        img_set(P_police_slot, c.same);
+        const uint16_t object_before = img_get(P_object_position);
+        spawn_step(c.event, 0);
+        const std::string what = std::to_string(c.event) + " " + std::to_string(c.oncoming) + " " +
+                                 std::to_string(c.same) + " " + std::to_string(c.police);
+        EXPECT_EQ(img_get(P_oncoming_count), c.oncoming_after) << what;
+        EXPECT_EQ(img_get(P_same_dir_count), c.same_after) << what;
+        EXPECT_EQ(img_get(P_police_slot), c.same_after) << what;
+        if (c.kind >= 0) {
+            EXPECT_EQ(mem_rd16((c.same_after > c.same ? same_dir(0) : oncoming(0)) + 6), c.kind) << what;
+        }
+        EXPECT_EQ(img_get(P_radar_position), 0) << what;
+        EXPECT_EQ(img_get(P_object_position), object_before) << what;
+    }
+}
+
 TEST_F(SimTraffic, RadarAndRoadsideObjects)
 {
     const uint16_t at = uint16_t(road() + 41);
@@ -72,6 +116,18 @@ TEST_F(SimTraffic, RadarAndRoadsideObjects)
     spawn_step(0xC0 | 34, 0xC0);
     EXPECT_EQ(img_get(P_object_position), uint16_t(at + 1));
     EXPECT_EQ(img_get(P_object_kind), 3 * 256 + 2 * 16);
+    spawn_step(32, 0);
+    EXPECT_EQ(img_get(P_object_position), uint16_t(at + 2));
+    EXPECT_EQ(img_get(P_object_kind), 0);
+    spawn_step(0x40 | 35, 0x40);
+    EXPECT_EQ(img_get(P_object_position), uint16_t(at + 3));
+    EXPECT_EQ(img_get(P_object_kind), 256 + 3 * 16);
+    // No radar while the police is out.
+    img_set(P_radar_position, 0);
+    img_set(P_police_state, 1);
+    img_set(P_police_position, uint16_t(road() - 20));
+    spawn_step(0x01, 0x00);
+    EXPECT_EQ(img_get(P_radar_position), 0);
 }
 
 TEST_F(SimTraffic, NoCarsGoingTheWayInTheDemo)
