@@ -17,9 +17,14 @@ TEST_F(SimTick, EveryTickDoesTheTimerWorkAndEveryEighthAStep)
     // The shown engine speed climbs 64 a tick and sets the drone's divisor.
     EXPECT_EQ(img_get(P_rpm_shown), 800 + 7 * 64);
     EXPECT_EQ(img_get(P_engine_divisor), tables.engine_divisors[(800 + 7 * 64) >> 6]);
+    img_set(P_sub_segment, 5);
+    const uint16_t pos = road();
     ticks(1);
     EXPECT_EQ(img_get(P_game_state), 1);
     EXPECT_EQ(img_get(P_tick_count), 8);
+    // Straight on to the road advance: standing, the car stays put.
+    EXPECT_EQ(road(), pos);
+    EXPECT_EQ(img_get(P_sub_segment), 5);
 }
 
 TEST_F(SimTick, ShownRpmFollowsDownwardsWithoutOvershoot)
@@ -62,8 +67,10 @@ TEST_F(SimEngine, CoastingInGearHoldsTheSpeed)
 {
     in_gear(3);
     img_set(P_speed, 0x2A40);
+    img_set(P_accel_amount, 99);
     steps(5);
     EXPECT_EQ(img_get(P_speed), 0x2A40);
+    EXPECT_EQ(img_get(P_accel_amount), 0);
 }
 
 TEST_F(SimEngine, DragSlowsTheCarInNeutralAndWithTheClutchHeld)
@@ -267,6 +274,7 @@ TEST_F(SimEngine, RefusedShiftsLeaveTheGear)
     // Fire with a direction other than up or down comes from the stick.
     img_set(P_joystick_on, 1);
     struct { uint8_t gear; uint16_t code; } cases[] = {{0, 0x15}, {5, 0x11}, {2, 0x13}};
+    img_set(P_shift_done, 1);
     for (auto c : cases) {
         in_gear(c.gear);
         img_set(P_lever_moving, 0);
@@ -284,6 +292,58 @@ TEST_F(SimEngine, AHeldShiftShiftsOnce)
     hold(DRIVE_SHIFT_UP);
     steps(6);
     EXPECT_EQ(img_get(P_gear), 3);
+    EXPECT_EQ(img_get(P_shift_done), 1);
+    // Neither pedal nor wheel while fire is held.
+    EXPECT_EQ(img_get(P_steering), 0);
+    EXPECT_EQ(img_get(P_steer_input), 0);
+}
+
+TEST_F(SimEngine, ShiftingIntoTheTopGear)
+{
+    in_gear(4);
+    hold(DRIVE_SHIFT_UP);
+    steps(1);
+    EXPECT_EQ(img_get(P_gear), 5);
+    EXPECT_EQ(img_get(P_lever_moving), 1);
+    EXPECT_EQ(img_get(P_shift_done), 1);
+}
+
+TEST_F(SimEngine, EngagingJumpsBeyond2500DownOr3500UpInFirst)
+{
+    // Second gear at 17191 turns 4000; first gear at 4096 turns 1451.
+    struct { uint8_t gear; uint16_t speed, rpm; int speed_after; int squeal; } cases[] = {
+        {2, 17191, 1500, 17191, 0},
+        {2, 17191, 1499, 17191 - 1280, 2},
+        {1, 4096, 4951, 4096, 0},
+        {1, 4096, 4952, 4096 + 7680, 17},
+        {2, 4096, 9000, 4096, 0},  // only in first gear
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        in_gear(c.gear);
+        img_set(P_speed, c.speed);
+        img_set(P_rpm, c.rpm);
+        img_set(P_clutch_held, 1);
+        img_set(P_rpm_dirty, 0);
+        img_set(P_accel_amount, 99);
+        if (c.gear == 2 && c.rpm == 9000)
+            img_set(P_rpm_limit, 9999);
+        steps(1);
+        EXPECT_EQ(img_get(P_speed), c.speed_after) << int(c.gear) << " " << c.rpm;
+        EXPECT_EQ(img_get(P_squeal_steps), c.squeal) << int(c.gear) << " " << c.rpm;
+        EXPECT_EQ(img_get(P_clutch_held), 0);
+        EXPECT_EQ(img_get(P_rpm_dirty), 1);
+        EXPECT_EQ(img_get(P_accel_amount), 0);  // rolling on: cleared
+    }
+    // In neutral there is nothing to engage: the engine runs free.
+    new_stage();
+    img_set(P_gear_ratio, car.gear_ratios[2]);
+    img_set(P_speed, 0x4000);
+    img_set(P_rpm, 3000);
+    img_set(P_clutch_held, 1);
+    steps(1);
+    EXPECT_EQ(img_get(P_clutch_held), 0);
+    EXPECT_EQ(img_get(P_rpm), 2700);
 }
 
 TEST_F(SimEngine, ALeverTargetOffTheLeversStepsIsReached)
@@ -305,6 +365,18 @@ TEST_F(SimEngine, ALeverTargetOffTheLeversStepsIsReached)
     steps(3);
     EXPECT_EQ(img_get(P_lever_x), 13);
     EXPECT_EQ(img_get(P_lever_y), 16);
+    // Second gear 31 below it: 5 steps of 6 and one of 1.
+    car.lever_targets[2] = {13, 47};
+    sim_put_car(car);
+    // Let go: the clutch comes up, then the next shift may start.
+    hold(0);
+    host_kbd_flush();  // the repeats typed while the key was held
+    steps(2);
+    hold(DRIVE_SHIFT_UP);
+    steps(6);
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_lever_y), 47);
+    EXPECT_EQ(img_get(P_gear_ratio), car.gear_ratios[2]);
 }
 
 using SimGate = SimTest;
@@ -312,14 +384,15 @@ using SimGate = SimTest;
 TEST_F(SimGate, GateModeMovesThroughTheCarsGateTable)
 {
     img_set(P_joystick_on, 1);
-    in_gear(3);
+    in_gear(4);
     press(DRIVE_COMMAND + 'o');
     steps(1);
     EXPECT_EQ(img_get(P_gate_mode), 1);
     int first = 15;
     for (int p = 15; p >= 0; p--)
-        if (car.gate_gears[p] == 3)
+        if (car.gate_gears[p] == 4)
             first = p;
+    ASSERT_EQ(first, 2);
     EXPECT_EQ(img_get(P_gate_position), first);
     hold(0x13);
     steps(2);
@@ -385,10 +458,45 @@ TEST_F(SimGate, CommandKeys)
     press(DRIVE_COMMAND + 'd');
     steps(1);
     EXPECT_EQ(img_get(P_gearbox_shown), 1);
+    press(DRIVE_COMMAND + 'D');
+    steps(1);
+    EXPECT_EQ(img_get(P_gearbox_shown), 0);
+    img_set(P_gate_position, 7);
     press(DRIVE_COMMAND + 'O');
     steps(1);
     EXPECT_EQ(img_get(P_gate_mode), 1);
     EXPECT_EQ(img_get(P_gate_position), 1);  // neutral
+    // Turned off, the gate keeps its position; a gear the gate does not
+    // hold turns it on at position 15.
+    in_gear(6);
+    press(DRIVE_COMMAND + 'o');
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_mode), 0);
+    EXPECT_EQ(img_get(P_gate_position), 1);
+    press(DRIVE_COMMAND + 'o');
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_position), 15);
+}
+
+TEST_F(SimGate, FireWithoutADirectionLeavesTheGate)
+{
+    img_set(P_joystick_on, 1);
+    img_set(P_gate_mode, 1);
+    img_set(P_gate_position, 4);
+    in_gear(3);
+    img_set(P_shift_done, 1);
+    hold(DRIVE_FIRE);
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_position), 4);
+    EXPECT_EQ(img_get(P_gear), 3);
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_shift_done), 0);
+    EXPECT_EQ(img_get(P_clutch_held), 1);
+    // Up moves it.
+    hold(DRIVE_FIRE | 1);
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_position), car.gate_moves[16 * 1 + 4]);
+    EXPECT_EQ(img_get(P_shift_done), 1);
 }
 
 TEST_F(SimGate, AnyKeyEndsTheDemo)
