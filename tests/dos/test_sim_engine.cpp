@@ -86,8 +86,62 @@ TEST_F(SimEngine, DragSlowsTheCarInNeutralAndWithTheClutchHeld)
     img_set(P_lever_moving, 1);  // the lever holds the clutch down
     img_set(P_lever_target_x, img_get(P_lever_x));
     img_set(P_lever_target_y, uint16_t(img_get(P_lever_y) + 60));
+    img_set(P_lever_dirty, 0);
+    img_set(P_clock_running, 0);
     steps(1);
     EXPECT_EQ(img_get(P_speed), uint16_t(after - tables.drag_table[after >> 10]));
+    // A travelling lever is redrawn and starts the clock.
+    EXPECT_EQ(img_get(P_lever_dirty), 1);
+    EXPECT_EQ(img_get(P_clock_running), 1);
+}
+
+// Drag over n steps of a free-running engine from speed v.
+static uint16_t after_drag(const SimTables& t, uint16_t v, int n)
+{
+    for (int i = 0; i < n; i++)
+        v = uint16_t(std::max(0, v - t.drag_table[v >> 10]));
+    return v;
+}
+
+TEST_F(SimEngine, ArrivingInNeutralLetsTheCarRoll)
+{
+    // From first gear's place down to neutral: three moves to the cross
+    // lane, two along it. No brake at the arrival.
+    in_gear(1);
+    img_set(P_lever_x, car.lever_targets[1].first);
+    img_set(P_lever_y, car.lever_targets[1].second);
+    img_set(P_speed, 0x3000);
+    hold(DRIVE_SHIFT_DOWN);
+    steps(5);
+    EXPECT_EQ(img_get(P_gear), 0);
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_speed), after_drag(tables, 0x3000, 5));
+}
+
+TEST_F(SimEngine, ArrivingInALowGearAtSpeedSlipsAndBrakes)
+{
+    // Third gear's place to second's: eight moves. The engine runs free
+    // meanwhile (3000 down to 900); second gear at the speed then left is
+    // more than 2500 faster: 5 off the speed's high byte, a squeal, and on
+    // to the brake.
+    in_gear(3);
+    img_set(P_lever_x, car.lever_targets[3].first);
+    img_set(P_lever_y, car.lever_targets[3].second);
+    img_set(P_speed, 0x6000);
+    img_set(P_rpm, 3000);
+    hold(DRIVE_SHIFT_DOWN);
+    steps(7);
+    ASSERT_EQ(img_get(P_lever_moving), 1);
+    EXPECT_EQ(img_get(P_rpm), 900);
+    const uint16_t speed = img_get(P_speed);
+    ASSERT_EQ(speed, after_drag(tables, 0x6000, 7));
+    ASSERT_LT(900 - int((uint32_t(speed) * car.gear_ratios[2]) >> 16), -2500);
+    img_set(P_rpm_dirty, 0);
+    steps(1);
+    EXPECT_EQ(img_get(P_lever_moving), 0);
+    EXPECT_EQ(img_get(P_speed), speed - 5 * 256 - 772);
+    EXPECT_EQ(img_get(P_squeal_steps), 2);
+    EXPECT_EQ(img_get(P_rpm_dirty), 1);
 }
 
 TEST_F(SimEngine, DragStopsTheCarButNeverRollsItBackwards)
@@ -426,8 +480,18 @@ TEST_F(SimGate, PushingTowardABlockedPositionEngagesEverySecondStep)
     const uint16_t speed = uint16_t(0x3000 - tables.drag_table[0x3000 >> 10]);
     const uint16_t engaged_rpm = uint16_t((uint32_t(speed) * car.gear_ratios[gear]) >> 16);
     for (int n = 0; n < 4; n++) {
+        img_set(P_rpm_dirty, 0);
+        const int sub = int16_t(img_get(P_sub_segment));
+        const uint16_t speed_before = img_get(P_speed);
         steps(1);
         const bool arrived = n % 2 == 1;
+        if (arrived) {
+            // Engaged without a jump: no drag, the road advance goes on.
+            EXPECT_EQ(img_get(P_rpm_dirty), 1) << n;
+            EXPECT_EQ(img_get(P_speed), speed_before) << n;
+            const int s = sub - (speed_before >> 8) - ((speed_before & 0xFF) >> 7);
+            EXPECT_EQ(int16_t(img_get(P_sub_segment)), s < 0 ? s + 90 : s) << n;
+        }
         EXPECT_EQ(img_get(P_gear), gear) << n;
         EXPECT_EQ(img_get(P_lever_x), tx) << n;
         EXPECT_EQ(img_get(P_lever_y), arrived ? ty : ty - 6) << n;
@@ -476,6 +540,48 @@ TEST_F(SimGate, CommandKeys)
     press(DRIVE_COMMAND + 'o');
     steps(1);
     EXPECT_EQ(img_get(P_gate_position), 15);
+    // Second gear is the first one at position 0.
+    in_gear(2);
+    press(DRIVE_COMMAND + 'o');
+    steps(1);
+    press(DRIVE_COMMAND + 'o');
+    steps(1);
+    EXPECT_EQ(img_get(P_gate_position), 0);
+    // A command key counts as no direction: released fire engages.
+    img_set(P_speed, 0x4000);
+    img_set(P_rpm, 2000);
+    img_set(P_clutch_held, 1);
+    press(DRIVE_COMMAND + 'd');
+    steps(1);
+    EXPECT_EQ(img_get(P_clutch_held), 0);
+    EXPECT_EQ(img_get(P_rpm), (0x4000u * car.gear_ratios[2]) >> 16);
+}
+
+TEST_F(SimGate, AtTheFinishTheCarShiftsDownFrom3000)
+{
+    for (uint16_t rpm : {uint16_t(3000), uint16_t(3001)}) {
+        new_stage();
+        img_set(P_game_state, 2);
+        img_set(P_finish_position, uint16_t(road() + 40));
+        in_gear(3);
+        img_set(P_rpm, rpm);
+        steps(1);
+        EXPECT_EQ(img_get(P_gear), rpm == 3000 ? 2 : 3) << rpm;
+        EXPECT_EQ(img_get(P_lever_moving), rpm == 3000 ? 1 : 0) << rpm;
+    }
+}
+
+TEST_F(SimGate, TheDemoShiftsUpAThousandBelowTheLimit)
+{
+    for (uint16_t rpm : {uint16_t(6130), uint16_t(6129)}) {
+        new_stage();
+        img_set(P_demo_flag, 1);
+        in_gear(2);
+        img_set(P_rpm, rpm);
+        steps(1);
+        EXPECT_EQ(img_get(P_gear), rpm == 6130 ? 3 : 2) << rpm;
+        EXPECT_EQ(img_get(P_lever_moving), rpm == 6130 ? 1 : 0) << rpm;
+    }
 }
 
 TEST_F(SimGate, FireWithoutADirectionLeavesTheGate)
@@ -485,8 +591,13 @@ TEST_F(SimGate, FireWithoutADirectionLeavesTheGate)
     img_set(P_gate_position, 4);
     in_gear(3);
     img_set(P_shift_done, 1);
+    img_set(P_lever_dirty, 0);
+    img_set(P_gearbox_timer, 2);
     hold(DRIVE_FIRE);
     steps(1);
+    // Fire alone shows the gear box and marks the lever.
+    EXPECT_EQ(img_get(P_lever_dirty), 1);
+    EXPECT_EQ(img_get(P_gearbox_timer), 13);
     EXPECT_EQ(img_get(P_gate_position), 4);
     EXPECT_EQ(img_get(P_gear), 3);
     EXPECT_EQ(img_get(P_lever_moving), 0);

@@ -244,6 +244,18 @@ TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
     EXPECT_EQ(img_get(P_steering), -3776);
 }
 
+TEST_F(SimRoad, SteeringFromNeutralTurnsAStep)
+{
+    for (uint16_t code : {uint16_t(7), uint16_t(3)}) {
+        new_stage();
+        img_set(P_segment_curve, -3 * 64);
+        img_set(P_steering, 3 * 64);  // neutral
+        hold(code);
+        steps(1);
+        EXPECT_EQ(img_get(P_steering), code == 7 ? 3 * 64 + 115 : 3 * 64 - 115) << code;
+    }
+}
+
 TEST_F(SimRoad, TheFinishStopsTheCarByItself)
 {
     put_code(45, 0xFF);
