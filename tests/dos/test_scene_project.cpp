@@ -365,6 +365,51 @@ TEST_F(Projection, WhereTheRoadTurnsAwayAndIsCut)
     }
 }
 
+TEST_F(Projection, MirrorStepsAboveTheEyeLieOnItsHorizon)
+{
+    // Slope 100: heights -10, -4, 4 behind the car too.
+    road_put_segment(5, {0, 100, 0});
+    road_put_stream(ROAD, std::vector<uint8_t>(200, 5));
+    project_road_main();
+    project_road_mirror();
+    const int rows[] = {17, 5, 1};  // 64 and 19 below the eye, then above it
+    for (int s = 1; s <= 3; s++)
+        EXPECT_EQ(ds8(PROJ_MIRROR.step_rows, 2 * s), rows[s - 1]) << s;
+}
+
+TEST_F(Projection, FarSidewaysTheEdgesStopAtTheViewsLimit)
+{
+    // Turned 75 degrees (sine 197): offsets 379 forward and -409 in the
+    // mirror at depth 26, beyond x 3200 and 800.
+    road_put_car(CAR, -117, 19200);
+    project_road_main();
+    EXPECT_EQ(ds16s(PROJ_MAIN.x_offsets, 2), 379);
+    EXPECT_EQ(ds16s(PROJ_MAIN.step_centres, 2), 961);      // 3844 / 4
+    EXPECT_EQ(ds16s(PROJ_MAIN.step_left_inner, 2), 729);   // (3844 - 925) / 4
+    EXPECT_EQ(ds16s(PROJ_MAIN.step_right_outer, 2), 1250);
+    project_road_mirror();
+    EXPECT_EQ(ds16s(PROJ_MIRROR.x_offsets, 2), -409);
+    EXPECT_EQ(ds16s(PROJ_MIRROR.step_centres, 2), 80);     // 322 / 4
+    EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_inner, 2), -35);  // (322 - 462) / 4
+    EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_outer, 2), -64);  // (322 - 578) / 4
+}
+
+TEST_F(Projection, ADepthOfZeroPutsTheStepAtTheViewsLimit)
+{
+    struct { uint16_t depth; int16_t lateral, centre; } cases[] = {
+        {0, -117, -639},      // 644 - 3200
+        {0xFFF0, -117, -639}, // negative
+        {1, -8, 11},          // 644 - 1 x 600
+    };
+    for (const auto& c : cases) {
+        img_set(P_depth_table, 2, c.depth);
+        road_put_car(CAR, c.lateral, 0);
+        img_set(P_main_step_end, 0);
+        project_road_main();
+        EXPECT_EQ(ds16s(PROJ_MAIN.step_centres, 2), c.centre) << c.depth;
+    }
+}
+
 TEST_F(Projection, AStepOnThePreviousRowTakesItsEdges)
 {
     project_road_main();

@@ -169,13 +169,13 @@ TEST_F(SimEngine, DragStopsTheCarButNeverRollsItBackwards)
 TEST_F(SimEngine, ThrottleUsesTheTorqueCurveAndTheRoundedRatio)
 {
     // rpm 3000: curve entry 23, 89. From 10240 on the last entry, 80, which
-    // shares its byte with instrument_flag's low byte (1). At 0x1200 the
-    // drag is entry 4, 13.
+    // shares its byte with instrument_flag's low byte (1; the byte after it
+    // is 0). At 0x1200 the drag is entry 4, 13.
     struct { uint8_t gear; uint16_t rpm; int torque; } cases[] = {
         {1, 3000, (89 * 91) * 3 / 2},  // 0x5AB7 rounds up to 91; first gear x 1.5
         {2, 3000, 89 * 60},            // 0x3B91 rounds up to 60
         {3, 3000, 89 * 42},            // 0x2A66 rounds down
-        {1, 10300, 91 + 45},
+        {1, 10500, 91 + 45},
     };
     for (const auto& c : cases) {
         new_stage();
