@@ -324,21 +324,26 @@ TEST_F(Projection, WhereTheRoadTurnsAwayAndIsCut)
         bool mirror;
         int straight;
         int8_t curve;
+        int16_t lateral;
         int end, top, top_step, min_left, min_left_row, min_right, min_right_row, min_right_step, min_right_top;
     } cases[] = {
-        {false, 40, 0, 80, 42, 46, 321, 140, 163, 42, 46, 42},
+        {false, 40, 0, -117, 80, 42, 46, 321, 140, 163, 42, 46, 42},
         // bending left from the seventh segment: the left edge falls back
         // from step 10 on (109 -> 108 ...), last at step 25 on the horizon
-        {false, 6, -6, 80, 42, 50, 70, 42, 78, 42, 50, 42},
+        {false, 6, -6, -117, 80, 42, 50, 70, 42, 78, 42, 50, 42},
         // sharper and later: the right edge reaches 5 at step 21 and -11 at
         // step 22, where the road is cut; the left edge was last lower at
         // step 20
-        {false, 10, -20, 46, 42, 40, 10, 42, -33, 42, 44, 42},
+        {false, 10, -20, -117, 46, 42, 40, 10, 42, -33, 42, 44, 42},
         // bending right: no right edge left of 321, and the left edge of
         // step 8 (333) passes it
-        {false, 0, 10, 18, 42, 8, 321, 140, 321, 111, 0, 0},
-        {true, 40, 0, 50, 1, 28, 321, 30, 285, 1, 28, 1},
-        {true, 0, 6, 50, 1, 22, 321, 30, 320, 1, 22, 1},
+        {false, 0, 10, -117, 18, 42, 8, 321, 140, 321, 111, 0, 0},
+        // from the right of the road, bending right: step 1's right edge,
+        // 254, is passed by the left edge of step 11 (262), not by step
+        // 10's (254)
+        {false, 0, 6, -300, 24, 45, 22, 321, 140, 254, 93, 2, 93},
+        {true, 40, 0, -117, 50, 1, 28, 321, 30, 285, 1, 28, 1},
+        {true, 0, 6, -117, 50, 1, 22, 321, 30, 320, 1, 22, 1},
     };
     for (const auto& c : cases) {
         const proj_view& v = c.mirror ? PROJ_MIRROR : PROJ_MAIN;
@@ -346,6 +351,7 @@ TEST_F(Projection, WhereTheRoadTurnsAwayAndIsCut)
         for (int k = -40; k < 60; k++)
             road_put_stream(uint16_t(CAR + k), {uint8_t(k >= 0 && k < c.straight ? 0 : 5)});
         mem_wr8(img_ds(v.min_right_top), 0);
+        road_put_car(CAR, c.lateral, 0);
         mem_wr16(img_ds(v.step_end), 0);
         img_set(P_proj_position, CAR);
         if (c.mirror)
@@ -570,6 +576,14 @@ TEST_F(Projection, ARoadBendingOffTheScreenIsCut)
         EXPECT_EQ(img_get(P_main_min_right), -33) << int(c.curve);
         for (int i = 2; i < c.end; i += 2)
             EXPECT_EQ(ds16s(PROJ_MAIN.step_right_outer, i) <= 0, i >= c.first_cut) << int(c.curve) << " " << i;
+        if (c.curve == -10) {
+            // Rows 49..51, from the cut step (12) on, hold the right edges
+            // at the cut's -33 + 6.
+            for (int r = 49; r <= 51; r++) {
+                EXPECT_EQ(ds16s(PROJ_MAIN.row_right_inner, 2 * r), -27) << r;
+                EXPECT_EQ(ds16s(PROJ_MAIN.row_right_outer, 2 * r), -27) << r;
+            }
+        }
     }
 }
 
