@@ -105,6 +105,9 @@ TEST_F(SimTraffic, WhatEachEventSpawnsAndWhenTheRoadIsFull)
         }
         EXPECT_EQ(img_get(P_radar_position), 0) << what;
         EXPECT_EQ(img_get(P_object_position), object_before) << what;
+        // The slot past the count stays an empty one: never moved.
+        EXPECT_EQ(sub_of(oncoming(c.oncoming_after)), 0) << what;
+        EXPECT_EQ(sub_of(same_dir(c.same_after)), 0) << what;
     }
 }
 
