@@ -103,26 +103,35 @@ void lever_shift(uint8_t direction)
     aim_lever(g);
 }
 
-// One coordinate 6 units toward its aim.
-uint16_t toward(uint16_t v, uint16_t aim) { return uint16_t(v < aim ? v + LEVER_STEP : v - LEVER_STEP); }
+// One coordinate 6 units toward its aim, the last stretch in one go when
+// the car's data puts the aim less than a step away (otherwise the lever
+// would swing about it for ever). A coordinate already at its aim moves a
+// step away from it.
+uint16_t toward(uint16_t v, uint16_t aim)
+{
+    const uint16_t gap = v < aim ? uint16_t(aim - v) : uint16_t(v - aim);
+    if (gap != 0 && gap < LEVER_STEP)
+        return aim;
+    return uint16_t(v < aim ? v + LEVER_STEP : v - LEVER_STEP);
+}
 
 // The lever travels in an H: to the cross lane, along it, then into the
-// gear's lane. True once it stands at its target.
+// gear's lane. One move a step, then the test whether it stands at its
+// target; a lever pushed toward where it already stands thus arrives every
+// second step.
 bool move_lever()
 {
     uint16_t x = img_get(P_lever_x), y = img_get(P_lever_y);
     const uint16_t tx = img_get(P_lever_target_x), ty = img_get(P_lever_target_y);
-    if (x != tx || y != ty) {
-        const uint16_t cross = mem_rd16(lever_target_entry(0) + 2);
-        if (x == tx)
-            y = toward(y, ty);
-        else if (y != cross)
-            y = toward(y, cross);
-        else
-            x = toward(x, tx);
-        img_set(P_lever_x, x);
-        img_set(P_lever_y, y);
-    }
+    const uint16_t cross = mem_rd16(lever_target_entry(0) + 2);
+    if (x == tx)
+        y = toward(y, ty);
+    else if (y != cross)
+        y = toward(y, cross);
+    else
+        x = toward(x, tx);
+    img_set(P_lever_x, x);
+    img_set(P_lever_y, y);
     return x == tx && y == ty;
 }
 

@@ -46,6 +46,9 @@ int16_t sim_rpm_from_speed();
 
 inline bool sim_in_demo() { return img_get(P_demo_flag) != 0; }
 inline bool sim_at_finish() { return img_get(P_game_state) == GAME_FINISH; }
+// finish_position is 0 until the finish of this stage has come into sight;
+// it stays set through a crash.
+inline bool sim_finish_seen() { return img_get(P_finish_position) != 0; }
 // The police is stopping the player (alongside, leading, stopped).
 inline bool sim_police_stopping()
 {

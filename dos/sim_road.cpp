@@ -62,7 +62,7 @@ void enter_segment()
     const uint16_t pos = uint16_t(img_get(P_road_position) + 1);
     img_set(P_road_position, pos);
     uint8_t code = sim_road_byte(pos);
-    if (sim_at_finish() && pos >= img_get(P_finish_position))
+    if (sim_finish_seen() && pos >= img_get(P_finish_position))
         code = 0;
     const uint32_t rec = sim_segment_record(code);
     img_set(P_segment_curve, int16_t(64 * int8_t(mem_rd8(rec + SEG_CURVE))));
@@ -167,6 +167,13 @@ int sim_phase_segment(sim_step&)
     enter_segment();
     if (sim_at_finish())
         return 15;
+    // A crash after the finish came into sight leaves the look-ahead past
+    // it; the car is taken to the finish again rather than driving on
+    // beyond the road's end.
+    if (sim_finish_seen()) {
+        img_set(P_game_state, GAME_FINISH);
+        return 17;
+    }
     const uint16_t ahead = uint16_t(img_get(P_road_position) + LOOK_AHEAD);
     if (sim_road_byte(ahead) == 0xFF) {
         img_set(P_game_state, GAME_FINISH);

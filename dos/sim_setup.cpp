@@ -114,6 +114,7 @@ void stage_init_road_ptr()
     img_set(P_stage_clock, 0);
     img_set(P_zone_index, 0);
     img_set(P_wheel_state, 1);
+    img_set(P_finish_position, 0);
 }
 
 void reset_car_state()

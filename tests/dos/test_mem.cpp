@@ -3,6 +3,7 @@
 #include "game_folder.h"
 #include "identity.h"
 #include "mem.h"
+#include "place.h"
 
 #include <gtest/gtest.h>
 
@@ -324,12 +325,31 @@ TEST(MemLoad, LargestImageFillsTheDataSegment)
     expect_placed(image);
 }
 
-TEST(MemIdentity, PlacesAreTheExpectedOnes)
+// The expected executable holds the car list's file name where the game
+// flow opens it; a copy holding it there is accepted, and one that holds it
+// a byte further on, or runs the name on past its end, is not, whatever
+// else the loader compares.
+TEST(MemIdentity, TheCarListNameWhereTheGameReadsItIsChecked)
 {
-    ASSERT_EQ(std::size(vk_identity), 1u);
-    EXPECT_EQ(vk_identity[0].linear, 0x1C9A0u + 0xF5);
-    EXPECT_EQ(std::string(vk_identity[0].bytes, vk_identity[0].size), std::string("CARS.TXT", 9));
-    EXPECT_EQ(identity_image_offset(vk_identity[0]), 0xC9A0u + 0xF5);
+    const size_t at = img_addr(P_cars_txt_name) - uint32_t(VK_LOAD_SEG) * 16;
+    struct { std::string text; size_t shift; bool ok; } cases[] = {
+        {std::string("CARS.TXT", 9), 0, true},
+        {std::string("CARS.TXT", 9), 1, false},
+        {"CARS.TXTS", 0, false},
+    };
+    for (const auto& c : cases) {
+        bytes image = make_game_image(game_image_size());
+        std::fill(image.begin() + long(at), image.begin() + long(at + 10), uint8_t('#'));
+        std::copy(c.text.begin(), c.text.end(), image.begin() + long(at + c.shift));
+        TempDir dir;
+        const std::string path = dir.write("VKEGA.EXE", make_mz(image));
+        const load_result r = load_path(path);
+        EXPECT_EQ(r.ok, c.ok) << c.text << " " << c.shift;
+        EXPECT_EQ(r.message, c.ok ? std::string() : with_path(not_expected, path)) << c.text << " " << c.shift;
+        if (c.ok) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(mem + img_addr(P_cars_txt_name)), "CARS.TXT");
+        }
+    }
 }
 
 // A wrong byte at any identity place, or an image that ends inside one,

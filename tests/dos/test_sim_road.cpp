@@ -116,6 +116,52 @@ TEST_F(SimRoad, SkidTestAtTheLimit)
     }
 }
 
+TEST_F(SimRoad, OnlySteeringWithANonZeroHighByteCanSkid)
+{
+    // With the lowest limit any force skids; -0x0080 is 0xFF80.
+    for (int16_t steering : {int16_t(0x00FF), int16_t(0x0180), int16_t(-0x0080)}) {
+        new_stage();
+        img_set(P_steering, steering);
+        img_set(P_speed, 0x4000);
+        img_set(P_skid_limit, 1);
+        steps(1);
+        EXPECT_EQ(img_get(P_skid_flag), steering == 0x00FF ? 0 : 1) << steering;
+    }
+}
+
+TEST_F(SimRoad, PulledOverTheCarIsSteeredIntoItsLane)
+{
+    // The police stands beside the player; the car rolls into the next
+    // segment, its wheel set to hold it straight in the curve of 3.
+    struct { int16_t lateral, after; } cases[] = {
+        {-90, -130}, {-100, -140}, {-101, -101}, {-149, -149}, {-150, -110}};
+    for (const auto& c : cases) {
+        new_stage();
+        img_set(P_police_state, 6);
+        img_set(P_police_counter, 10);
+        img_set(P_police_position, road());
+        sim_put_segment(STRAIGHT, 3, 0, 0);
+        img_set(P_segment_curve, 3 * 64);
+        img_set(P_steering, 0x0200);
+        img_set(P_skid_limit, 0x7FFF);
+        img_set(P_lateral, c.lateral);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_lateral), c.after) << c.lateral;
+        EXPECT_EQ(img_get(P_steering), -3 * 64) << c.lateral;
+    }
+    // In the demo the wheel is held the same way, a skid undone.
+    new_stage();
+    img_set(P_demo_flag, 1);
+    img_set(P_steering, 0x0500);
+    img_set(P_skid_limit, 1);
+    img_set(P_speed, 0x0100);
+    steps(1);
+    EXPECT_EQ(img_get(P_steering), 0);
+    EXPECT_EQ(img_get(P_skid_flag), 0);
+    EXPECT_EQ(img_get(P_lateral), -117);
+}
+
 TEST_F(SimRoad, SkiddingFollowsTheCurveAndSwingsTheView)
 {
     sim_put_segment(STRAIGHT, 4, 0, 0);
@@ -140,6 +186,46 @@ TEST_F(SimRoad, LeavingTheRoadCrashes)
     EXPECT_EQ(img_get(P_game_state), 3);
 }
 
+TEST_F(SimRoad, ASegmentWithoutAnEventAheadDrawsNoRandomNumber)
+{
+    img_set(P_speed, 0xC880);  // three segments in the step
+    const uint16_t index = img_get(P_rand_index);
+    const uint16_t start = road();
+    steps(1);
+    ASSERT_EQ(road(), start + 3);
+    EXPECT_EQ(img_get(P_rand_index), index);
+}
+
+TEST_F(SimRoad, EventsFiveToSevenSetTheSpeedZone)
+{
+    struct { uint8_t event; uint16_t zone; } cases[] = {{4, 2}, {5, 0}, {7, 4}, {8, 2}};
+    for (const auto& c : cases) {
+        new_stage();
+        sim_put_segment(9, 0, 0, c.event);
+        put_code(1, 9);
+        img_set(P_zone_index, 2);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_zone_index), c.zone) << int(c.event);
+    }
+}
+
+TEST_F(SimRoad, TheRoadSpansFromMinus566To612)
+{
+    // A turn of 0x0100 either way drifts 2 x sine_table[1] = 6.
+    struct { int16_t curve, lateral; bool crash; } cases[] = {
+        {-256, -560, false}, {-256, -561, true}, {256, 606, false}, {256, 607, true}};
+    for (const auto& c : cases) {
+        new_stage();
+        img_set(P_segment_curve, c.curve);
+        img_set(P_lateral, c.lateral);
+        img_set(P_speed, 0x0100);
+        steps(1);
+        EXPECT_EQ(img_get(P_lateral), c.lateral + (c.curve > 0 ? 6 : -6)) << c.lateral;
+        EXPECT_EQ(img_get(P_game_state), c.crash ? 3 : 0) << c.lateral;
+    }
+}
+
 TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
 {
     img_set(P_segment_curve, 10 * 64);  // neutral steering -640
@@ -156,6 +242,18 @@ TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
     hold(3);
     steps(1);
     EXPECT_EQ(img_get(P_steering), -3776);
+}
+
+TEST_F(SimRoad, SteeringFromNeutralTurnsAStep)
+{
+    for (uint16_t code : {uint16_t(7), uint16_t(3)}) {
+        new_stage();
+        img_set(P_segment_curve, -3 * 64);
+        img_set(P_steering, 3 * 64);  // neutral
+        hold(code);
+        steps(1);
+        EXPECT_EQ(img_get(P_steering), code == 7 ? 3 * 64 + 115 : 3 * 64 - 115) << code;
+    }
 }
 
 TEST_F(SimRoad, TheFinishStopsTheCarByItself)
@@ -178,6 +276,129 @@ TEST_F(SimRoad, TheFinishStopsTheCarByItself)
     EXPECT_EQ(img_get(P_game_state), 2);
     EXPECT_EQ(img_get(P_gear), 1);  // shifted down on the way
     EXPECT_EQ(img_get(P_stage_clock), clock);
+}
+
+// The finish 45 segments ahead, and beyond the road's end a stretch that
+// bends hard and sets zone 1, as whatever data follows a road might.
+class SimFinish : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        put_finish();
+    }
+    void put_finish()
+    {
+        finish = uint16_t(road() + 45);
+        put_code(45, 0xFF);
+        sim_put_segment(9, 20, 0, 6);
+        for (int k = 1; k <= 150; k++)
+            put_code(45 + k, 9);
+        // The end code's own record, which the car never takes, and the
+        // record of code 0, which stands in for the road from the end on
+        // (zone 1 there).
+        sim_put_segment(0xFF, -30, 0, 7);
+        sim_put_segment(0, 0, 0, 6);
+    }
+    // The road as the car must find it: straight, and zone 1 once it has
+    // reached the end.
+    void expect_road_so_far(const char* when, int n) const
+    {
+        EXPECT_EQ(img_get(P_segment_curve), 0) << when << ", step " << n;
+        EXPECT_EQ(img_get(P_zone_index), beyond() >= 0 ? 2 : 0) << when << ", step " << n;
+    }
+    // Drives on until the finish comes into sight; the traffic still moves
+    // in that step.
+    void until_finish_seen(uint8_t gear, uint16_t speed)
+    {
+        in_gear(gear);
+        img_set(P_speed, speed);
+        for (int n = 0; n < 40 && img_get(P_game_state) == 0; n++) {
+            oncoming_car();
+            steps(1);
+        }
+        ASSERT_EQ(img_get(P_game_state), 2);
+        ASSERT_EQ(img_get(P_finish_position), finish);
+        EXPECT_EQ(mem_rd16(img_at(P_oncoming_list, 0) + 2), 80 - 63);
+    }
+    static void oncoming_car()
+    {
+        mem_wr16(img_at(P_oncoming_list, 0), uint16_t(road() + 30));
+        mem_wr16(img_at(P_oncoming_list, 0) + 2, 80);
+        img_set(P_oncoming_count, 1);
+    }
+    // Segments the car stands beyond the finish (negative: short of it).
+    int beyond() const { return int16_t(uint16_t(road() - finish)); }
+    uint16_t finish = 0;
+};
+
+TEST_F(SimFinish, ACrashAfterTheFinishCameIntoSightStillEndsThere)
+{
+    // Crashed at once, still short of the end; or after rolling past it
+    // while braking.
+    for (int past : {-40, 3}) {
+        new_stage();
+        put_finish();
+        until_finish_seen(past < 0 ? 3 : 5, past < 0 ? 0x3000 : 0xE000);
+        for (int n = 0; n < 200 && beyond() < past; n++) {
+            steps(1);
+            expect_road_so_far("braking", n);
+        }
+        ASSERT_GE(beyond(), past);
+        // The stage loop's crash: the car stays where it is, reset.
+        const int crashed_at = beyond();
+        img_set(P_game_state, 3);
+        reset_car_state();
+        // The driver gets going again and keeps the throttle down.
+        in_gear(2);
+        img_set(P_speed, 0x2000);
+        hold(1);
+        int n = 0;
+        for (; n < 300 && !(img_get(P_game_state) == 2 && img_get(P_speed) == 0); n++) {
+            const bool driving = img_get(P_game_state) == 0;
+            if (driving)
+                oncoming_car();
+            steps(1);
+            if (driving) {
+                const int zone_speed = tables.zone_traffic_speed[img_get(P_zone_index) / 2];
+                EXPECT_EQ(mem_rd16(img_at(P_oncoming_list, 0) + 2), 80 - zone_speed) << n;
+            }
+            expect_road_so_far(past < 0 ? "short of the end" : "past the end", n);
+        }
+        EXPECT_EQ(img_get(P_game_state), 2) << past;
+        EXPECT_EQ(img_get(P_speed), 0) << past;
+        EXPECT_EQ(img_get(P_finish_position), finish);
+        // It brakes from the first segment it enters: a few segments on.
+        EXPECT_LE(beyond(), crashed_at + 5) << past;
+    }
+}
+
+TEST_F(SimFinish, NothingIsSpawnedOnceTheFinishIsInSight)
+{
+    until_finish_seen(3, 0x3000);
+    sim_put_segment(9, 0, 0, 32);  // a roadside object, always
+    for (int k = 0; k < 80; k++)
+        put_code(k - 40, 9);
+    const uint16_t index = img_get(P_rand_index);
+    steps(10);
+    EXPECT_EQ(img_get(P_object_position), 0);
+    EXPECT_EQ(img_get(P_rand_index), index);
+}
+
+TEST_F(SimFinish, ANewStageHasNotSeenTheLastStagesFinish)
+{
+    until_finish_seen(3, 0x3000);
+    // The next stage's road starts right behind the last one's end.
+    sim_put_road(uint16_t(finish + 1), std::vector<uint8_t>(300, STRAIGHT));
+    sim_put_stage_start(1, uint16_t(finish + 1));
+    img_set(P_stage_index, 1);
+    stage_init_road_ptr();
+    reset_car_state();
+    in_gear(3);
+    img_set(P_speed, 0x3000);
+    steps(30);
+    EXPECT_GT(beyond(), 46 + 5);
+    EXPECT_EQ(img_get(P_game_state), 0);
 }
 
 }  // namespace

@@ -16,12 +16,14 @@ TEST_F(SimSetup, RoadStartAndCarReset)
     img_set(P_sub_segment, 40);
     img_set(P_stage_clock, 99);
     img_set(P_zone_index, 4);
+    img_set(P_finish_position, 0x3333);  // the last stage's
     stage_init_road_ptr();
     EXPECT_EQ(road(), 0x3456 + 45);
     EXPECT_EQ(img_get(P_sub_segment), 0);
     EXPECT_EQ(img_get(P_stage_clock), 0);
     EXPECT_EQ(img_get(P_zone_index), 0);
     EXPECT_EQ(img_get(P_wheel_state), 1);
+    EXPECT_EQ(img_get(P_finish_position), 0);  // no finish seen yet
 
     img_set(P_same_dir_count, 3);
     mem_wr16(img_at(P_same_dir_list, 5), 0x3500);
@@ -29,6 +31,7 @@ TEST_F(SimSetup, RoadStartAndCarReset)
     img_set(P_lateral, 300);
     img_set(P_main_step_end, 20);
     img_set(P_segment_curve, 128);  // kept
+    img_set(P_finish_position, 0x3456 + 90);  // kept through a crash
     reset_car_state();
     EXPECT_EQ(img_get(P_same_dir_count), 0);
     EXPECT_EQ(mem_rd16(img_at(P_same_dir_list, 5)), 0);
@@ -44,6 +47,7 @@ TEST_F(SimSetup, RoadStartAndCarReset)
     EXPECT_EQ(img_get(P_gate_position), 1);
     EXPECT_EQ(img_get(P_main_step_end), 0);
     EXPECT_EQ(img_get(P_segment_curve), 128);
+    EXPECT_EQ(img_get(P_finish_position), 0x3456 + 90);
 }
 
 TEST_F(SimSetup, SnapshotCopiesWhatTheDrawingReads)

@@ -1,5 +1,7 @@
 #include "sim_test.h"
 
+#include <string>
+
 namespace {
 
 class SimTraffic : public SimTest {
@@ -62,6 +64,53 @@ TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
     }
 }
 
+TEST_F(SimTraffic, WhatEachEventSpawnsAndWhenTheRoadIsFull)
+{
+    struct {
+        uint8_t event, oncoming, same, police;  // cars and police state before
+        int oncoming_after, same_after, kind;   // kind x 40 of a new first car
+    } cases[] = {
+        {15, 0, 0, 0, 0, 0, -1}, {16, 0, 0, 0, 1, 0, 0}, {20, 1, 0, 0, 2, 0, 160}, {21, 0, 0, 0, 0, 0, -1},
+        {17, 2, 0, 0, 2, 0, -1},  // two oncoming cars at most
+        {17, 0, 0, 1, 0, 0, -1},  // none while the police is out
+        {23, 0, 0, 0, 0, 0, -1}, {24, 0, 0, 0, 0, 1, 200}, {28, 0, 4, 0, 0, 5, 360}, {29, 0, 0, 0, 0, 0, -1},
+        {25, 0, 5, 0, 0, 5, -1},  // five going the player's way at most
+        {25, 0, 1, 2, 0, 2, 240},  // while the police overtakes, yes
+        {25, 0, 1, 3, 0, 1, -1},  // while it stops the player, no
+        {31, 0, 0, 0, 0, 0, -1}, {36, 0, 0, 0, 0, 0, -1}, {2, 0, 0, 0, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        for (int i = 0; i < c.oncoming; i++)
+            put_car(oncoming(i), uint16_t(road() + 20 + 10 * i), 45);
+        img_set(P_oncoming_count, c.oncoming);
+        for (int i = 0; i < c.same; i++)
+            put_car(same_dir(i), uint16_t(road() + 50 - 10 * i), 45);
+        img_set(P_same_dir_count, c.same);
+        if (c.police != 0) {
+            img_set(P_police_state, c.police);
+            img_set(P_police_position, uint16_t(road() - 20));
+            img_set(P_police_speed, 60);
+        }
+        img_set(P_police_slot, c.same);
+        const uint16_t object_before = img_get(P_object_position);
+        spawn_step(c.event, 0);
+        const std::string what = std::to_string(c.event) + " " + std::to_string(c.oncoming) + " " +
+                                 std::to_string(c.same) + " " + std::to_string(c.police);
+        EXPECT_EQ(img_get(P_oncoming_count), c.oncoming_after) << what;
+        EXPECT_EQ(img_get(P_same_dir_count), c.same_after) << what;
+        EXPECT_EQ(img_get(P_police_slot), c.same_after) << what;
+        if (c.kind >= 0) {
+            EXPECT_EQ(mem_rd16((c.same_after > c.same ? same_dir(0) : oncoming(0)) + 6), c.kind) << what;
+        }
+        EXPECT_EQ(img_get(P_radar_position), 0) << what;
+        EXPECT_EQ(img_get(P_object_position), object_before) << what;
+        // The slot past the count stays an empty one: never moved.
+        EXPECT_EQ(sub_of(oncoming(c.oncoming_after)), 0) << what;
+        EXPECT_EQ(sub_of(same_dir(c.same_after)), 0) << what;
+    }
+}
+
 TEST_F(SimTraffic, RadarAndRoadsideObjects)
 {
     const uint16_t at = uint16_t(road() + 41);
@@ -70,6 +119,18 @@ TEST_F(SimTraffic, RadarAndRoadsideObjects)
     spawn_step(0xC0 | 34, 0xC0);
     EXPECT_EQ(img_get(P_object_position), uint16_t(at + 1));
     EXPECT_EQ(img_get(P_object_kind), 3 * 256 + 2 * 16);
+    spawn_step(32, 0);
+    EXPECT_EQ(img_get(P_object_position), uint16_t(at + 2));
+    EXPECT_EQ(img_get(P_object_kind), 0);
+    spawn_step(0x40 | 35, 0x40);
+    EXPECT_EQ(img_get(P_object_position), uint16_t(at + 3));
+    EXPECT_EQ(img_get(P_object_kind), 256 + 3 * 16);
+    // No radar while the police is out.
+    img_set(P_radar_position, 0);
+    img_set(P_police_state, 1);
+    img_set(P_police_position, uint16_t(road() - 20));
+    spawn_step(0x01, 0x00);
+    EXPECT_EQ(img_get(P_radar_position), 0);
 }
 
 TEST_F(SimTraffic, NoCarsGoingTheWayInTheDemo)
@@ -134,6 +195,144 @@ TEST_F(SimTraffic, CarsLeftBehindAreDropped)
     EXPECT_EQ(pos_of(same_dir(0)), uint16_t(road() + 21));
 }
 
+TEST_F(SimTraffic, CarsMoveByTheZonesSpeedOrThePolicesPace)
+{
+    // A car going the player's way, 20 ahead; the player stands. Zone 2
+    // moves 77 a step, the police stopping the player 120.
+    struct { uint16_t zone; uint8_t police; uint16_t sub; int moved, sub_after; } cases[] = {
+        {4, 0, 77, 0, 0},
+        {4, 0, 76, 1, 89},
+        {0, 6, 30, 1, 0},   // -90: one segment
+        {0, 6, 29, 2, 89},  // -91: two
+        {0, 3, 80, 1, 50},
+        {0, 7, 80, 0, 17},  // the radar's flag is no stop: zone 0
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        img_set(P_zone_index, c.zone);
+        img_set(P_police_state, c.police);
+        img_set(P_police_counter, 10);
+        img_set(P_police_position, road());
+        put_car(same_dir(0), uint16_t(road() + 20), c.sub);
+        img_set(P_same_dir_count, 1);
+        steps(1);
+        EXPECT_EQ(pos_of(same_dir(0)), uint16_t(road() + 20 + c.moved)) << c.sub << " " << int(c.police);
+        EXPECT_EQ(sub_of(same_dir(0)), c.sub_after) << c.sub << " " << int(c.police);
+    }
+    // Oncoming cars come toward the player by the zone's speed.
+    for (uint16_t sub : {uint16_t(63), uint16_t(62)}) {
+        new_stage();
+        put_car(oncoming(0), uint16_t(road() + 20), sub);
+        img_set(P_oncoming_count, 1);
+        steps(1);
+        EXPECT_EQ(pos_of(oncoming(0)), uint16_t(road() + (sub == 63 ? 20 : 19)));
+        EXPECT_EQ(sub_of(oncoming(0)), sub == 63 ? 0 : 89);
+    }
+}
+
+TEST_F(SimTraffic, OncomingCarsKeepEightSegmentsApart)
+{
+    // The first car moves from 30 to 29 ahead; the second, which moves
+    // after it, counts where it stood before its move.
+    struct { int second, first_after; } cases[] = {{21, 29}, {22, 30}, {25, 33}};
+    for (const auto& c : cases) {
+        new_stage();
+        put_car(oncoming(0), uint16_t(road() + 30), 0);
+        put_car(oncoming(1), uint16_t(road() + c.second), 0);
+        img_set(P_oncoming_count, 2);
+        // A slot past the count is no car, whatever it holds.
+        put_car(oncoming(2), uint16_t(road() + 50), 0);
+        steps(1);
+        EXPECT_EQ(pos_of(oncoming(0)), uint16_t(road() + c.first_after)) << c.second;
+        EXPECT_EQ(pos_of(oncoming(1)), uint16_t(road() + c.second - 1)) << c.second;
+        EXPECT_EQ(pos_of(oncoming(2)), uint16_t(road() + 50));
+        EXPECT_EQ(sub_of(oncoming(2)), 0);
+    }
+}
+
+TEST_F(SimTraffic, CarsGoingTheWayKeepSixSegmentsBehindTheOneAhead)
+{
+    struct { int second, second_after; } cases[] = {{25, 24}, {24, 24}, {23, 23}};
+    for (const auto& c : cases) {
+        new_stage();
+        put_car(same_dir(0), uint16_t(road() + 30), 80);
+        put_car(same_dir(1), uint16_t(road() + c.second), 80);
+        img_set(P_same_dir_count, 2);
+        steps(1);
+        EXPECT_EQ(pos_of(same_dir(0)), uint16_t(road() + 30)) << c.second;
+        EXPECT_EQ(pos_of(same_dir(1)), uint16_t(road() + c.second_after)) << c.second;
+        EXPECT_EQ(pos_of(same_dir(2)), 0);
+        EXPECT_EQ(sub_of(same_dir(2)), 0);
+    }
+}
+
+TEST_F(SimTraffic, ACarJustAheadIsHitAndOneJustOvertakenDropsBack)
+{
+    // The player enters one segment; each car moves less than a segment.
+    struct { int at; bool crash; int after; } cases[] = {
+        {2, true, 2},     // ahead, now one ahead: hit
+        {3, false, 3},    // now two ahead
+        {0, false, -5},   // level at the start: not ahead, put 6 behind
+        {-5, false, -5},  // 6 behind afterwards: the same
+        {-6, false, -6},  // 7 behind: left alone
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        put_car(same_dir(0), uint16_t(road() + c.at), 80);
+        img_set(P_same_dir_count, 1);
+        img_set(P_speed, 0x0100);
+        const uint16_t start = road();
+        steps(1);
+        ASSERT_EQ(road(), start + 1);
+        EXPECT_EQ(img_get(P_game_state), c.crash ? 3 : 0) << c.at;
+        if (!c.crash) {
+            EXPECT_EQ(pos_of(same_dir(0)), uint16_t(start + c.after)) << c.at;
+        }
+    }
+}
+
+TEST_F(SimTraffic, DropsAtFortyBehindAndSixtyAhead)
+{
+    // Cars 80 into their segment move no segment; the player stands.
+    struct { std::vector<int> same, kept; int oncoming; bool oncoming_kept; } cases[] = {
+        {{61}, {}, -41, false},
+        {{60}, {60}, -40, true},
+        {{61, 20, -10}, {20, -10}, -41, false},
+        {{30, 20, -41}, {30, 20}, -40, true},
+        {{30, 20, -40}, {30, 20, -40}, -40, true},
+    };
+    for (const auto& c : cases) {
+        new_stage();
+        for (size_t i = 0; i < c.same.size(); i++)
+            put_car(same_dir(int(i)), uint16_t(road() + c.same[i]), 80);
+        img_set(P_same_dir_count, uint8_t(c.same.size()));
+        // An older oncoming car is the one that may go.
+        put_car(oncoming(0), uint16_t(road() + 30), 80);
+        put_car(oncoming(1), uint16_t(road() + c.oncoming), 80);
+        img_set(P_oncoming_count, 2);
+        steps(1);
+        const std::string what = std::to_string(c.same[0]) + " " + std::to_string(c.same.size());
+        ASSERT_EQ(img_get(P_same_dir_count), c.kept.size()) << what;
+        for (size_t i = 0; i < c.kept.size(); i++)
+            EXPECT_EQ(pos_of(same_dir(int(i))), uint16_t(road() + c.kept[i])) << what << " slot " << i;
+        for (size_t i = c.kept.size(); i < c.same.size(); i++)
+            EXPECT_EQ(pos_of(same_dir(int(i))), 0) << what << " slot " << i;
+        EXPECT_EQ(img_get(P_oncoming_count), c.oncoming_kept ? 2 : 1) << c.oncoming;
+        EXPECT_EQ(pos_of(oncoming(1)), c.oncoming_kept ? uint16_t(road() + c.oncoming) : 0) << c.oncoming;
+        EXPECT_EQ(pos_of(oncoming(0)), uint16_t(road() + 30));
+    }
+}
+
+TEST_F(SimTraffic, AnObjectGoesOnceThePlayerHasPassedIt)
+{
+    for (int at : {0, -1}) {
+        new_stage();
+        img_set(P_object_position, uint16_t(road() + at));
+        steps(1);
+        EXPECT_EQ(img_get(P_object_position), at == 0 ? road() : 0) << at;
+    }
+}
+
 using SimPolice = SimTest;
 
 TEST_F(SimPolice, RadarLimitIsTheZonesWord)
@@ -158,8 +357,12 @@ TEST_F(SimPolice, FromTheRadarToTheStopAndAway)
     int throttle_steps = 0;
     for (int n = 0; n < 1000 && (states.empty() || img_get(P_police_state) != 0); n++) {
         steps(1);
-        if (throttle_steps > 0 && --throttle_steps == 0)
-            hold(0);
+        if (throttle_steps > 0) {
+            // The throttle is read, and refused.
+            EXPECT_EQ(img_get(P_pedal), uint8_t(tables.pedal_by_code[1]));
+            if (--throttle_steps == 0)
+                hold(0);
+        }
         const int s = img_get(P_police_state);
         if (states.empty() || states.back() != s) {
             states.push_back(s);
