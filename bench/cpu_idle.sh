@@ -3,11 +3,15 @@
 # fixed time and prints the processor time it used (user + system) as a share
 # of the wall time, where 100% is one core.
 #
-#   bench/cpu_idle.sh [BUILD_DIR] [SECONDS]
+#   bench/cpu_idle.sh [BUILD_DIR] [SECONDS] [PROGRAM OPTIONS...]
+#
+# Most of what remains is SDL's software renderer drawing the intro's own
+# changes into the dummy window; "--scale 1" shows how much.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
+shift $(($# < 2 ? $# : 2))
 program=$build/vkport
 game=$build/sample/Game
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
@@ -15,7 +19,7 @@ game=$build/sample/Game
 
 hz=$(getconf CLK_TCK)
 SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy DISPLAY= WAYLAND_DISPLAY= \
-  "$program" --game-dir "$game" &
+  "$program" --game-dir "$game" "$@" &
 pid=$!
 # Fields 14 and 15 of the process's stat line are its user and system time in
 # clock ticks; the name in field 2 holds no blanks here. The first second,

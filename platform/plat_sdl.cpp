@@ -256,14 +256,14 @@ static bool named(const char* variable)
     return value != nullptr && *value != 0;
 }
 
-static bool display_present() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+bool plat_box_can_show() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 #else
-static bool display_present() { return true; }
+bool plat_box_can_show() { return true; }
 #endif
 
 static void sdl_message_box(const char* title, const char* text)
 {
-    if (display_present())
+    if (plat_box_can_show())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }
 
