@@ -20,27 +20,21 @@ command_result run_probe(const std::string& screen, const std::string& scale)
     return run_command(command);
 }
 
-TEST(HostWindow, OpensAndPresentsUnderXvfb)
+// At scale 1 the window is 320 x 240. Far past the screen it is the largest
+// whole scale that fits: 1000 on a 1600 x 1000 screen is scale 4 (1000 / 240),
+// 1280 x 960.
+TEST(HostWindow, OpensAndPresentsUnderXvfbInAWindowThatFitsTheScreen)
 {
     if (!on_path("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
-    const command_result r = run_probe("1280x1024", "1");
-    ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_THAT(r.output, ::testing::HasSubstr("driver x11, frames "));
-    EXPECT_THAT(r.output, ::testing::HasSubstr(", window 320x240"));
-}
-
-// Far past the screen, the window is the largest whole scale that fits:
-// 1000 on a 1600 x 1000 screen is scale 4 (1000 / 240), 1280 x 960.
-TEST(HostWindow, AHugeScaleGivesAWindowThatFitsTheScreen)
-{
-    if (!on_path("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const command_result r = run_probe("1600x1000", "1000");
-    ASSERT_TRUE(r.exited) << r.output;
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_THAT(r.output, ::testing::HasSubstr(", window 1280x960"));
+    struct Case { const char *screen, *scale, *window; };
+    for (Case c : {Case{"1280x1024", "1", ", window 320x240"}, Case{"1600x1000", "1000", ", window 1280x960"}}) {
+        const command_result r = run_probe(c.screen, c.scale);
+        ASSERT_TRUE(r.exited) << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_THAT(r.output, ::testing::HasSubstr("driver x11, frames "));
+        EXPECT_THAT(r.output, ::testing::HasSubstr(c.window));
+    }
 }
 
 }  // namespace
