@@ -18,8 +18,10 @@
 #include <string>
 
 static constexpr uint64_t PRESENT_GAP_NS = 8000000;
-static constexpr uint64_t MAX_SLEEP_NS = 1000000;
 static constexpr int MAX_CATCH_UP = 50;
+// Every wait asks the window system for events; a pump asks again only when
+// the host has been busy for longer than this since.
+static constexpr uint64_t ASK_GAP_NS = 1000000;
 
 static bool started = false;
 static bool window_open = false;
@@ -34,6 +36,7 @@ static host_tick_fn tick_handler = nullptr;
 static uint64_t clock_start_ns = 0;
 static uint64_t ticks_run = 0;
 static uint64_t last_present_ns = 0;
+static uint64_t last_asked_ns = 0;
 static bool repaint = false;
 static uint64_t next_frame_ns = 0;
 static int frame_rate = 8;
@@ -70,6 +73,20 @@ static void release_all()
     game_dir.shrink_to_fit();
 }
 
+// A scale read from the command line can be any int. A window larger than
+// the display breaks some drivers (a GL driver crashes, X refuses it), so
+// the scale is the largest whole one that fits the display's usable area.
+static int window_scale(int scale)
+{
+    if (scale <= 0)
+        scale = 3;
+    scale = std::min(scale, INT_MAX / 320);
+    int w = 0, h = 0;
+    if (plat->usable_area(&w, &h))
+        scale = std::min(scale, std::max(1, std::min(w / 320, h / 240)));
+    return scale;
+}
+
 bool host_init(const char* dir, int scale)
 {
     if (!plat->start()) {
@@ -78,11 +95,7 @@ bool host_init(const char* dir, int scale)
     }
     started = true;
     game_dir = dir;
-    if (scale <= 0)
-        scale = 3;
-    // A scale read from the command line can be any int; the window size
-    // must still be one (the window system then refuses what it cannot show).
-    scale = std::min(scale, INT_MAX / 320);
+    scale = window_scale(scale);
     if (!plat->open_window(vk_build.window_title, 320 * scale, 240 * scale)) {
         std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
         release_all();
@@ -105,6 +118,7 @@ bool host_init(const char* dir, int scale)
     frame_h = 200;
     repaint = false;
     last_present_ns = 0;
+    last_asked_ns = 0;
     next_frame_ns = 0;
     ticks_run = 0;
     clock_start_ns = plat->now_ns();
@@ -161,17 +175,32 @@ void host_handle_events()
     }
 }
 
-static void sleep_until_next_tick()
+// Nothing can need the host before the next tick, an event, the end of the
+// present gap (a picture drawn meanwhile is then shown) or the caller's own
+// deadline, so an idle pump sleeps until the first of them: waking only for
+// work keeps an idle screen nearly free, and ticks are still run on time.
+static void wait_for_work(bool present_tried, uint64_t deadline_ns)
 {
+    uint64_t wake = std::min(tick_due_ns(ticks_run + 1), deadline_ns);
+    if (frame_source != nullptr && !present_tried)
+        wake = std::min(wake, last_present_ns + PRESENT_GAP_NS);
     const uint64_t now = plat->now_ns();
-    const uint64_t due = tick_due_ns(ticks_run + 1);
-    if (due > now)
-        plat->sleep_ns(due - now < MAX_SLEEP_NS ? due - now : MAX_SLEEP_NS);
+    if (wake > now) {
+        plat->wait_event(wake - now);
+        last_asked_ns = plat->now_ns();
+    }
 }
 
-void host_pump()
+// Key reads only take what is queued. The window system is asked once per
+// wake-up: by the wait, whose end an event brings forward, or by the pump
+// after the game has been busy.
+static void pump(uint64_t deadline_ns)
 {
     const uint64_t now = plat->now_ns();
+    if (now - last_asked_ns >= ASK_GAP_NS) {
+        plat->wait_event(0);
+        last_asked_ns = now;
+    }
     host_handle_events();
 
     bool ticked = false;
@@ -191,17 +220,16 @@ void host_pump()
         ticked = true;
     }
 
-    if (frame_source != nullptr && now - last_present_ns >= PRESENT_GAP_NS) {
-        if (frame_source(frame) || repaint) {
-            repaint = false;
-            present();
-        } else if (!ticked) {
-            sleep_until_next_tick();
-        }
+    const bool present_tried = frame_source != nullptr && now - last_present_ns >= PRESENT_GAP_NS;
+    if (present_tried && (frame_source(frame) || repaint)) {
+        repaint = false;
+        present();
     } else if (!ticked) {
-        sleep_until_next_tick();
+        wait_for_work(present_tried, deadline_ns);
     }
 }
+
+void host_pump() { pump(UINT64_MAX); }
 
 void host_frame_begin()
 {
@@ -213,7 +241,7 @@ void host_frame_begin()
     if (next_frame_ns == 0 || next_frame_ns + period < now)
         next_frame_ns = now;
     while (plat->now_ns() < next_frame_ns)
-        host_pump();
+        pump(next_frame_ns);
     next_frame_ns += period;
 }
 

@@ -37,9 +37,12 @@ struct plat_pad {
 };
 
 struct plat_ops {
-    // Monotonic nanoseconds, and a sleep of at most the given time.
+    // Monotonic nanoseconds.
     uint64_t (*now_ns)();
-    void (*sleep_ns)(uint64_t ns);
+    // Waits until the window system has an event for us or ns have passed,
+    // whichever comes first, and queues what came; true when an event is
+    // queued. A wait of 0 only gathers.
+    bool (*wait_event)(uint64_t ns);
     // The text of the last failure.
     const char* (*error)();
 
@@ -48,6 +51,9 @@ struct plat_ops {
     bool (*start)();
     void (*stop)();
 
+    // The part of the main display a window may use, without task bars;
+    // false when the display cannot tell.
+    bool (*usable_area)(int* w, int* h);
     // A resizable window with its renderer, vertical sync on.
     bool (*open_window)(const char* title, int w, int h);
     void (*close_window)();
@@ -58,6 +64,7 @@ struct plat_ops {
     void (*present)(const uint32_t* pixels);
     void (*toggle_fullscreen)();
 
+    // Takes the next queued event; only waits gather new ones.
     bool (*poll_event)(plat_event* ev);
     bool (*key_down)(int scancode);
     unsigned (*mod_state)();
@@ -72,14 +79,18 @@ struct plat_ops {
     void (*close_gamepad)();
     void (*read_gamepad)(plat_pad* out);
 
-    // An error box, over the window when one is open; skipped where no
-    // display can show it, so a headless run never blocks.
+    // An error box, over the window when one is open. Where windows come
+    // from X11 or Wayland and neither is named, no box could show (and the
+    // helper programs SDL falls back on could block), so it is skipped.
     void (*message_box)(const char* title, const char* text);
     // Ends the process; never returns.
     void (*exit)(int status);
 };
 
 extern const plat_ops plat_sdl;
+// Whether an error box can show at all: false only where windows come from
+// X11 or Wayland and neither DISPLAY nor WAYLAND_DISPLAY names a display.
+bool plat_box_can_show();
 // The implementation in use: plat_sdl until a test selects another.
 extern const plat_ops* plat;
 void plat_select(const plat_ops* ops);

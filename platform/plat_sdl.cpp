@@ -3,7 +3,9 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
@@ -11,13 +13,65 @@ static SDL_Texture* texture = nullptr;
 static SDL_AudioStream* audio = nullptr;
 static SDL_Gamepad* gamepad = nullptr;
 static int logical_w = 0, logical_h = 0;
+// SDL's wait takes an event off the queue; it is kept here until polled.
+static SDL_Event waited;
+static bool holding = false;
+// Where the video driver has no input of its own (dummy, offscreen), SDL's
+// wait would wake every millisecond to look for events that never come, so
+// such a wait is a plain sleep.
+static bool inputless = false;
 
 static uint64_t sdl_now_ns() { return SDL_GetTicksNS(); }
-static void sdl_sleep_ns(uint64_t ns) { SDL_DelayNS(ns); }
 static const char* sdl_error() { return SDL_GetError(); }
 
-static bool sdl_start() { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD); }
+static bool sdl_start()
+{
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD))
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    inputless = driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    holding = false;
+    return true;
+}
+
 static void sdl_stop() { SDL_Quit(); }
+
+static bool queued() { return SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST); }
+
+static bool sdl_wait_event(uint64_t ns)
+{
+    if (holding)
+        return true;
+    const uint64_t end = SDL_GetTicksNS() + ns;
+    // SDL waits in whole milliseconds; the part below one is slept, so the
+    // caller's deadline is met to the nanosecond.
+    const uint64_t ms = std::min<uint64_t>(ns / 1000000, INT32_MAX);
+    bool asked = false;
+    if (!inputless && ms > 0) {
+        holding = SDL_WaitEventTimeout(&waited, static_cast<Sint32>(ms));
+        if (holding)
+            return true;
+        asked = true;
+    }
+    const uint64_t now = SDL_GetTicksNS();
+    if (now < end) {
+        SDL_DelayNS(end - now);
+        asked = false;
+    }
+    if (!asked)
+        SDL_PumpEvents();
+    return queued();
+}
+
+static bool sdl_usable_area(int* w, int* h)
+{
+    SDL_Rect area;
+    if (!SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &area) || area.w < 1 || area.h < 1)
+        return false;
+    *w = area.w;
+    *h = area.h;
+    return true;
+}
 
 static bool sdl_open_window(const char* title, int w, int h)
 {
@@ -118,10 +172,16 @@ static bool translate(const SDL_Event& e, plat_event* ev)
 static bool sdl_poll_event(plat_event* ev)
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    for (;;) {
+        if (holding) {
+            e = waited;
+            holding = false;
+        } else if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) < 1) {
+            return false;
+        }
         if (translate(e, ev))
             return true;
-    return false;
+    }
 }
 
 static bool sdl_key_down(int scancode)
@@ -189,24 +249,30 @@ static void sdl_read_gamepad(plat_pad* out)
     out->left_y = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFTY);
 }
 
-static bool display_present()
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+static bool named(const char* variable)
 {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != 0;
 }
+
+bool plat_box_can_show() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+#else
+bool plat_box_can_show() { return true; }
+#endif
 
 static void sdl_message_box(const char* title, const char* text)
 {
-    if (display_present())
+    if (plat_box_can_show())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }
 
 static void sdl_exit(int status) { std::exit(status); }
 
 const plat_ops plat_sdl = {
-    sdl_now_ns,        sdl_sleep_ns,   sdl_error,         sdl_start,         sdl_stop,
-    sdl_open_window,   sdl_close_window, sdl_set_frame,   sdl_present,       sdl_toggle_fullscreen,
+    sdl_now_ns,        sdl_wait_event, sdl_error,         sdl_start,         sdl_stop,
+    sdl_usable_area,   sdl_open_window, sdl_close_window, sdl_set_frame,     sdl_present,
+    sdl_toggle_fullscreen,
     sdl_poll_event,    sdl_key_down,   sdl_mod_state,     sdl_open_audio,    sdl_close_audio,
     sdl_audio_queued,  sdl_audio_put,  sdl_open_gamepad,  sdl_close_gamepad, sdl_read_gamepad,
     sdl_message_box,   sdl_exit,

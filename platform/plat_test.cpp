@@ -6,12 +6,38 @@ plat_test_machine& plat_test() { return m; }
 
 static uint64_t t_now_ns() { return m.now_ns; }
 
-static void t_sleep_ns(uint64_t ns)
+static void pass_time(uint64_t ns)
 {
     m.now_ns += ns;
-    m.slept_ns += ns;
-    if (ns > m.longest_sleep_ns)
-        m.longest_sleep_ns = ns;
+    m.waited_ns += ns;
+    m.longest_wait_ns = ns > m.longest_wait_ns ? ns : m.longest_wait_ns;
+}
+
+static void take_arrivals()
+{
+    while (!m.arrivals.empty() && m.arrivals.begin()->first <= m.now_ns) {
+        m.events.push_back(m.arrivals.begin()->second);
+        m.arrivals.erase(m.arrivals.begin());
+    }
+}
+
+static bool t_wait_event(uint64_t ns)
+{
+    if (ns == 0)
+        m.gathers++;
+    else
+        m.waits++;
+    take_arrivals();
+    if (!m.events.empty() || ns == 0)
+        return !m.events.empty();
+    const uint64_t end = m.now_ns + ns;
+    if (!m.arrivals.empty() && m.arrivals.begin()->first <= end) {
+        pass_time(m.arrivals.begin()->first - m.now_ns);
+        take_arrivals();
+        return true;
+    }
+    pass_time(ns);
+    return false;
 }
 
 static const char* t_error() { return m.error_text.c_str(); }
@@ -23,6 +49,13 @@ static bool t_start()
 }
 
 static void t_stop() { m.started = false; }
+
+static bool t_usable_area(int* w, int* h)
+{
+    *w = m.area_w;
+    *h = m.area_h;
+    return m.area_known;
+}
 
 static bool t_open_window(const char* title, int w, int h)
 {
@@ -121,8 +154,9 @@ static void t_message_box(const char* title, const char* text)
 static void t_exit(int status) { throw plat_test_exit{status}; }
 
 static const plat_ops ops = {
-    t_now_ns,       t_sleep_ns,     t_error,         t_start,         t_stop,
-    t_open_window,  t_close_window, t_set_frame,     t_present,       t_toggle_fullscreen,
+    t_now_ns,       t_wait_event,   t_error,         t_start,         t_stop,
+    t_usable_area,  t_open_window,  t_close_window,  t_set_frame,     t_present,
+    t_toggle_fullscreen,
     t_poll_event,   t_key_down,     t_mod_state,     t_open_audio,    t_close_audio,
     t_audio_queued, t_audio_put,    t_open_gamepad,  t_close_gamepad, t_read_gamepad,
     t_message_box,  t_exit,
@@ -140,14 +174,24 @@ plat_test_machine& plat_test_reset()
     return m;
 }
 
-void plat_test_key(int scancode, unsigned mods, bool down, bool repeat)
+static plat_event key_event(int scancode, unsigned mods, bool down, bool repeat)
 {
     plat_event ev{};
     ev.kind = down ? PLAT_EV_KEY_DOWN : PLAT_EV_KEY_UP;
     ev.scancode = scancode;
     ev.mods = mods;
     ev.repeat = repeat;
-    m.events.push_back(ev);
+    return ev;
+}
+
+void plat_test_key(int scancode, unsigned mods, bool down, bool repeat)
+{
+    m.events.push_back(key_event(scancode, mods, down, repeat));
+}
+
+void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods)
+{
+    m.arrivals.emplace(at_ns, key_event(scancode, mods, true, false));
 }
 
 void plat_test_event(plat_event_kind kind, uint32_t pad_id)

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
-// A machine for tests: a virtual clock that only sleeps move, scripted
-// events, a held-key table, and a captured picture, sound and message
-// boxes. Its exit throws plat_test_exit, so the quit and fatal paths can be
+// A machine for tests: a virtual clock that only waits move, scripted
+// events (queued at once, or arriving at a set time to cut a wait short), a
+// held-key table, and a captured picture, sound and message boxes. Its exit throws plat_test_exit, so the quit and fatal paths can be
 // followed without ending the test program.
 
 struct plat_test_exit {
@@ -23,8 +24,10 @@ struct plat_test_box {
 
 struct plat_test_machine {
     uint64_t now_ns;
-    uint64_t slept_ns;             // total of all sleeps
-    uint64_t longest_sleep_ns;
+    uint64_t waited_ns;            // total of all waits
+    uint64_t longest_wait_ns;
+    int waits;                     // waits that could take time
+    int gathers;                   // waits of 0: a look for new events
     // Failures to script: the named step reports error_text.
     bool fail_start, fail_window, fail_audio, fail_gamepad;
     std::string error_text;
@@ -39,13 +42,17 @@ struct plat_test_machine {
     std::vector<uint32_t> picture;               // the last frame presented
     int presents;
 
-    std::deque<plat_event> events;
+    std::deque<plat_event> events;                  // queued
+    std::multimap<uint64_t, plat_event> arrivals;   // queued when the clock gets there
     bool held[512];   // keyboard state by scancode
     unsigned mods;    // modifier state outside events
 
     int audio_channels;
     std::vector<uint8_t> audio;  // every byte queued
     int queued_override;         // -1: the queue holds all of audio
+
+    bool area_known;             // the display tells its usable area
+    int area_w, area_h;
 
     uint32_t gamepad_id;  // 0: none open
     plat_pad pad;
@@ -60,4 +67,6 @@ plat_test_machine& plat_test_reset();
 plat_test_machine& plat_test();
 
 void plat_test_key(int scancode, unsigned mods, bool down = true, bool repeat = false);
+// A key press that arrives at the given time of the virtual clock.
+void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods);
 void plat_test_event(plat_event_kind kind, uint32_t pad_id = 0);

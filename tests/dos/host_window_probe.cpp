@@ -1,11 +1,13 @@
-// Opens the real game window, shows a few frames and closes it. Prints the
-// video driver and how many pictures the host asked for; exit 0 on success.
+// Opens the real game window at the scale given (1 by default), shows a few
+// frames and closes it. Prints the video driver, how many pictures the host
+// asked for and the window's size; exit 0 on success.
 
 #include "host.h"
 
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 static int frames = 0;
 
@@ -18,9 +20,9 @@ static bool stripes(uint32_t* frame)
     return true;
 }
 
-int main()
+int main(int argc, char** argv)
 {
-    if (!host_init(".", 1))
+    if (!host_init(".", argc > 1 ? std::atoi(argv[1]) : 1))
         return 1;
     host_set_frame_source(stripes, 320, 200);
     // A loaded machine may present slowly: wait for a few pictures rather
@@ -28,7 +30,12 @@ int main()
     const uint64_t start = SDL_GetTicksNS();
     while (frames < 3 && SDL_GetTicksNS() - start < 5000000000u)
         host_pump();
-    std::printf("driver %s, frames %d\n", SDL_GetCurrentVideoDriver(), frames);
+    int w = 0, h = 0;
+    SDL_Window** windows = SDL_GetWindows(nullptr);
+    if (windows != nullptr && windows[0] != nullptr)
+        SDL_GetWindowSize(windows[0], &w, &h);
+    SDL_free(windows);
+    std::printf("driver %s, frames %d, window %dx%d\n", SDL_GetCurrentVideoDriver(), frames, w, h);
     host_shutdown();
     return frames >= 3 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "host_fixture.h"
 
+#include <SDL3/SDL_scancode.h>
+
 #include <vector>
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 // Due offsets of ticks from the clock origin, worked out by hand as
 // floor(n * 11927e9 / 1193182) ns.
 constexpr uint64_t DUE_1 = 9995960;
+constexpr uint64_t DUE_2 = 19991920;
 constexpr uint64_t DUE_50 = 499798019;
 constexpr uint64_t DUE_51 = 509793979;
 constexpr uint64_t DUE_2000000 = 19991920763135;
@@ -66,16 +69,49 @@ TEST_F(HostClock, ALatePumpRunsFiftyTicksAndDropsTheBacklog)
     EXPECT_EQ(pump_at(2000000000 + (DUE_51 - DUE_50)), 1u);
 }
 
-TEST_F(HostClock, AnIdlePumpSleepsAtMostAMillisecondAndNeverPastTheNextTick)
+TEST_F(HostClock, AnIdlePumpWaitsForTheNextTickAndNoLonger)
 {
     EXPECT_EQ(pump_at(DUE_1 - 300), 0u);
-    EXPECT_EQ(m.now_ns, start + DUE_1);  // slept the 300 ns left
+    EXPECT_EQ(m.now_ns, start + DUE_1);  // waited the 300 ns left
     EXPECT_EQ(pump_at(DUE_1), 1u);
-    EXPECT_EQ(m.now_ns, start + DUE_1);  // ticks ran: no sleep
-    m.slept_ns = 0;
+    EXPECT_EQ(m.now_ns, start + DUE_1);  // ticks ran: no wait
+    m.waits = 0;
     EXPECT_EQ(pump_at(DUE_1 + 10), 0u);
-    EXPECT_EQ(m.slept_ns, 1000000u);
-    EXPECT_LE(m.longest_sleep_ns, 1000000u);
+    EXPECT_EQ(m.now_ns, start + DUE_2);
+    EXPECT_EQ(m.waits, 1);
+    EXPECT_EQ(pump_at(DUE_2), 1u);
+}
+
+TEST_F(HostClock, AKeyArrivingDuringAWaitEndsItAndIsReadAtOnce)
+{
+    plat_test_key_at(start + 4321987, SDL_SCANCODE_Q, 0);
+    EXPECT_EQ(pump_at(1000), 0u);
+    EXPECT_EQ(m.now_ns, start + 4321987);
+    uint16_t word = 0;
+    ASSERT_TRUE(host_kbd_read(&word));
+    EXPECT_EQ(word, 0x1071);
+    // The rest of the wait is taken up by the next pump.
+    host_pump();
+    EXPECT_EQ(m.now_ns, start + DUE_1);
+}
+
+TEST_F(HostClock, TheWindowIsAskedOncePerWakeUpAndAfterBusyWork)
+{
+    uint16_t word = 0;
+    while (ticks < 5) {
+        host_kbd_peek(&word);
+        host_kbd_peek(&word);
+        host_pump();
+    }
+    // The first pump asks; after that only the waits do, one per tick.
+    EXPECT_EQ(m.gathers, 1);
+    EXPECT_EQ(m.waits, 5);
+    // 2 ms of the game's own work: the next pump asks before it waits.
+    m.now_ns += 2000000;
+    host_pump();
+    EXPECT_EQ(m.gathers, 2);
+    host_kbd_flush();
+    EXPECT_EQ(m.gathers, 2);
 }
 
 int changes = 0;
@@ -109,6 +145,19 @@ TEST_F(HostClock, PresentsAtMostEvery8msAndOnlyOnChangeOrRepaint)
     EXPECT_EQ(m.presents, 3);
     pump_at(DUE_1 + 60000000);
     EXPECT_EQ(m.presents, 3);
+}
+
+TEST_F(HostClock, APictureDrawnInsideThePresentGapIsShownWhenTheGapEnds)
+{
+    host_set_frame_source(changing_source, 320, 200);
+    changes = 2;
+    pump_at(DUE_1);
+    EXPECT_EQ(m.presents, 1);
+    // Tick 2 is due 9995960 ns after the present; the gap ends at 8 ms.
+    pump_at(DUE_1 + 1000000);
+    EXPECT_EQ(m.now_ns, start + DUE_1 + 8000000);
+    host_pump();
+    EXPECT_EQ(m.presents, 2);
 }
 
 TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
@@ -146,6 +195,9 @@ TEST_F(HostClock, FramesAtEightASecondStart125msApart)
     EXPECT_GE(third - first, 250000000u);
     EXPECT_LT(third - first, 251000000u);
     EXPECT_GT(ticks, 20u);
+    // The waits end at the frame's due time, not at the tick after it.
+    EXPECT_EQ(second - first, 125000000u);
+    EXPECT_EQ(third - first, 250000000u);
 }
 
 TEST_F(HostClock, ALateFrameKeepsTheScheduleUnlessMoreThanAPeriodLate)
@@ -177,7 +229,7 @@ TEST_F(HostClock, FrameRateBelowOneIsUnpaced)
     host_frame_begin();
     const uint64_t t = m.now_ns;
     host_frame_begin();
-    EXPECT_LE(m.now_ns - t, 1000000u);  // one pump, one short sleep at most
+    EXPECT_LE(m.now_ns - t, 1000000u);  // one pump, which ran the tick it waited for
 }
 
 }  // namespace

@@ -34,6 +34,25 @@ TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
     }
 }
 
+TEST(HostStart, TheWindowKeepsToTheDisplaysUsableArea)
+{
+    // A 1917 x 1033 area (a task bar taken off) fits scale 4 across
+    // (1280) and 4 down (960), not 5 (1200); a tiny area still gets scale 1.
+    struct Case { int area_w, area_h, scale, w, h; };
+    for (Case c : {Case{1917, 1033, 120, 1280, 960}, Case{1917, 1033, 3, 960, 720},
+                   Case{1917, 1033, 0, 960, 720}, Case{3000, 725, 1000, 960, 720},
+                   Case{700, 5000, INT_MAX, 640, 480}, Case{200, 100, 7, 320, 240}}) {
+        plat_test_machine& m = plat_test_reset();
+        m.area_known = true;
+        m.area_w = c.area_w;
+        m.area_h = c.area_h;
+        ASSERT_TRUE(host_init("Game", c.scale));
+        EXPECT_EQ(m.window_w, c.w) << c.area_w << "x" << c.area_h << " scale " << c.scale;
+        EXPECT_EQ(m.window_h, c.h) << c.area_w << "x" << c.area_h << " scale " << c.scale;
+        host_shutdown();
+    }
+}
+
 TEST(HostStart, FailuresAreReportedOnTheErrorStream)
 {
     struct Case { bool start, window, audio, ok; const char* message; };

@@ -4,7 +4,6 @@ namespace {
 
 using InputDrive = InputTest;
 
-constexpr unsigned CTRL = SDL_KMOD_LCTRL;
 const input_tables& T = fixture_input_tables();
 
 TEST_F(InputDrive, DriveCodesOfKeyWords)
