@@ -118,6 +118,12 @@ uint16_t paula_intreqr() { return intreq; }
 
 void paula_set_level4_handler(paula_handler_fn fn) { level4 = fn; }
 
+paula_regs paula_peek(int c)
+{
+    const channel& ch = chan[c & 3];
+    return {ch.location, ch.length, ch.period, ch.volume};
+}
+
 void paula_init()
 {
     for (int c = 0; c < 4; c++) {

@@ -36,6 +36,14 @@ inline constexpr uint16_t PAULA_AUDIO_INTS = 0x0780;
 // starts a buffer while one of its enabled audio interrupts is requested.
 using paula_handler_fn = void (*)(int channel);
 void paula_set_level4_handler(paula_handler_fn fn);
+
+// What a channel's registers hold; the chip's own are write-only, so this
+// is for checks from outside the sound drivers.
+struct paula_regs {
+    uint32_t location;
+    uint16_t length, period, volume;
+};
+paula_regs paula_peek(int channel);
 void paula_set_led_filter(bool on);
 
 // Fresh channels and registers, the filters reset, and the mixer installed
