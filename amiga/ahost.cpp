@@ -6,9 +6,9 @@
 #include "ahost_internal.h"
 
 #include "keybind.h"
+#include "plat_start.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -83,12 +83,7 @@ void tick_audio()
 void ahost_release()
 {
     ahost_pad_close();
-    if (audio_open)
-        plat->close_audio();
-    if (window_open)
-        plat->close_window();
-    if (started)
-        plat->stop();
+    plat_stop_all(audio_open, window_open, started);
     kb_set_key_state(nullptr);
     started = window_open = texture_ok = audio_open = false;
     frame_source = nullptr;
@@ -99,31 +94,11 @@ void ahost_release()
 
 bool ahost_init(int scale)
 {
-    if (!plat->start()) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+    if (!plat_start_window("Velkaromba (Amiga)", scale))
         return false;
-    }
-    started = true;
-    if (scale <= 0)
-        scale = 3;
-    // The window size must still be an int; the window system then refuses
-    // what it cannot show.
-    scale = std::min(scale, INT_MAX / 320);
-    if (!plat->open_window("Velkaromba (Amiga)", 320 * scale, 240 * scale)) {
-        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
-        ahost_release();
-        return false;
-    }
-    window_open = true;
+    started = window_open = true;
     kb_set_key_state(plat->key_down);
-
-    audio_open = plat->open_audio(2);
-    if (audio_open) {
-        static const uint8_t silence[START_SILENCE_BYTES] = {};
-        plat->audio_put(silence, sizeof silence);
-    } else {
-        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
-    }
+    audio_open = plat_start_audio(2, START_SILENCE_BYTES);
 
     frame_w = 640;
     frame_h = 200;

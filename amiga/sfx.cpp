@@ -42,7 +42,15 @@ void slide(int c)
     const int32_t target = int32_t(amem_rd32(r + R_TARGET));
     if (target < 0) return;
     int32_t volume = int32_t(amem_rd32(r + R_VOLUME));
-    const int32_t step = int32_t(amem_rd32(r + R_STEP));
+    if (sfx_step_toward(volume, target, int32_t(amem_rd32(r + R_STEP)))) amem_wr32(r + R_TARGET, 0xFFFFFFFFu);
+    amem_wr32(r + R_VOLUME, uint32_t(volume));
+    paula_set_vol(c, amem_rd16(r + R_VOLUME));
+}
+
+}  // namespace
+
+bool sfx_step_toward(int32_t& volume, int32_t target, int32_t step)
+{
     bool done = volume == target;
     if (!done && target > volume) {
         volume += step;
@@ -51,15 +59,9 @@ void slide(int c)
         volume -= step;
         done = volume <= target;
     }
-    if (done) {
-        volume = target;
-        amem_wr32(r + R_TARGET, 0xFFFFFFFFu);
-    }
-    amem_wr32(r + R_VOLUME, uint32_t(volume));
-    paula_set_vol(c, amem_rd16(r + R_VOLUME));
+    if (done) volume = target;
+    return done;
 }
-
-}  // namespace
 
 uint16_t sfx_sample_period(uint16_t rate)
 {

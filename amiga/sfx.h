@@ -32,6 +32,10 @@ void sfx_set_song_channels(uint16_t mask);
 void sfx_vbl_server();
 void sfx_audio_int(int channel);
 
+// One step of a volume toward its target, both 16.16; true, with the
+// volume at the target, when it reaches or passes it (or is already there).
+bool sfx_step_toward(int32_t& volume, int32_t target, int32_t step);
+
 // The channel period for a sample file's rate field.
 uint16_t sfx_sample_period(uint16_t rate);
 // The sample's data length, cut to what its block holds behind the header.

@@ -56,18 +56,9 @@ void run_fade()
     if (target < 0) return;
     const int32_t step = var_get(V_song_fade_step);
     int32_t volume = var_get(V_song_volume);
-    bool done = step == 0 || volume == target;
-    if (!done && target > volume) {
-        volume += step;
-        done = volume >= target;
-    } else if (!done) {
-        volume -= step;
-        done = volume <= target;
-    }
-    if (done) {
-        volume = target;
-        var_set(V_song_fade_target, -1);
-    }
+    // A step of 0 jumps to the target.
+    if (step == 0) volume = target;
+    if (sfx_step_toward(volume, target, step)) var_set(V_song_fade_target, -1);
     var_set(V_song_volume, volume);
 }
 

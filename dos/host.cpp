@@ -8,9 +8,9 @@
 #include "build.h"
 #include "file_find.h"
 #include "keybind.h"
+#include "plat_start.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -56,12 +56,7 @@ static uint64_t tick_due_ns(uint64_t n) { return clock_start_ns + tick_offset_ns
 static void release_all()
 {
     host_pad_close();
-    if (audio_open)
-        plat->close_audio();
-    if (window_open)
-        plat->close_window();
-    if (started)
-        plat->stop();
+    plat_stop_all(audio_open, window_open, started);
     kb_set_key_state(nullptr);
     started = window_open = audio_open = false;
     frame_source = nullptr;
@@ -72,32 +67,12 @@ static void release_all()
 
 bool host_init(const char* dir, int scale)
 {
-    if (!plat->start()) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+    if (!plat_start_window(vk_build.window_title, scale))
         return false;
-    }
-    started = true;
+    started = window_open = true;
     game_dir = dir;
-    if (scale <= 0)
-        scale = 3;
-    // A scale read from the command line can be any int; the window size
-    // must still be one (the window system then refuses what it cannot show).
-    scale = std::min(scale, INT_MAX / 320);
-    if (!plat->open_window(vk_build.window_title, 320 * scale, 240 * scale)) {
-        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
-        release_all();
-        return false;
-    }
-    window_open = true;
     kb_set_key_state(plat->key_down);
-
-    audio_open = plat->open_audio(1);
-    if (audio_open) {
-        static const uint8_t silence[4410] = {};
-        plat->audio_put(silence, sizeof silence);
-    } else {
-        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
-    }
+    audio_open = plat_start_audio(1, 4410);
 
     host_kbd_reset();
     host_audio_reset();
