@@ -1,10 +1,203 @@
+// Window, clock and pump: the 60 Hz vertical blank runs inside ahost_pump,
+// which every wait calls; each tick runs the servers and makes one tick of
+// sound, and the picture is presented from here too.
+
 #include "ahost.h"
+#include "ahost_internal.h"
 
-#include "plat.h"
+#include "keybind.h"
+#include "plat_start.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t NS_PER_S = 1000000000;
+constexpr uint64_t PRESENT_GAP_NS = 8000000;
+constexpr uint64_t MAX_SLEEP_NS = 1000000;
+constexpr uint64_t DELAY_UNIT_NS = 20000000;
+constexpr int MAX_CATCH_UP = 30;
+constexpr int TICK_BYTES = AHOST_TICK_FRAMES * 4;
+// A quarter second: more than this queued and the tick's sound is dropped,
+// so a stalled device never lets the sound fall behind the game.
+constexpr int QUEUE_LIMIT = 44100;
+constexpr int START_SILENCE_BYTES = 8820;  // 50 ms
+
+bool started = false;
+bool window_open = false;
+bool texture_ok = false;
+bool audio_open = false;
+
+uint32_t frame[AHOST_FRAME_W * AHOST_FRAME_H];
+int frame_w = 640, frame_h = 200;
+ahost_frame_fn frame_source = nullptr;
+ahost_audio_fn audio_source = nullptr;
+
+struct server {
+    int32_t priority;
+    ahost_server_fn fn;
+};
+server servers[AHOST_MAX_SERVERS];
+int nservers = 0;
+
+uint32_t ticks_run = 0;
+uint64_t clock_start_ns = 0;
+uint64_t last_present_ns = 0;
+
+// Integer division after the multiplication, so the ticks never drift.
+uint64_t tick_offset_ns(uint64_t n) { return n * NS_PER_S / 60; }
+uint64_t next_tick_due_ns() { return clock_start_ns + tick_offset_ns(uint64_t(ticks_run) + 1); }
+
+void run_servers()
+{
+    // A copy, so that a server may add or remove servers, itself included.
+    server list[AHOST_MAX_SERVERS];
+    const int n = nservers;
+    std::copy(servers, servers + n, list);
+    for (int i = 0; i < n; i++)
+        list[i].fn();
+}
+
+void tick_audio()
+{
+    int16_t samples[AHOST_TICK_FRAMES * 2] = {};
+    if (audio_source != nullptr)
+        audio_source(samples, AHOST_TICK_FRAMES);
+    if (!audio_open || plat->audio_queued() > QUEUE_LIMIT)
+        return;
+    uint8_t bytes[TICK_BYTES];
+    for (int i = 0; i < AHOST_TICK_FRAMES * 2; i++) {
+        const uint16_t u = uint16_t(samples[i]);
+        bytes[2 * i] = uint8_t(u & 0xFF);
+        bytes[2 * i + 1] = uint8_t(u >> 8);
+    }
+    plat->audio_put(bytes, TICK_BYTES);
+}
+
+}  // namespace
+
+void ahost_release()
+{
+    ahost_pad_close();
+    plat_stop_all(audio_open, window_open, started);
+    kb_set_key_state(nullptr);
+    started = window_open = texture_ok = audio_open = false;
+    frame_source = nullptr;
+    audio_source = nullptr;
+    ahost_set_key_handler(nullptr);
+    nservers = 0;
+}
+
+bool ahost_init(int scale)
+{
+    if (!plat_start_window("Velkaromba (Amiga)", scale))
+        return false;
+    started = window_open = true;
+    kb_set_key_state(plat->key_down);
+    audio_open = plat_start_audio(2, START_SILENCE_BYTES);
+
+    frame_w = 640;
+    frame_h = 200;
+    last_present_ns = 0;
+    ticks_run = 0;
+    clock_start_ns = plat->now_ns();
+    return true;
+}
+
+void ahost_shutdown() { ahost_release(); }
+
+int ahost_add_vbl_server(int32_t priority, ahost_server_fn fn)
+{
+    if (nservers == AHOST_MAX_SERVERS)
+        return nservers;
+    int at = nservers;
+    while (at > 0 && servers[at - 1].priority < priority) {
+        servers[at] = servers[at - 1];
+        at--;
+    }
+    servers[at] = {priority, fn};
+    return ++nservers;
+}
+
+void ahost_remove_vbl_server(ahost_server_fn fn)
+{
+    for (int i = 0; i < nservers; i++) {
+        if (servers[i].fn == fn) {
+            std::copy(servers + i + 1, servers + nservers, servers + i);
+            nservers--;
+            return;
+        }
+    }
+}
+
+uint32_t ahost_vbl_count() { return ticks_run; }
+
+void ahost_set_frame_source(ahost_frame_fn fn, int w, int h)
+{
+    frame_source = fn;
+    frame_w = std::clamp(w, 1, AHOST_FRAME_W);
+    frame_h = std::clamp(h, 1, AHOST_FRAME_H);
+    texture_ok = plat->set_frame(frame_w, frame_h, 640, 480);
+}
+
+void ahost_set_audio_source(ahost_audio_fn fn) { audio_source = fn; }
+
+void ahost_pump()
+{
+    process_events();
+    const uint64_t now = plat->now_ns();
+
+    int run = 0;
+    while (run < MAX_CATCH_UP && next_tick_due_ns() <= now) {
+        ticks_run++;
+        run_servers();
+        tick_audio();
+        run++;
+    }
+    // A stalled program drops its backlog instead of racing through it.
+    if (run == MAX_CATCH_UP)
+        clock_start_ns = now - tick_offset_ns(ticks_run);
+
+    bool presented = false;
+    if (frame_source != nullptr && texture_ok && now - last_present_ns >= PRESENT_GAP_NS) {
+        frame_source(frame);
+        plat->present(frame);
+        last_present_ns = plat->now_ns();
+        presented = true;
+    }
+
+    if (run == 0 && !presented) {
+        const uint64_t fresh = plat->now_ns();
+        const uint64_t due = next_tick_due_ns();
+        if (due > fresh)
+            plat->wait_event(std::min(due - fresh, MAX_SLEEP_NS));
+    }
+}
+
+void ahost_wait_tof()
+{
+    const uint32_t seen = ticks_run;
+    while (ticks_run == seen)
+        ahost_pump();
+}
+
+uint64_t ahost_time_ns() { return plat->now_ns(); }
+
+void ahost_wait_until_ns(uint64_t t)
+{
+    while (plat->now_ns() < t)
+        ahost_pump();
+}
+
+void ahost_delay(int n)
+{
+    if (n > 0)
+        ahost_wait_until_ns(plat->now_ns() + uint64_t(n) * DELAY_UNIT_NS);
+}
 
 void ahost_fatal(const char* format, ...)
 {
@@ -15,6 +208,8 @@ void ahost_fatal(const char* format, ...)
     va_end(args);
     std::fprintf(stderr, "fatal: %s\n", text);
     plat->message_box("Velkaromba", text);
+    if (window_open)
+        ahost_release();
     plat->exit(3);
     std::abort();  // the platform's exit does not come back
 }

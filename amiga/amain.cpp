@@ -154,12 +154,8 @@ int amain_run(int argc, char** argv)
     if (!load_program(message)) return report(message, check);
     if (check) return check_listing();
 
-    // The window, its clock and the game flow come with the host layer;
-    // until then a run stops here, once the game files have passed.
-    if (scale <= 0) scale = 3;
-    std::fprintf(stderr,
-                 "%s: the game files are usable, but play is not built yet (it would open a %lld by %lld window); "
-                 "--check lists the game files.\n",
-                 program, 320LL * scale, 240LL * scale);
-    return 1;
+    if (!ahost_init(scale)) return 1;
+    // Until the game flow runs here, the window keeps its clock going until
+    // it is closed, which ends the program with status 0.
+    for (;;) ahost_wait_tof();
 }

@@ -25,16 +25,23 @@ bool header_inside(uint32_t b) { return b >= AMEM_LOAD && uint64_t(b) + 16 <= AM
 
 bool carries_memb(uint32_t b) { return header_inside(b) && amem_rd32(b + 12) == MEMB; }
 
+// The total size of a block whose two guards are in place and whose total
+// reaches no further than the image; 0 otherwise.
+uint32_t guarded_total(uint32_t b)
+{
+    if (!carries_memb(b)) return 0;
+    const uint32_t total = amem_rd32(b);
+    if (total < GUARD_BYTES || uint64_t(b) + total > AMEM_SIZE) return 0;
+    return amem_rd32(b + total - 4) == MEME ? total : 0;
+}
+
 // Everything free_mem relies on before it writes: the block lies in the
-// pool above the program, its total reaches no further than the image and
-// both its guards and its neighbours' headers are in place. A block that
-// fails any of these is left alone rather than written through.
+// pool above the program, its guards are sound and its neighbours' headers
+// are in place. A block that fails any of these is left alone rather than
+// written through.
 bool block_sound(uint32_t b)
 {
-    if (b < amem_image_end() || !carries_memb(b)) return false;
-    const uint32_t total = amem_rd32(b);
-    if (total < GUARD_BYTES || uint64_t(b) + total > AMEM_SIZE) return false;
-    if (amem_rd32(b + total - 4) != MEME) return false;
+    if (b < amem_image_end() || guarded_total(b) == 0) return false;
     return carries_memb(next_of(b)) && carries_memb(prev_of(b));
 }
 
@@ -81,6 +88,13 @@ uint32_t mem_alloc(uint32_t size, uint32_t flags)
         amem_wr32(head + 8, b);
     }
     return b + 16;
+}
+
+uint32_t mem_block_bytes(uint32_t address)
+{
+    if (address % 4 != 0 || address < 16) return 0;
+    const uint32_t total = guarded_total(address - 16);
+    return total == 0 ? 0 : total - GUARD_BYTES;
 }
 
 uint32_t alloc_public(uint32_t size) { return mem_alloc(size, MEMF_PUBLIC); }

@@ -25,6 +25,10 @@ uint32_t alloc_chip(uint32_t size);
 // alignment or place are wrong (nothing is then changed).
 int32_t free_mem(uint32_t address);
 
+// The caller's bytes of the guarded block at address (its size rounded up to
+// 4), or 0 when no block with both guards in place starts there.
+uint32_t mem_block_bytes(uint32_t address);
+
 // "Pckd" files: magic, packed size, unpacked size, method, CRC-16/ARC of
 // the unpacked data, all big-endian, then the data.
 inline constexpr uint32_t PCKD_HEADER = 16;

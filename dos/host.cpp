@@ -8,9 +8,9 @@
 #include "build.h"
 #include "file_find.h"
 #include "keybind.h"
+#include "plat_start.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -59,12 +59,7 @@ static uint64_t tick_due_ns(uint64_t n) { return clock_start_ns + tick_offset_ns
 static void release_all()
 {
     host_pad_close();
-    if (audio_open)
-        plat->close_audio();
-    if (window_open)
-        plat->close_window();
-    if (started)
-        plat->stop();
+    plat_stop_all(audio_open, window_open, started);
     kb_set_key_state(nullptr);
     started = window_open = audio_open = false;
     frame_source = nullptr;
@@ -73,44 +68,14 @@ static void release_all()
     game_dir.shrink_to_fit();
 }
 
-// A scale read from the command line can be any int. A window larger than
-// the display breaks some drivers (a GL driver crashes, X refuses it), so
-// the scale is the largest whole one that fits the display's usable area.
-static int window_scale(int scale)
-{
-    if (scale <= 0)
-        scale = 3;
-    scale = std::min(scale, INT_MAX / 320);
-    int w = 0, h = 0;
-    if (plat->usable_area(&w, &h))
-        scale = std::min(scale, std::max(1, std::min(w / 320, h / 240)));
-    return scale;
-}
-
 bool host_init(const char* dir, int scale)
 {
-    if (!plat->start()) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+    if (!plat_start_window(vk_build.window_title, scale))
         return false;
-    }
-    started = true;
+    started = window_open = true;
     game_dir = dir;
-    scale = window_scale(scale);
-    if (!plat->open_window(vk_build.window_title, 320 * scale, 240 * scale)) {
-        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
-        release_all();
-        return false;
-    }
-    window_open = true;
     kb_set_key_state(plat->key_down);
-
-    audio_open = plat->open_audio(1);
-    if (audio_open) {
-        static const uint8_t silence[4410] = {};
-        plat->audio_put(silence, sizeof silence);
-    } else {
-        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
-    }
+    audio_open = plat_start_audio(1, 4410);
 
     host_kbd_reset();
     host_audio_reset();

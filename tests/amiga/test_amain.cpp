@@ -19,19 +19,25 @@ struct run_result {
     std::string out, err;
 };
 
-// The program's start-up in this process, on the test machine.
-run_result run(std::vector<std::string> args)
+// The program's start-up in this process, on the test machine, which
+// prepare may script first. The platform's exit ends the run too.
+run_result run(std::vector<std::string> args, void (*prepare)(plat_test_machine&) = nullptr)
 {
     args.insert(args.begin(), "vkport-amiga");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
-    plat_test_reset();
+    plat_test_machine& m = plat_test_reset();
+    if (prepare != nullptr) prepare(m);
     g_original_bugs = 0;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     run_result r;
-    r.status = amain_run(int(argv.size()), argv.data());
+    try {
+        r.status = amain_run(int(argv.size()), argv.data());
+    } catch (const plat_test_exit& e) {
+        r.status = e.status;
+    }
     std::fflush(stdout);
     r.out = testing::internal::GetCapturedStdout();
     r.err = testing::internal::GetCapturedStderr();
@@ -180,25 +186,39 @@ TEST(Amain, BadCommandLines)
     EXPECT_EQ(r.err, "bad --keys list: accelerate=0x11,nitro=3\n");
 }
 
-TEST(Amain, WithoutCheckItStopsAfterLoading)
+TEST(Amain, WithoutCheckItPlaysUntilTheWindowIsClosed)
 {
     TempDir dir;
     write_amiga_folder(dir.path(), amiga_game_files());
     struct c {
         std::vector<std::string> scale;
-        const char* window;
-    } cases[] = {{{}, "960 by 720"}, {{"--scale", "abc"}, "960 by 720"}, {{"--scale", "2x"}, "640 by 480"},
-                 {{"--scale", "-4"}, "960 by 720"}, {{"--scale", "5", "--scale", "1"}, "320 by 240"},
-                 {{"--scale", " 2"}, "960 by 720"}, {{"--scale", "+2"}, "640 by 480"}};
+        int w, h;
+    } cases[] = {{{}, 960, 720}, {{"--scale", "abc"}, 960, 720}, {{"--scale", "2x"}, 640, 480},
+                 {{"--scale", "-4"}, 960, 720}, {{"--scale", "5", "--scale", "1"}, 320, 240},
+                 {{"--scale", " 2"}, 960, 720}, {{"--scale", "+2"}, 640, 480}};
     for (const c& k : cases) {
         std::vector<std::string> args{"--game-dir", dir.path()};
         args.insert(args.end(), k.scale.begin(), k.scale.end());
-        const run_result r = run(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("vkport-amiga: the game files are usable, but play is not built yet (it would "
-                                     "open a ") +
-                             k.window + " window); --check lists the game files.\n");
+        // The window is closed as soon as play pumps.
+        const run_result r = run(args, [](plat_test_machine&) { plat_test_event(PLAT_EV_QUIT); });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(plat_test().title, "Velkaromba (Amiga)");
+        EXPECT_EQ(plat_test().window_w, k.w) << k.w;
+        EXPECT_EQ(plat_test().window_h, k.h) << k.h;
+        EXPECT_FALSE(plat_test().window_open) << "released before the exit";
     }
+}
+
+TEST(Amain, AWindowThatCannotOpenEndsWithStatusOne)
+{
+    TempDir dir;
+    write_amiga_folder(dir.path(), amiga_game_files());
+    const run_result r = run({"--game-dir", dir.path()}, [](plat_test_machine& m) { m.fail_window = true; });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "window/renderer failed: test machine failure\n");
+    EXPECT_TRUE(plat_test().boxes.empty());
 }
 
 // The real program, headless.
@@ -216,6 +236,40 @@ TEST(AmigaProcess, ChecksTheSampleGame)
     r = run_command("'" + program + "' --game-dir '" + dir.path() + "/none' --check 2>&1");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "The game folder " + dir.path() + "/none does not exist.\n");
+}
+
+// Without --check the real program opens its window after loading and runs
+// until the window is closed (SIGINT, which SDL turns into the window's quit
+// event), which ends it with status 0.
+TEST(AmigaProcess, PlaysHeadlessUntilTheWindowIsClosed)
+{
+    TempDir dir;
+    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
+    const std::string program = std::string(VK_BIN_DIR) + "/vkport-amiga";
+    const command_result r = run_command("cd '" + dir.path() + "' && timeout -k 5 --preserve-status -s INT 1 '" +
+                                         program + "' --scale 1 2>&1; echo \"status $?\"");
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.output, "status 0\n");
+}
+
+TEST(AmigaProcess, OpensItsWindowUnderXvfb)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
+    // Every step is bounded, so a window that never comes cannot hang.
+    const std::string script = std::string("cd '") + dir.path() + "'\n"
+                               "timeout -k 3 9 " VK_BIN_DIR "/vkport-amiga --scale 1 & pid=$!\n"
+                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' >/dev/null\n"
+                               "found=$?; sleep 0.3; kill -INT $pid; wait $pid; echo \"found $found status $?\"\n";
+    const std::string path = dir.write("run.sh", script);
+    // The X11 client libraries keep allocations past SDL_Quit; the headless
+    // runs check the program's own.
+    const command_result r = run_command("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                                         "xvfb-run -a sh '" + path + "' 2>&1");
+    ASSERT_TRUE(r.exited);
+    EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "plat_start.h"
+
+#include "plat.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+bool plat_start_window(const char* title, int scale)
+{
+    if (!plat->start()) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+        return false;
+    }
+    if (scale <= 0)
+        scale = 3;
+    // A scale read from the command line can be any int. A window larger than
+    // the display breaks some drivers (a GL driver crashes, X refuses it), so
+    // the scale is the largest whole one that fits the display's usable area.
+    scale = std::min(scale, INT_MAX / 320);
+    int w = 0, h = 0;
+    if (plat->usable_area(&w, &h))
+        scale = std::min(scale, std::max(1, std::min(w / 320, h / 240)));
+    if (!plat->open_window(title, 320 * scale, 240 * scale)) {
+        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
+        plat->stop();
+        return false;
+    }
+    return true;
+}
+
+bool plat_start_audio(int channels, int silence_bytes)
+{
+    if (!plat->open_audio(channels)) {
+        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
+        return false;
+    }
+    const std::vector<uint8_t> silence(size_t(silence_bytes), 0);
+    plat->audio_put(silence.data(), silence_bytes);
+    return true;
+}
+
+void plat_stop_all(bool audio_open, bool window_open, bool started)
+{
+    if (audio_open)
+        plat->close_audio();
+    if (window_open)
+        plat->close_window();
+    if (started)
+        plat->stop();
+}
