@@ -1,0 +1,2 @@
+#include "display.h"
+bool compose(uint32_t*) { return false; }
