@@ -98,9 +98,10 @@ int seg_pixel(const spr_segment* s, uint16_t data, uint16_t datb, int x)
 
 // The sprite line: 0 or a colour index 17-31 for each low-resolution
 // column; returns false when no sprite touches the line.
-bool sprite_line(int y, uint8_t line[LOWRES])
+bool sprite_line(int y, uint8_t line[LOWRES], int& lo, int& hi)
 {
     bool any = false;
+    lo = LOWRES, hi = -1;
     for (int pair = 3; pair >= 0; pair--) {
         const spr_segment* e = segment_on(2 * pair, y);
         const spr_segment* o = segment_on(2 * pair + 1, y);
@@ -112,6 +113,7 @@ bool sprite_line(int y, uint8_t line[LOWRES])
         if (o) oa = amem_rd16(o->data + 4 * uint32_t(y - o->top)), ob = amem_rd16(o->data + 4 * uint32_t(y - o->top) + 2);
         const int from = std::max(0, std::min(e ? e->x : o->x, o ? o->x : e->x));
         const int to = std::min(LOWRES - 1, std::max(e ? e->x + 15 : o->x + 15, o ? o->x + 15 : e->x + 15));
+        lo = std::min(lo, from), hi = std::max(hi, to);
         const int base = 16 + 4 * pair;
         const bool attached = o != nullptr && o->attach;
         for (int x = from; x <= to; x++) {
@@ -134,46 +136,62 @@ bool sprite_line(int y, uint8_t line[LOWRES])
 // columns).
 void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
 {
-    std::memset(idx, 0, size_t(ncols));
     const int by = y - v.dy + v.ry;
     const int bits = v.bytes_per_row * 8;
-    if (v.depth == 0 || by < 0 || by >= v.rows) return;
     // columns j with 0 <= j - dx < DWidth and 0 <= j - dx + rx < bits
     const int j0 = std::max({0, int(v.dx), v.dx - v.rx});
     const int j1 = std::min({ncols, v.dx + int(v.dwidth), v.dx - v.rx + bits});
-    if (j0 >= j1) return;
+    if (v.depth == 0 || by < 0 || by >= v.rows || j0 >= j1) {
+        std::memset(idx, 0, size_t(ncols));
+        return;
+    }
     const int bx0 = j0 - v.dx + v.rx, bx1 = j1 - v.dx + v.rx;
     const int byte0 = bx0 >> 3, byte1 = (bx1 + 7) >> 3;
-    alignas(8) uint8_t tmp[8 * 84];
-    uint64_t* t64 = reinterpret_cast<uint64_t*>(tmp);
-    std::memset(tmp, 0, sizeof tmp);
+    const uint8_t* rows[6];
+    int np = 0;
     for (int p = 0; p < v.depth; p++) {
-        if (v.planes[p] == 0) continue;
+        if (v.planes[p] == 0) {
+            rows[p] = nullptr;
+            continue;
+        }
         const uint64_t row = uint64_t(v.planes[p]) + uint64_t(by) * v.bytes_per_row;
         if (row + uint64_t(byte1) > MEM_END) amem_fault(uint32_t(std::max<uint64_t>(row + uint64_t(byte0), MEM_END)));
-        const uint8_t* src = amem + row;
-        for (int b = byte0; b < byte1; b++) t64[b - byte0] |= spread.v[src[b]] << p;
+        rows[p] = amem + row;
+        np = p + 1;
     }
+    alignas(8) uint8_t tmp[8 * 84];
+    for (int b = byte0; b < byte1; b++) {
+        uint64_t acc = 0;
+        for (int p = 0; p < np; p++)
+            if (rows[p]) acc |= spread.v[rows[p][b]] << p;
+        std::memcpy(tmp + 8 * (b - byte0), &acc, 8);
+    }
+    std::memset(idx, 0, size_t(j0));
     std::memcpy(idx + j0, tmp + (bx0 & 7), size_t(j1 - j0));
+    std::memset(idx + j1, 0, size_t(ncols - j1));
 }
 
-// Writes a line of colours; returns whether any pixel changed.
-uint32_t put_line(uint32_t* out, const uint8_t* idx, bool hires, const uint32_t rgb[32])
+// Writes a line of colours; returns the bits in which any pixel changed.
+uint64_t put_line(uint32_t* out, const uint8_t* idx, bool hires, const uint32_t rgb[32])
 {
-    uint32_t diff = 0;
+    uint64_t diff = 0;
     if (hires) {
         for (int i = 0; i < FRAME_W; i++) {
             const uint32_t c = rgb[idx[i] & 31];
             diff |= out[i] ^ c;
             out[i] = c;
         }
-    } else {
-        for (int j = 0; j < LOWRES; j++) {
-            const uint32_t c = rgb[idx[j] & 31];
-            diff |= (out[2 * j] ^ c) | (out[2 * j + 1] ^ c);
-            out[2 * j] = c;
-            out[2 * j + 1] = c;
-        }
+        return diff;
+    }
+    // a low-resolution pixel is two frame pixels: one 64-bit store
+    uint64_t twice[32];
+    for (int i = 0; i < 32; i++) twice[i] = uint64_t(rgb[i]) << 32 | rgb[i];
+    for (int j = 0; j < LOWRES; j++) {
+        const uint64_t c = twice[idx[j] & 31];
+        uint64_t old;
+        std::memcpy(&old, out + 2 * j, 8);
+        diff |= old ^ c;
+        std::memcpy(out + 2 * j, &c, 8);
     }
     return diff;
 }
@@ -201,7 +219,7 @@ bool compose(uint32_t* frame)
     }
     const vp_snap* last = nullptr;
     int pos = 0;
-    uint32_t diff = 0;
+    uint64_t diff = 0;
     uint8_t idx[FRAME_W], spr[LOWRES];
     uint32_t rgb[32];
     for (int y = 0; y < FRAME_H; y++) {
@@ -228,8 +246,9 @@ bool compose(uint32_t* frame)
             playfield_line(*v, y, idx, ncols);
         else
             std::memset(idx, 0, LOWRES);
-        if (sprites && sprite_line(y, spr)) {
-            for (int x = 0; x < LOWRES; x++) {
+        int lo, hi;
+        if (sprites && sprite_line(y, spr, lo, hi)) {
+            for (int x = lo; x <= hi; x++) {
                 if (spr[x] == 0) continue;
                 if (hires)
                     idx[2 * x] = idx[2 * x + 1] = spr[x];
