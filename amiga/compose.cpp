@@ -131,6 +131,21 @@ bool sprite_line(int y, uint8_t line[LOWRES], int& lo, int& hi)
     return any;
 }
 
+// A plane whose address is 0 reads as this row of zeros (a row holds at
+// most 65535 bytes).
+const uint8_t zero_row[65536] = {};
+
+// Eight pixels of NP planes at a time, one byte of each plane.
+template <int NP>
+void decode(const uint8_t* const rows[], int byte0, int byte1, uint8_t* tmp)
+{
+    for (int b = byte0; b < byte1; b++) {
+        uint64_t acc = 0;
+        for (int p = 0; p < NP; p++) acc |= spread.v[rows[p][b]] << p;
+        std::memcpy(tmp + 8 * (b - byte0), &acc, 8);
+    }
+}
+
 // The playfield's colour indices of one line, one per pixel of the
 // viewport's resolution (320 low-resolution or 640 high-resolution
 // columns).
@@ -150,21 +165,22 @@ void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
     const uint8_t* rows[6];
     int np = 0;
     for (int p = 0; p < v.depth; p++) {
-        if (v.planes[p] == 0) {
-            rows[p] = nullptr;
-            continue;
-        }
+        rows[p] = zero_row;
+        if (v.planes[p] == 0) continue;
         const uint64_t row = uint64_t(v.planes[p]) + uint64_t(by) * v.bytes_per_row;
         if (row + uint64_t(byte1) > MEM_END) amem_fault(uint32_t(std::max<uint64_t>(row + uint64_t(byte0), MEM_END)));
         rows[p] = amem + row;
         np = p + 1;
     }
     alignas(8) uint8_t tmp[8 * 84];
-    for (int b = byte0; b < byte1; b++) {
-        uint64_t acc = 0;
-        for (int p = 0; p < np; p++)
-            if (rows[p]) acc |= spread.v[rows[p][b]] << p;
-        std::memcpy(tmp + 8 * (b - byte0), &acc, 8);
+    switch (np) {
+    case 1: decode<1>(rows, byte0, byte1, tmp); break;
+    case 2: decode<2>(rows, byte0, byte1, tmp); break;
+    case 3: decode<3>(rows, byte0, byte1, tmp); break;
+    case 4: decode<4>(rows, byte0, byte1, tmp); break;
+    case 5: decode<5>(rows, byte0, byte1, tmp); break;
+    case 6: decode<6>(rows, byte0, byte1, tmp); break;
+    default: std::memset(tmp, 0, sizeof tmp); break;
     }
     std::memset(idx, 0, size_t(j0));
     std::memcpy(idx + j0, tmp + (bx0 & 7), size_t(j1 - j0));
