@@ -3,6 +3,7 @@
 #include "adisk.h"
 #include "ahost.h"
 #include "amem.h"
+#include "display.h"
 #include "files.h"
 #include "keybind.h"
 #include "say.h"
@@ -155,6 +156,14 @@ int amain_run(int argc, char** argv)
     if (check) return check_listing();
 
     if (!ahost_init(scale)) return 1;
+    display_host = {
+        ahost_wait_tof,
+        ahost_time_ns,
+        ahost_wait_until_ns,
+        [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
+        ahost_set_frame_source,
+    };
+    gfx_display_init();
     // Until the game flow runs here, the window keeps its clock going until
     // it is closed, which ends the program with status 0.
     for (;;) ahost_wait_tof();

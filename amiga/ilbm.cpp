@@ -1,0 +1,110 @@
+#include "agfx.h"
+#include "ahost.h"
+#include "amem.h"
+#include "display.h"
+#include "var.h"
+#include "video.h"
+
+#include <algorithm>
+
+// IFF ILBM pictures with the game's "CMP2" chunk (the palette below a split
+// line). Every read is held inside the FORM and every write inside the
+// destination plane, whatever the chunk lengths and the header say.
+
+namespace {
+
+constexpr uint32_t id(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+           uint8_t(s[3]);
+}
+
+constexpr uint64_t WALK_LIMIT = 39998;
+
+uint16_t rgb4(uint32_t at)
+{
+    return uint16_t((amem_rd8(at) & 0xF0) << 4 | (amem_rd8(at + 1) & 0xF0) | amem_rd8(at + 2) >> 4);
+}
+
+}  // namespace
+
+uint32_t iff_next_chunk(uint32_t file, uint32_t offset)
+{
+    return (offset + amem_rd32(file + offset + 4) + 9) & ~1u;
+}
+
+void cmap_to_rgb4(uint32_t chunk, uint16_t table[32])
+{
+    for (int k = 0; k < 8; k++)
+        for (int i = 0; i < 3; i++) table[4 * k + i] = uint16_t(var_get(V_cmap_defaults, i));
+    const uint32_t n = std::min<uint32_t>(amem_rd32(chunk + 4) / 3, 32);
+    for (uint32_t j = 0; j < n; j++) table[j] = rgb4(chunk + 8 + 3 * j);
+}
+
+void unpack_byterun1_row(uint32_t& src, uint32_t& dst, int count, uint32_t src_end, uint32_t dst_end)
+{
+    auto put = [&](uint8_t b) {
+        if (dst < dst_end) amem_wr8(dst, b);
+        dst++;
+    };
+    for (int out = 0; out < count && src < src_end;) {
+        const int8_t c = int8_t(amem_rd8(src++));
+        if (c >= 0) {
+            for (int k = 0; k <= c && src < src_end; k++, out++) put(amem_rd8(src++));
+        } else if (c != -128) {
+            if (src >= src_end) return;
+            const uint8_t b = amem_rd8(src++);
+            for (int k = 0; k < 1 - c; k++, out++) put(b);
+        }
+    }
+}
+
+void ilbm_to_view(uint32_t pic, uint32_t view)
+{
+    view_clear(view);
+    if (amem_rd32(pic) != id("FORM") || amem_rd32(pic + 8) != id("ILBM")) return;
+    const uint64_t form_end = uint64_t(amem_rd32(pic + 4)) + 8;
+    uint16_t palette[32] = {};
+    uint32_t bmhd = 0, body = 0, body_len = 0;
+    for (uint64_t off = 12; off < form_end;) {
+        const uint32_t at = pic + uint32_t(off);
+        const uint32_t name = amem_rd32(at), len = amem_rd32(at + 4);
+        if (name == id("CMAP")) {
+            cmap_to_rgb4(at, palette);
+        } else if (name == id("BMHD")) {
+            bmhd = at + 8;
+        } else if (name == id("BODY")) {
+            body = at + 8;
+            body_len = uint32_t(std::min<uint64_t>(len, form_end > off + 8 ? form_end - off - 8 : 0));
+        } else if (name == id("CMP2")) {
+            var_set(V_split_line, amem_rd16(at + 8));
+            const uint32_t n = std::min<uint32_t>(len / 3, 32);
+            for (uint32_t j = 0; j < n; j++) var_set(V_split_colours, int(j), rgb4(at + 12 + 3 * j));
+        }
+        const uint64_t next = (off + len + 9) & ~uint64_t(1);
+        if (next > WALK_LIMIT) break;
+        off = next;
+    }
+    if (bmhd == 0 || body == 0) return;
+    const uint32_t bm = amem_rd32(amem_rd32(amem_rd32(view + View::ViewPort) + ViewPort::RasInfo) + RasInfo::BitMap);
+    const int width = amem_rd16(bmhd), height = amem_rd16(bmhd + 2);
+    const int planes = std::min<int>(amem_rd8(bmhd + 8), 8);
+    const int depth = std::min<int>(amem_rd8(bm + BitMap::Depth), 8);
+    const uint32_t plane_bytes = uint32_t(amem_rd16(bm + BitMap::BytesPerRow)) * amem_rd16(bm + BitMap::Rows);
+    uint32_t pos[8], end[8];
+    for (int p = 0; p < planes; p++) {
+        // A plane the bitmap lacks is decoded and dropped.
+        pos[p] = p < depth ? amem_rd32(bm + BitMap::Planes + 4 * uint32_t(p)) : 0;
+        end[p] = p < depth ? pos[p] + plane_bytes : 0;
+    }
+    uint32_t src = body;
+    const uint32_t src_end = body + body_len;
+    for (int row = 0; row < height && src < src_end; row++)
+        for (int p = 0; p < planes; p++) unpack_byterun1_row(src, pos[p], (width + 7) / 8, src_end, end[p]);
+    gfx_WaitTOF();
+    const uint32_t buf = exec_AllocMem(64, MEMF_PUBLIC | MEMF_CLEAR);
+    if (buf == 0) ahost_fatal("Out of memory for a picture's colours.");
+    for (int i = 0; i < 32; i++) amem_wr16(buf + 2 * uint32_t(i), palette[i]);
+    gfx_LoadRGB4(amem_rd32(view + View::ViewPort), buf, 32);
+    exec_FreeMem(buf, 64);
+}

@@ -1,0 +1,266 @@
+#include "agfx.h"
+#include "agfx_builder.h"
+#include "amem.h"
+#include "display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+uint32_t rgb(uint16_t c) { return uint32_t((c >> 8) & 15) * 0x110000 | uint32_t((c >> 4) & 15) * 0x1100 | (c & 15) * 0x11u; }
+
+std::vector<uint16_t> ramp(uint16_t seed)
+{
+    std::vector<uint16_t> c(32);
+    for (int i = 0; i < 32; i++) c[size_t(i)] = uint16_t((seed + i * 0x135) & 0xFFF);
+    return c;
+}
+
+class Compose : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        agfx_fresh_image();
+        frame_.assign(640 * 256, 0xDEADBEEF);
+    }
+    void show(uint32_t view)
+    {
+        gfx_MrgCop(view);
+        gfx_LoadView(view);
+        display_vbl();
+    }
+    bool run(const char* name)
+    {
+        const bool changed = compose(frame_.data());
+        ppm_on_request(name, frame_.data());
+        return changed;
+    }
+    uint32_t at(int x, int y) const { return frame_[size_t(y * 640 + x)]; }
+    // Sprite n's pointer set by copper moves of the viewport.
+    std::vector<cop_def> sprite_moves(int n, uint32_t data)
+    {
+        return {cop_move(uint16_t(0x120 + 4 * n), uint16_t(data >> 16)),
+                cop_move(uint16_t(0x122 + 4 * n), uint16_t(data))};
+    }
+    std::vector<uint32_t> frame_;
+};
+
+TEST_F(Compose, NoViewIsBlackAndAnUnchangedFrameSaysSo)
+{
+    EXPECT_TRUE(run("black"));
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(at(639, 199), 0u);
+    EXPECT_EQ(frame_[640 * 200], 0xDEADBEEF) << "rows beyond the picture are the host's";
+    EXPECT_FALSE(run("black"));
+    const uint32_t view = build_view({});  // no viewport at all
+    show(view);
+    EXPECT_FALSE(run("black"));
+}
+
+TEST_F(Compose, LowResolutionDoublesWithOffsetsAndHighResolutionMapsOneToOne)
+{
+    std::vector<built_vp> v;
+    vp_def lo;
+    lo.dx = 3, lo.rx = 5, lo.ry = 2, lo.dheight = 100, lo.dwidth = 300, lo.colours = ramp(0x123);
+    lo.width = 336, lo.height = 120;
+    vp_def hi;
+    hi.dy = 100, hi.dheight = 100, hi.modes = HIRES, hi.dwidth = 640, hi.width = 640, hi.height = 100, hi.depth = 2;
+    hi.colours = {0x000, 0xF00, 0x0F0, 0x00F};
+    hi.colour_count = 4;
+    const uint32_t view = build_view({lo, hi}, &v);
+    set_pixel(v[0], 5 + 0, 2 + 0, 9);     // shown at column 3, line 0
+    set_pixel(v[0], 5 + 10, 2 + 7, 31);   // column 13, line 7
+    set_pixel(v[0], 5 + 299, 2 + 99, 17); // the last displayed column
+    set_pixel(v[0], 5 + 300, 2 + 99, 18); // beyond DWidth
+    set_pixel(v[1], 0, 0, 1);
+    set_pixel(v[1], 637, 5, 3);
+    show(view);
+    EXPECT_TRUE(run("res"));
+    const std::vector<uint16_t> c = ramp(0x123);
+    EXPECT_EQ(at(6, 0), rgb(c[9]));
+    EXPECT_EQ(at(7, 0), rgb(c[9]));
+    EXPECT_EQ(at(5, 0), rgb(c[0])) << "left of DxOffset";
+    EXPECT_EQ(at(8, 0), rgb(c[0]));
+    EXPECT_EQ(at(26, 7), rgb(c[31]));
+    EXPECT_EQ(at(27, 7), rgb(c[31]));
+    EXPECT_EQ(at(2 * 302, 99), rgb(c[17]));
+    EXPECT_EQ(at(2 * 303, 99), rgb(c[0]));
+    EXPECT_EQ(at(0, 100), 0xFF0000u);
+    EXPECT_EQ(at(1, 100), 0u);
+    EXPECT_EQ(at(637, 105), 0x0000FFu);
+    EXPECT_EQ(at(636, 105), 0u);
+}
+
+TEST_F(Compose, ViewportFromLine100ShowsColourZeroAboveWithSpritesOverIt)
+{
+    std::vector<built_vp> v;
+    vp_def d;
+    d.dy = 100, d.dheight = 100, d.colours = ramp(0x4A1);
+    const uint32_t view = build_view({d}, &v);
+    const uint32_t spr = put_in_image(make_sprite({{44 + 50, 44 + 52, 128 + 40, false, {0x8000, 0, 0x8000, 0x8000}}}));
+    add_copper(v[0].vp, sprite_moves(0, spr));
+    set_pixel(v[0], 0, 0, 6);
+    gfx_dmacon(0x8020);
+    show(view);
+    run("from100");
+    const std::vector<uint16_t> c = ramp(0x4A1);
+    EXPECT_EQ(at(0, 0), rgb(c[0]));
+    EXPECT_EQ(at(639, 99), rgb(c[0]));
+    EXPECT_EQ(at(0, 100), rgb(c[6]));
+    EXPECT_EQ(at(80, 50), rgb(c[17])) << "sprite 0 colour 1 on a line without viewport";
+    EXPECT_EQ(at(81, 51), rgb(c[19]));
+    EXPECT_EQ(at(82, 51), rgb(c[0]));
+    EXPECT_EQ(at(80, 52), rgb(c[0]));
+}
+
+struct split_case {
+    int horizontal, first_line;  // the first line with the new colours, DyOffset 3
+};
+
+class CopperSplit : public Compose, public testing::WithParamInterface<split_case> {};
+
+TEST_P(CopperSplit, ColoursChangeAtLineGranularity)
+{
+    std::vector<built_vp> v;
+    vp_def d;
+    d.dy = 3, d.dheight = 197, d.colours = ramp(0x211);
+    const uint32_t view = build_view({d}, &v);
+    std::vector<cop_def> cop = {cop_wait(116, GetParam().horizontal)};
+    const std::vector<uint16_t> lower = ramp(0x9C7);
+    for (int i = 0; i < 32; i++) cop.push_back(cop_move(uint16_t(0x180 + 2 * i), uint16_t(lower[size_t(i)] | 0xF000)));
+    add_copper(v[0].vp, cop);
+    for (int x = 0; x < 32; x++)
+        for (int y = 0; y < 197; y++) set_pixel(v[0], x * 10 + 1, y, x);
+    show(view);
+    run("split");
+    const int first = GetParam().first_line;
+    const std::vector<uint16_t> upper = ramp(0x211);
+    for (int i = 0; i < 32; i++) {
+        EXPECT_EQ(at(2 * (10 * i + 1), first - 1), rgb(upper[size_t(i)])) << i;
+        EXPECT_EQ(at(2 * (10 * i + 1) + 1, first), rgb(lower[size_t(i)])) << i;
+        EXPECT_EQ(at(2 * (10 * i + 1), 199), rgb(lower[size_t(i)])) << i;
+    }
+    // the next frame starts again from the colour map
+    run("split");
+    EXPECT_EQ(at(2 * 11, 3), rgb(upper[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, CopperSplit, testing::Values(split_case{100, 120}, split_case{0, 119},
+                                                             split_case{64, 119}, split_case{65, 120}));
+
+TEST_F(Compose, LowerViewportStartsFromItsOwnColourMap)
+{
+    std::vector<built_vp> v;
+    vp_def up, down;
+    up.dheight = 88, up.colours = ramp(0x111);
+    down.dy = 88, down.dheight = 112, down.colours = ramp(0x777);
+    const uint32_t view = build_view({up, down}, &v);
+    add_copper(v[0].vp, {cop_wait(40, 0), cop_move(0x182, 0xABC)});
+    add_copper(v[1].vp, {cop_wait(10, 0), cop_move(0x182, 0x0DE)});
+    set_pixel(v[0], 7, 50, 1);
+    set_pixel(v[1], 7, 0, 1);
+    set_pixel(v[1], 7, 10, 1);
+    show(view);
+    run("lower");
+    EXPECT_EQ(at(14, 50), rgb(0xABC));
+    EXPECT_EQ(at(14, 88), rgb(ramp(0x777)[1])) << "not the upper viewport's moved colour";
+    EXPECT_EQ(at(14, 98), rgb(0x0DE));
+    run("lower");
+    EXPECT_EQ(at(14, 98), rgb(0x0DE));
+    set_pixel(v[0], 7, 3, 1);
+    run("lower");
+    EXPECT_EQ(at(14, 3), rgb(ramp(0x111)[1])) << "no colour of the lower viewport leaks to the top";
+}
+
+class Sprites : public Compose {
+protected:
+    void SetUp() override
+    {
+        Compose::SetUp();
+        vp_def d;
+        d.colours = ramp(0x5F3);
+        view_ = build_view({d}, &v_);
+        gfx_dmacon(0x8020);
+    }
+    void point(int n, const std::vector<sprite_seg>& segs)
+    {
+        add_copper(v_[0].vp, sprite_moves(n, put_in_image(make_sprite(segs))));
+    }
+    uint32_t col(int i) const { return rgb(ramp(0x5F3)[size_t(i)]); }
+    std::vector<built_vp> v_;
+    uint32_t view_;
+};
+
+TEST_F(Sprites, LowerPairsAreInFrontAndAttachedPairsGiveFifteenColours)
+{
+    // sprite 2 (pair 1) and sprite 7 (pair 3) overlap at columns 20-35
+    point(2, {{44 + 10, 44 + 11, 128 + 20, false, {0xFFFF, 0x0000}}});
+    point(7, {{44 + 10, 44 + 11, 128 + 28, false, {0xFFFF, 0xFFFF}}});
+    // attached pair 4, 5 on line 30
+    point(4, {{44 + 30, 44 + 31, 128 + 100, false, {0xC000, 0xA000}}});
+    point(5, {{44 + 30, 44 + 31, 128 + 100, true, {0x9000, 0x0000}}});
+    set_pixel(v_[0], 25, 10, 4);
+    show(view_);
+    run("sprites");
+    EXPECT_EQ(at(2 * 20, 10), col(21)) << "pair 1 colour 1";
+    EXPECT_EQ(at(2 * 25, 10), col(21)) << "in front of the playfield";
+    EXPECT_EQ(at(2 * 36, 10), col(31)) << "pair 3 colour 3 where pair 1 ends";
+    EXPECT_EQ(at(2 * 43, 10), col(31));
+    EXPECT_EQ(at(2 * 44, 10), col(0));
+    // attached: v = 4 x odd + even
+    EXPECT_EQ(at(2 * 100, 30), col(16 + 4 * 1 + 3));
+    EXPECT_EQ(at(2 * 101, 30), col(16 + 1));
+    EXPECT_EQ(at(2 * 102, 30), col(16 + 2));
+    EXPECT_EQ(at(2 * 103, 30), col(16 + 4));
+    EXPECT_EQ(at(2 * 104, 30), col(0));
+}
+
+TEST_F(Sprites, OddSpriteShowsThroughAndSegmentsFollowEachOther)
+{
+    point(0, {{44 + 5, 44 + 6, 128 + 60, false, {0xFF00, 0x0000}},
+              {44 + 8, 44 + 10, 128 + 310, false, {0xFFFF, 0xFFFF, 0x0001, 0x0000}}});
+    point(1, {{44 + 5, 44 + 6, 128 + 64, false, {0x0000, 0xFFFF}}});
+    show(view_);
+    run("through");
+    EXPECT_EQ(at(2 * 64, 5), col(17)) << "even pixel";
+    EXPECT_EQ(at(2 * 68, 5), col(18)) << "odd pixel where the even one is 0";
+    EXPECT_EQ(at(2 * 79, 5), col(18));
+    EXPECT_EQ(at(2 * 80, 5), col(0));
+    EXPECT_EQ(at(2 * 310, 8), col(19));
+    EXPECT_EQ(at(639, 8), col(19)) << "the tenth column of a sprite at 310";
+    EXPECT_EQ(at(2 * 310, 9), col(0));
+    EXPECT_EQ(frame_[640 * 9 + 639], col(0));
+}
+
+TEST_F(Sprites, EmptyOrOverlongSegmentEndsTheList)
+{
+    point(3, {{44 + 5, 44 + 6, 128 + 0, false, {0x8000, 0}},
+              {44 + 9, 44 + 9, 128 + 0, false, {}},
+              {44 + 12, 44 + 13, 128 + 0, false, {0x8000, 0}}});
+    point(6, {{44 + 1, 44 + 1 + 257, 128 + 8, false, std::vector<uint16_t>(2 * 257, 0x8000)}});
+    std::vector<uint16_t> tall(2 * 256, 0);
+    for (size_t i = 0; i < tall.size(); i += 2) tall[i] = 0x8000;
+    point(4, {{44, 44 + 256, 128 + 200, false, tall}});
+    show(view_);
+    run("ends");
+    EXPECT_EQ(at(0, 5), col(17 + 4));
+    EXPECT_EQ(at(0, 12), col(0)) << "after the empty segment";
+    EXPECT_EQ(at(16, 1), col(0)) << "257 lines are too many";
+    EXPECT_EQ(at(400, 199), col(25)) << "256 lines are not";
+}
+
+TEST_F(Sprites, NoSpriteDmaOrNoPointerMoveShowsNone)
+{
+    point(0, {{44, 44 + 1, 128, false, {0x8000, 0}}});
+    gfx_dmacon(0x0020);
+    show(view_);
+    run("nodma");
+    EXPECT_EQ(at(0, 0), col(0));
+    gfx_dmacon(0x8020);
+    run("dma");
+    EXPECT_EQ(at(0, 0), col(17));
+}
+
+}  // namespace
