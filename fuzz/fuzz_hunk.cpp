@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* kind;
         bool overlay;
         amem_hunk_info(i, &start, &length, &kind, &overlay);
-        if (start < AMEM_LOAD || uint64_t(start) + length > AMEM_SIZE) __builtin_trap();
+        // Hunks of a file refused before placing have no start yet.
+        if (start != 0 && (start < AMEM_LOAD || uint64_t(start) + length > AMEM_SIZE)) __builtin_trap();
     }
     return 0;
 }
