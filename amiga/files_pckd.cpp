@@ -153,7 +153,10 @@ int lzw_getcode(lzw& z)
         code |= (z.group[bit >> 3] >> (bit & 7) & 1) << i;
     }
     z.offset += z.n_bits;
-    return code;
+    // Once the table is full the width still grows by one, as compress
+    // does; a code past the table can only come from damaged data, and
+    // taken as an entry it would read beyond the table.
+    return code < z.maxmax ? code : -1;
 }
 
 void unpack_crunched()

@@ -113,6 +113,18 @@ TEST_F(Pckd, CrunchedOddWidthBytesReadAsTwelve)
     }
 }
 
+TEST_F(Pckd, CrunchedCodeBeyondTheTableEndsTheData)
+{
+    // Nine-bit codes: 256 of them fill the 512 entries, after which the
+    // reader takes 10 bits, so codes of all ones name entries the table
+    // does not have. Two of them in a row once read far past it.
+    bytes stream = crunch_codes(std::vector<uint16_t>(256, 'A'), 9);
+    stream.insert(stream.end(), 20, 0xFF);
+    bytes expect(256, 'A');
+    expect.resize(301, 0);
+    EXPECT_EQ(unpack(pckd_wrap(8, stream, 300, 0), 1), expect);
+}
+
 TEST_F(Pckd, SqueezedEdgeCases)
 {
     // No nodes: nothing comes out.
