@@ -159,9 +159,9 @@ TEST_F(CmpLoad, NearDataThatWouldPassItsAreaEndsWithTheExecutablesText)
     uint16_t size = 0;
     const uint16_t area = img_off(P_near_data_area);
     std::memset(mem + img_ds(uint16_t(area + 0x59D8)), 0x6B, 16);
-    EXPECT_EQ(fatal_of([&] { load_packed_near(text("BIG.CMP"), area, &size); }), "no near data BIG.CMP");
-    EXPECT_EQ(fatal_of([&] { load_packed_near(text("TABLE.CMP"), area, &size); }), "no near data TABLE.CMP");
-    EXPECT_EQ(fatal_of([&] { load_packed_near(text("NONE.CMP"), area, &size); }), "no near data NONE.CMP");
+    EXPECT_EQ(fatal_of([&] { load_packed_near(text("BIG.CMP"), area, &size); }), "no near BIG.CMP");
+    EXPECT_EQ(fatal_of([&] { load_packed_near(text("TABLE.CMP"), area, &size); }), "no near TABLE.CMP");
+    EXPECT_EQ(fatal_of([&] { load_packed_near(text("NONE.CMP"), area, &size); }), "no near NONE.CMP");
     EXPECT_EQ(mem[img_ds(uint16_t(area + 0x59D8))], 0x6B);
 }
 

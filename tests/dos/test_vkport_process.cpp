@@ -270,7 +270,7 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
         {"CARS.TXT", "fatal: CARS.TXT open error\n"},
         {fixture_flow_data().first_archive, "fatal: no arc " + fixture_flow_data().first_archive + "\n"},
 #if VK_BUILD != VK_BUILD_EGA
-        {fixture_flow_data().near_data, "fatal: no near data " + fixture_flow_data().near_data + "\n"},
+        {fixture_flow_data().near_data, "fatal: no near " + fixture_flow_data().near_data + "\n"},
         {fixture_flow_data().intro_archive_1, "fatal: no cmp " + fixture_flow_data().intro_archive_1 + "\n"},
 #endif
     };
