@@ -41,3 +41,26 @@ protected:
     cga_tables tables;
     farptr screen = 0;
 };
+
+// The same with a buffer of W x H bytes selected as the target.
+template <uint16_t W, uint16_t H>
+class CgaBufferTest : public CgaTest {
+protected:
+    void SetUp() override
+    {
+        CgaTest::SetUp();
+        buffer = gfx_create_buffer(W, H, 15);
+        gfx_select_target(buffer);
+    }
+    uint8_t* buffer_bytes() { return mem + far_linear(gfx_buffer_picture(buffer)) + 16; }
+    // Every pixel of the buffer, row after row.
+    std::vector<int> pixels()
+    {
+        std::vector<int> p;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < 4 * W; ++x)
+                p.push_back(cga_target_pixel(buffer, x, y));
+        return p;
+    }
+    farptr buffer = 0;
+};

@@ -17,25 +17,7 @@ struct clip_box {
     int x0, x1, y0, y1;  // bytes, rows
 };
 
-class CgaBlit : public CgaTest {
-protected:
-    void SetUp() override
-    {
-        CgaTest::SetUp();
-        buffer = gfx_create_buffer(BUF_W, BUF_H, 15);
-        gfx_select_target(buffer);
-    }
-    uint8_t* buffer_bytes() { return mem + far_linear(gfx_buffer_picture(buffer)) + 16; }
-    std::vector<int> pixels()
-    {
-        std::vector<int> p;
-        for (int y = 0; y < BUF_H; ++y)
-            for (int x = 0; x < 4 * BUF_W; ++x)
-                p.push_back(cga_target_pixel(buffer, x, y));
-        return p;
-    }
-    farptr buffer = 0;
-};
+using CgaBlit = CgaBufferTest<BUF_W, BUF_H>;
 
 int combine(blit_kind k, int old, int pic)
 {

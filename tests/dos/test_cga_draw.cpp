@@ -11,31 +11,14 @@ namespace {
 
 constexpr uint16_t BUF_W = 24, BUF_H = 30;
 
-class CgaDraw : public CgaTest {
+class CgaDraw : public CgaBufferTest<BUF_W, BUF_H> {
 protected:
-    void SetUp() override
-    {
-        CgaTest::SetUp();
-        buffer = gfx_create_buffer(BUF_W, BUF_H, 15);
-        gfx_select_target(buffer);
-    }
-    uint8_t* buffer_bytes() { return mem + far_linear(gfx_buffer_picture(buffer)) + 16; }
-    // Every pixel of the buffer, row after row.
-    std::vector<int> pixels()
-    {
-        std::vector<int> p;
-        for (int y = 0; y < BUF_H; ++y)
-            for (int x = 0; x < 4 * BUF_W; ++x)
-                p.push_back(cga_target_pixel(buffer, x, y));
-        return p;
-    }
     void scramble(uint32_t seed)
     {
         std::mt19937 rng(seed);
         for (int i = 0; i < BUF_W * BUF_H; ++i)
             buffer_bytes()[i] = uint8_t(rng());
     }
-    farptr buffer = 0;
 };
 
 TEST_F(CgaDraw, BufferHasItsHeaderDescriptorAndRows)
