@@ -1,7 +1,14 @@
-// Drawing costs against a yardstick: composing a fully changed EGA frame
-// next to a plain copy of a frame of the same size.
+// Drawing costs against a yardstick: composing a fully changed frame of
+// the build (EGA, CGA or Hercules) next to a plain copy of a frame of the
+// same size.
 
+#include "build.h"
+
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx.h"
+#else
+#include "cga.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +17,9 @@
 
 namespace {
 
-std::vector<uint32_t> frame(320 * 200);
+std::vector<uint32_t> frame(size_t(vk_build.frame_w) * vk_build.frame_h);
 
+#if VK_BUILD == VK_BUILD_EGA
 void fill_planes()
 {
     uint32_t seed = 99;
@@ -34,10 +42,35 @@ void BM_compose_changed_frame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_compose_changed_frame);
+#else
+void BM_compose_changed_frame(benchmark::State& state)
+{
+    uint32_t seed = 99;
+    for (uint8_t& b : vid.video_memory) {
+        seed = seed * 1103515245 + 12345;
+        b = uint8_t(seed >> 16);
+    }
+    // The adapter as the game leaves it: graphics mode, and on the
+    // Hercules card its graphics page with the card's usual CRTC values.
+    const uint8_t crtc[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
+    vid.bios_mode = 4;
+    vid.colour_select = 0x30;
+    vid.herc_config = 3;
+    vid.mode_control = 0x8A;
+    for (int i = 0; i < 12; ++i)
+        vid.crtc[i] = crtc[i];
+    for (auto _ : state) {
+        vid.dirty = 1;
+        benchmark::DoNotOptimize(gfx_compose(frame.data()));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_compose_changed_frame);
+#endif
 
 void BM_copy_frame_yardstick(benchmark::State& state)
 {
-    std::vector<uint32_t> source(320 * 200, 0x00AA5500);
+    std::vector<uint32_t> source(frame.size(), 0x00AA5500);
     for (auto _ : state) {
         std::memcpy(frame.data(), source.data(), frame.size() * sizeof frame[0]);
         benchmark::ClobberMemory();
@@ -47,6 +80,7 @@ BENCHMARK(BM_copy_frame_yardstick);
 
 }  // namespace
 
+#if VK_BUILD == VK_BUILD_EGA
 // ---- a frame's worth of typical drawing ---------------------------------------------
 
 #include "gfx_builder.h"
@@ -104,3 +138,4 @@ void BM_frame_of_drawing(benchmark::State& state)
 BENCHMARK(BM_frame_of_drawing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+#endif

@@ -5,7 +5,12 @@
 #include "flow.h"
 
 #include "build.h"
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx.h"
+#else
+#include "cga.h"
+#include "res_cmp.h"
+#endif
 #include "gfx_draw.h"
 #include "input.h"
 #include "place.h"
@@ -71,10 +76,15 @@ void flow_start()
 {
     gfx_init();
     timer_init();
+#if VK_BUILD == VK_BUILD_HERC
+    gfx_herc_init();
+    img_set(P_herc_flag, 1);
+#endif
     mem_init();
     gfx_init_ega();
-    if (vk_build.start_palette >= 0)
-        gfx_set_palette(uint16_t(vk_build.start_palette));
+#if VK_BUILD == VK_BUILD_EGA
+    gfx_set_palette(uint16_t(vk_build.start_palette));
+#endif
     input_set_mode(INPUT_JOY_ONCE);
     timer_install_menu();
     const farptr archive = load_raw_archive(img_addr(P_first_archive_name), vk_build.first_archive_reserve);
@@ -82,6 +92,10 @@ void flow_start()
     img_set(P_snd_intro, res_find(archive, img_at(P_sound_stream_names, 1)));
     img_set(P_snd_showroom, res_find(archive, img_at(P_sound_stream_names, 2)));
     img_set(P_snd_name_entry, res_find(archive, img_at(P_sound_stream_names, 3)));
+#if VK_BUILD != VK_BUILD_EGA
+    uint16_t near_size;
+    img_set(P_near_data_ptr, load_packed_near(img_addr(P_near_data_name), img_off(P_near_data_area), &near_size));
+#endif
     img_set(P_picture_buffer,
             gfx_create_buffer(vk_build.picture_buffer_w, vk_build.picture_buffer_h, 15));
     img_set(P_score, 0);
@@ -198,7 +212,15 @@ int game_main()
     flow_start();
     for (;;) {
         if (play_from_intro() == flow_next::quit_prompt && quit_prompt()) {
+#if VK_BUILD == VK_BUILD_EGA
             gfx_shutdown();
+#else
+            // The executable's own flag decides, whichever program reads it.
+            if (img_get(P_herc_flag) != 0)
+                gfx_herc_shutdown();
+            else
+                gfx_shutdown();
+#endif
             timer_restore();
             return 0;
         }

@@ -5,7 +5,6 @@
 #include "flow.h"
 
 #include "build.h"
-#include "gfx.h"
 #include "gfx_draw.h"
 #include "input.h"
 #include "place.h"

@@ -58,19 +58,3 @@ farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t planes)
         seg_wr16(VK_LOAD_SEG, uint16_t(desc + 24 + 2 * y), uint16_t(PIC_DATA + y * width));
     return far_make(VK_LOAD_SEG, desc);
 }
-
-farptr gfx_buffer_picture(farptr desc)
-{
-    const uint16_t seg = far_seg(desc), off = far_off(desc);
-    return far_make(seg_rd16(seg, uint16_t(off + 2 * GW_PLANE0)), seg_rd16(seg, uint16_t(off + 2 * GW_HEADER)));
-}
-
-void gfx_free_buffer(farptr desc)
-{
-    const uint16_t seg = far_seg(desc), off = far_off(desc);
-    const uint16_t plane0 = seg_rd16(seg, uint16_t(off + 2 * GW_PLANE0));
-    const uint16_t header = seg_rd16(seg, uint16_t(off + 2 * GW_HEADER));
-    const uint16_t rows = seg_rd16(plane0, uint16_t(header + PIC_H));
-    img_set(P_buffer_pool_top, uint16_t(img_get(P_buffer_pool_top) - 24 - 2 * rows));
-    buf_free(plane0);
-}

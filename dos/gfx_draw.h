@@ -1,5 +1,6 @@
 #pragma once
 
+#include "build.h"
 #include "mem.h"
 
 #include <cstdint>
@@ -36,6 +37,15 @@ void gfx_fill_row(int16_t x, int16_t y, int16_t w, uint8_t colour);
 void draw_rect_outline(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour);
 void gfx_clear_screen(uint8_t colour);
 void gfx_clear_clip(uint8_t colour);
+#if VK_BUILD != VK_BUILD_EGA
+// The 2-bit builds' two-byte patterns: one byte for even rows, the other
+// for odd rows (a plain colour is its byte doubled). The rectangle fill
+// takes the high byte on even rows, the clears the low byte.
+void gfx_fill_rect_pat(int16_t x, int16_t y, int16_t w, int16_t rows, uint16_t pattern);
+void gfx_fill_row_pat(int16_t x, int16_t y, int16_t w, uint16_t pattern);
+void gfx_clear_screen_pat(uint16_t pattern);
+void gfx_clear_clip_pat(uint16_t pattern);
+#endif
 // Clipped, both end points included.
 void gfx_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour);
 

@@ -3,9 +3,8 @@
 // buffer each plane gets its colour bit directly.
 
 #include "gfx_internal.h"
+#include "gfx_line.h"
 
-#include <algorithm>
-#include <cstdlib>
 
 // A byte of plane k of a buffer gets colour bit c in the mask's pixels.
 static void buffer_paint(uint16_t seg, int k, uint16_t off, uint8_t mask, bool c)
@@ -54,19 +53,6 @@ void gfx_fill_rect(int16_t x, int16_t y, int16_t w, int16_t rows, uint8_t colour
             for (int b = b0; b <= b1; ++b)
                 buffer_paint(seg, k, uint16_t(r + b), mask_at(b), c);
         }
-}
-
-void gfx_fill_row(int16_t x, int16_t y, int16_t w, uint8_t colour) { gfx_fill_rect(x, y, w, 1, colour); }
-
-void draw_rect_outline(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour)
-{
-    if (x1 < x0 || y1 < y0)
-        return;
-    const int16_t w = int16_t(x1 - x0 + 1), h = int16_t(y1 - y0 + 1);
-    gfx_fill_row(x0, y0, w, colour);
-    gfx_fill_row(x0, y1, w, colour);
-    gfx_fill_rect(x0, y0, 1, h, colour);
-    gfx_fill_rect(x1, y0, 1, h, colour);
 }
 
 void gfx_clear_screen(uint8_t colour)
@@ -129,76 +115,39 @@ static void plot(const gfx_target& t, int x, int y, uint8_t colour)
             buffer_paint(t.plane_seg[k], k, off, bit, true);
 }
 
-void gfx_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour)
-{
-    const gfx_target t = gfx_current();
-    const int cx0 = 8 * t.clip_x0, cx1 = 8 * t.clip_x1 - 1, cy0 = t.clip_y0, cy1 = t.clip_y1 - 1;
-    if (y0 == y1) {
-        if (y0 < cy0 || y0 > cy1)
+namespace {
+
+// The EGA build's line pixels: spans through the fills, points in write
+// mode 2 ORed through the bit mask on the screen.
+struct ega_line_ops {
+    gfx_target t;
+    uint8_t colour;
+    void span_h(int x, int y, int n) { gfx_fill_row(int16_t(x), int16_t(y), int16_t(n), colour); }
+    void span_v(int x, int y, int n) { gfx_fill_rect(int16_t(x), int16_t(y), 1, int16_t(n), colour); }
+    void begin()
+    {
+        if (!gfx_is_screen(t))
             return;
-        const int a = std::max<int>(std::min(x0, x1), cx0), b = std::min<int>(std::max(x0, x1), cx1);
-        if (a <= b)
-            gfx_fill_row(int16_t(a), y0, int16_t(b - a + 1), colour);
-        return;
-    }
-    if (x0 == x1) {
-        if (x0 < cx0 || x0 > cx1)
-            return;
-        const int a = std::max<int>(std::min(y0, y1), cy0), b = std::min<int>(std::max(y0, y1), cy1);
-        if (a <= b)
-            gfx_fill_rect(x0, int16_t(a), 1, int16_t(b - a + 1), colour);
-        return;
-    }
-
-    const int nx = std::abs(x1 - x0) + 1, ny = std::abs(y1 - y0) + 1;
-    const bool y_major = ny > nx;
-    // Start from the upper (y-major) or left (x-major) end point.
-    const bool swap = y_major ? y1 < y0 : x1 < x0;
-    int x = swap ? x1 : x0, y = swap ? y1 : y0;
-    const int ex = swap ? x0 : x1, ey = swap ? y0 : y1;
-    const int points = std::max(nx, ny), minor_count = std::min(nx, ny);
-    const bool diagonal = nx == ny;
-    const uint32_t step = std::min<uint32_t>(uint32_t(minor_count) * 65536 / uint32_t(points), 0xFFFF);
-    const int minor_dir = y_major ? (ex > x ? 1 : -1) : (ey > y ? 1 : -1);
-
-    auto inside = [&](int px, int py) { return px >= cx0 && px <= cx1 && py >= cy0 && py <= cy1; };
-    // Before the clip: out sideways, or not yet reached along the major axis.
-    auto before = [&](int px, int py) {
-        return y_major ? (px < cx0 || px > cx1 || py < cy0) : (py < cy0 || py > cy1 || px < cx0);
-    };
-    uint16_t f = 0;
-    auto advance = [&] {
-        const uint32_t sum = uint32_t(f) + step;
-        f = uint16_t(sum);
-        const bool move = diagonal || sum > 0xFFFF;
-        if (y_major) {
-            ++y;
-            if (move)
-                x += minor_dir;
-        } else {
-            ++x;
-            if (move)
-                y += minor_dir;
-        }
-    };
-
-    int i = 0;
-    for (; i < points && before(x, y); ++i)
-        advance();
-    if (i == points || !inside(x, y))
-        return;
-    if (gfx_is_screen(t)) {
         ega.mode = 2;
         ega.rotate_function = EGA_OR;
         ega.map_mask = 15;
     }
-    for (; i < points && inside(x, y); ++i) {
-        plot(t, x, y, colour);
-        advance();
-    }
-    if (gfx_is_screen(t)) {
+    void point(int x, int y) { plot(t, x, y, colour); }
+    void end()
+    {
+        if (!gfx_is_screen(t))
+            return;
         ega.rotate_function = EGA_REPLACE;
         ega.mode = 0;
         ega.bit_mask = 0xFF;
     }
+};
+
+}  // namespace
+
+void gfx_draw_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t colour)
+{
+    ega_line_ops ops{gfx_current(), colour};
+    const gfx_target& t = ops.t;
+    gfx_line_walk(x0, y0, x1, y1, {8 * t.clip_x0, 8 * t.clip_x1 - 1, t.clip_y0, t.clip_y1 - 1}, ops);
 }

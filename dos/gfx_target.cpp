@@ -1,7 +1,9 @@
-// The current drawing target: selecting a descriptor, clipping, and the
-// one-level save of the target state.
+// The current drawing target: selecting a descriptor, clipping, the
+// one-level save of the target state, and what every build does alike with
+// a buffer's descriptor.
 
-#include "gfx_internal.h"
+#include "gfx_common.h"
+#include "res.h"
 
 void gfx_select_target(farptr desc)
 {
@@ -36,4 +38,20 @@ void gfx_target_restore()
 {
     for (int i = 0; i < SAVED_BYTES; ++i)
         mem_wr8(img_addr(P_target_state) + i, img_get(P_target_save_area, i));
+}
+
+farptr gfx_buffer_picture(farptr desc)
+{
+    const uint16_t seg = far_seg(desc), off = far_off(desc);
+    return far_make(seg_rd16(seg, uint16_t(off + 2 * GW_PLANE0)), seg_rd16(seg, uint16_t(off + 2 * GW_HEADER)));
+}
+
+void gfx_free_buffer(farptr desc)
+{
+    const uint16_t seg = far_seg(desc), off = far_off(desc);
+    const uint16_t plane0 = seg_rd16(seg, uint16_t(off + 2 * GW_PLANE0));
+    const uint16_t header = seg_rd16(seg, uint16_t(off + 2 * GW_HEADER));
+    const uint16_t rows = seg_rd16(plane0, uint16_t(header + PIC_H));
+    img_set(P_buffer_pool_top, uint16_t(img_get(P_buffer_pool_top) - 24 - 2 * rows));
+    buf_free(plane0);
 }

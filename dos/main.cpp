@@ -6,6 +6,9 @@
 #include "host.h"
 #include "keybind.h"
 #include "mem.h"
+#if VK_BUILD == VK_BUILD_HERC
+#include "cga.h"
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -84,6 +87,12 @@ int main_run(int argc, char** argv)
                 std::fprintf(stderr, "bad --keys list: %s\n", v);
                 return 2;
             }
+#if VK_BUILD == VK_BUILD_HERC
+        } else if (std::strcmp(arg, "--monitor") == 0) {
+            const char* v = value();
+            if (v == nullptr || !gfx_set_monitor(v))
+                return usage(program);
+#endif
         } else {
             return usage(program);
         }

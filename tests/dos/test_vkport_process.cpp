@@ -1,5 +1,6 @@
-// Runs the real vkport program headless and checks what it prints and how
-// it ends.
+// Runs the real DOS program of this build headless and checks what it
+// prints and how it ends.
+#include "build.h"
 #include "exe_builder.h"
 #include "flow_data.h"
 #include "game_folder.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +30,10 @@ extern char** environ;
 
 namespace {
 
-constexpr char program_path[] = VK_BIN_DIR "/vkport";
+constexpr char program_path[] = VK_PROGRAM;
 // Not the file's name, so the usage text shows it comes from argv[0].
 constexpr char invocation[] = "vkport-under-test";
+const std::string exe = vk_build.exe_name;
 constexpr int time_limit_ms = 10000;
 
 struct run_result {
@@ -158,13 +161,22 @@ std::string usage_text()
 {
     return std::string("usage: ") + invocation +
            " [--game-dir DIR] [--scale N] [--frame-rate FPS] [--bios-keys] [--keys NAME=CODE,...]\n"
-           "          [--check]\n";
+           "          [--check]" + vk_build.usage_suffix + "\n";
 }
 
 std::string check_line()
 {
-    return "VKEGA.EXE ok (EGA): image " + std::to_string(game_image_size()) +
-           " bytes at 1000:0000, DGROUP 1C9A\n";
+    char dgroup[8];
+    std::snprintf(dgroup, sizeof dgroup, "%04X", vk_build.dgroup);
+    return exe + " ok (" + vk_build.check_label + "): image " + std::to_string(game_image_size()) +
+           " bytes at 1000:0000, DGROUP " + dgroup + "\n";
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 struct process_case {
@@ -176,14 +188,14 @@ struct process_case {
 
 void PrintTo(const process_case& c, std::ostream* os) { *os << c.name; }
 
-// The working folder holds Good/VKEGA.EXE, Bad/VKEGA.EXE (not the expected
-// build) and Lower/vkega.exe, but no Game folder.
+// The working folder holds Good/, Bad/ (not the expected build) and Lower/
+// (the name in lower case) with the build's executable, but no Game folder.
 const process_case process_cases[] = {
-    {"no_arguments", {}, 1, "", "cannot read Game/VKEGA.EXE: No such file or directory\n"},
+    {"no_arguments", {}, 1, "", "cannot read Game/" + exe + ": No such file or directory\n"},
     {"check_good", {"--check", "--game-dir", "Good"}, 0, check_line(), ""},
     {"check_last_folder_wins", {"--game-dir", "Bad", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
     {"check_bad", {"--check", "--game-dir", "Bad"}, 1, "",
-     "Bad/VKEGA.EXE is not the expected VKEGA.EXE (EGA build of Velkaromba 1987)\n"},
+     "Bad/" + exe + " is not the expected " + vk_build.identity_build_text + "\n"},
     {"check_lower_case_name", {"--game-dir", "Lower", "--check"}, 0, check_line(), ""},
     {"empty_key_list", {"--keys", "", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
     {"huge_numbers",
@@ -198,6 +210,14 @@ const process_case process_cases[] = {
      "bad --keys list: nosuch=1\n"},
     {"bad_list_after_good_list", {"--keys", "accelerate=0x48", "--keys", "brake"}, 2, "",
      "bad --keys list: brake\n"},
+#if VK_BUILD == VK_BUILD_HERC
+    {"monitor_any_case", {"--monitor", "AMBER", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
+    {"monitor_unknown", {"--monitor", "blue", "--check", "--game-dir", "Good"}, 2, "", usage_text()},
+    {"monitor_prefix", {"--monitor", "amb", "--check", "--game-dir", "Good"}, 2, "", usage_text()},
+    {"monitor_without_name", {"--check", "--game-dir", "Good", "--monitor"}, 2, "", usage_text()},
+#else
+    {"monitor_is_not_an_option", {"--monitor", "green", "--check", "--game-dir", "Good"}, 2, "", usage_text()},
+#endif
 };
 
 class VkportProcess : public ::testing::TestWithParam<process_case> {
@@ -208,8 +228,8 @@ protected:
         write_game_folder(folder->path() + "/Good");
         bytes image = make_game_image(game_image_size());
         image[identity_image_offset(vk_identity[0])] ^= 0x20;
-        folder->write("Bad/VKEGA.EXE", make_exepack(image, make_game_relocs(image.size())).data);
-        folder->write("Lower/vkega.exe", read_file(folder->path() + "/Good/VKEGA.EXE"));
+        folder->write("Bad/" + exe, make_exepack(image, make_game_relocs(image.size())).data);
+        folder->write("Lower/" + lower(exe), read_file(folder->path() + "/Good/" + exe));
     }
     static void TearDownTestSuite() { folder.reset(); }
     static inline std::unique_ptr<TempDir> folder;
@@ -249,6 +269,10 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
     } cases[] = {
         {"CARS.TXT", "fatal: CARS.TXT open error\n"},
         {fixture_flow_data().first_archive, "fatal: no arc " + fixture_flow_data().first_archive + "\n"},
+#if VK_BUILD != VK_BUILD_EGA
+        {fixture_flow_data().near_data, "fatal: no near " + fixture_flow_data().near_data + "\n"},
+        {fixture_flow_data().intro_archive_1, "fatal: no cmp " + fixture_flow_data().intro_archive_1 + "\n"},
+#endif
     };
     for (const auto& c : cases) {
         TempDir folder;
@@ -272,7 +296,8 @@ TEST(VkportXvfb, EscapeThenYQuits)
     // The keys wait for the window, then leave the intro and the prompt
     // time to come up; every step is bounded, so a lost key cannot hang.
     const std::string script = std::string("timeout 9 ") + program_path + " --scale 1 & pid=$!\n"
-                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' >/dev/null\n"
+                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(" +
+                               vk_build.check_label + "\\)' >/dev/null\n"
                                "sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
                                "wait $pid\n";
     std::vector<std::string> env;
