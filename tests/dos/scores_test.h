@@ -34,6 +34,18 @@ struct score_arrays {
     std::string car(int i) const { return std::string(cars[i], SCORE_FIELD); }
 };
 
+// The text of a game file found as the game finds it (any case), or
+// "(none)".
+inline std::string game_file_text(const std::string& name)
+{
+    char* path = host_game_path(name.c_str(), false);
+    if (path == nullptr)
+        return "(none)";
+    const bytes b = read_file(path);
+    host_free(path);
+    return std::string(b.begin(), b.end());
+}
+
 // A field as the table holds it after loading: padded with blanks.
 inline std::string padded(const std::string& s) { return (s + std::string(SCORE_FIELD, ' ')).substr(0, SCORE_FIELD); }
 // A field as made in memory: the characters, then NULs.

@@ -23,15 +23,7 @@ protected:
     {
         dir.write(fixture_flow_data().scores_load_name, score_file(rows));
     }
-    std::string table_text() const
-    {
-        char* path = host_game_path(fixture_flow_data().scores_load_name.c_str(), false);
-        if (path == nullptr)
-            return "(none)";
-        const bytes b = read_file(path);
-        host_free(path);
-        return std::string(b.begin(), b.end());
-    }
+    static std::string table_text() { return game_file_text(fixture_flow_data().scores_load_name); }
     static std::string car(int i) { return fixture_flow_data().cars[size_t(i)]; }
 };
 

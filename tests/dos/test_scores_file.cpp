@@ -35,15 +35,7 @@ protected:
     void write_table(const std::string& text) const { dir.write(fixture_flow_data().scores_load_name, text); }
     // The file saved: under the save name, or the file of another case
     // that it replaced.
-    std::string saved_text() const
-    {
-        char* path = host_game_path(fixture_flow_data().scores_save_name.c_str(), false);
-        if (path == nullptr)
-            return "(not saved)";
-        const bytes b = read_file(path);
-        host_free(path);
-        return std::string(b.begin(), b.end());
-    }
+    static std::string saved_text() { return game_file_text(fixture_flow_data().scores_save_name); }
     void expect_blank(const score_arrays& t, int from) const
     {
         for (int i = from; i < SCORE_ENTRIES; i++) {
