@@ -41,6 +41,9 @@ struct vk_build_cfg {
     uint16_t stage_extra_reserve_1, stage_extra_reserve_2;  // 0: no such archive
     vk_clip road_clip;
     vk_clip mirror_clip;
+    uint8_t scores_title;            // the table's title colour
+    uint16_t scores_reserve;         // the name entry's and the table's archives
+    uint8_t credits_head, credits_head_back;
 };
 
 inline constexpr uint16_t VK_LOAD_SEG = 0x1000;
@@ -51,6 +54,7 @@ inline constexpr vk_build_cfg vk_build = {
     "Velkaromba (EGA)", "", 320, 200, 0x10005A7Cu, 204, 8, ".pes", 9937, false,
     40, 200, 15, 15, 1, 2000, 4250, 7812, 6062, 4000,
     {0, 40, 19, 111}, {30, 40, 27, 44},
+    12, 2000, 15, 1,
 };
 #elif VK_BUILD == VK_BUILD_CGA || VK_BUILD == VK_BUILD_HERC
 inline constexpr vk_build_cfg vk_build = {
@@ -69,6 +73,7 @@ inline constexpr vk_build_cfg vk_build = {
     0x10005750u, -1, 4, ".cmp", 5437, true,
     80, 200, 3, 2, 1, 1000, 2312, 2312, 0, 0,
     {0, 80, 19, 111}, {60, 80, 27, 44},
+    1, 1000, 2, 1,
 };
 #else
 #error "unknown VK_BUILD"

@@ -15,27 +15,20 @@
 #include "input.h"
 #include "place.h"
 #include "res.h"
+#include "scores.h"
 #include "textfile.h"
 #include "timer.h"
 
 #include <cstring>
 #include <string>
 
-// ---- screens still to come -------------------------------------------------
-// The high-score table, car selection and the game are not part of the
-// program yet. Until they are, each one here answers as the real screen
-// does when the player leaves it at once: the table passes on (0), the
-// selection keeps the car the cycle has (0), and the game ends as an
-// aborted one (1), which takes the cycle back to the intro.
-static int high_scores(int32_t /*points*/) { return 0; }
-static int car_select() { return 0; }
-static int run_game() { return 1; }
+// ---- the game still to come -------------------------------------------------
+// The stage loop is not part of the program yet. Until it is, the game
+// answers as one that ran to its end without a point, which takes the
+// cycle on to the high-score table and the play-again menu.
+static int run_game() { return 0; }
 // -----------------------------------------------------------------------------
 
-static constexpr int KEY_ESC = 1;  // menu_key's result for Esc
-static constexpr int KEY_ENTER = 13;
-static constexpr int KEY_UP = 0x4800;
-static constexpr int KEY_DOWN = 0x5000;
 static constexpr uint16_t MENU_TIMEOUT = 12000;
 static constexpr uint16_t NO_CAR = 0xFFFF;
 

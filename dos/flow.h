@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mem.h"
+#include "textfile.h"
 
 #include <cstdint>
 
@@ -24,10 +25,34 @@ int intro_tovarine();
 int intro_velkaromba_car();
 int intro_velkaromba_logo();
 
+// Key results the menus act on (menu_key gives 1 for Esc, -1 when its
+// deadline passed).
+inline constexpr int KEY_ESC = 1;
+inline constexpr int KEY_ENTER = 13;
+inline constexpr int KEY_UP = 0x4800;
+inline constexpr int KEY_DOWN = 0x5000;
+
 // 0 same car, 1 new car, -1 Esc; a time-out makes the next game a demo.
 int play_again_menu();
 // Asks whether to quit; true when the player answered Y.
 bool quit_prompt();
+
+// The showroom: 0 a car was chosen, 1 Esc, -1 the choice timed out (a car
+// was taken for the player, or the demo's car was picked); selected_car
+// holds the car unless Esc. In attract mode (demo_flag) it leafs through a
+// few cars by itself; a key ends attract mode and is acted on.
+int car_select();
+// Shows car n of CARS.TXT in the top 88 rows: direction 0 draws it, 1
+// slides the old car down and the new one in from the top, -1 the other
+// way round.
+void show_car(int car, int direction);
+// The shown car drives out of the showroom as its ".ss" script says.
+void showroom_drive_away(int car);
+// The next line without its last character (its newline); null at the end
+// of the text.
+char* read_line_strip(char* text, int size, flow_text* reader);
+// The credits, until a key or their time-out: menu_key's result.
+int credits_show();
 
 // The car names of CARS.TXT into car_name_pool, their offsets into
 // car_name_table, their number into car_name_count.

@@ -66,6 +66,8 @@ farptr res_find(farptr archive, uint32_t key);
 // The same for a key in the program's own memory (a name read from a game
 // text file), padded in the caller's buffer, which holds at least four bytes.
 farptr res_find(farptr archive, char* key);
+// The same without the fatal path: 0 when the archive has no such entry.
+farptr res_lookup(farptr archive, char* key);
 // Looks up every four-character name of the list at names (up to one whose
 // first character is NUL) and stores the far pointers at segment:offset + 4i.
 void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset);

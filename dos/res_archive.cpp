@@ -85,21 +85,22 @@ void archive_settle(uint32_t name, uint16_t segment, uint32_t length)
     archive_relocate(segment, 0);
 }
 
-// The lookup itself, over a key already padded to four characters.
-static farptr find_key(farptr archive, const char k[4])
+// The lookup itself, over a key already padded to four characters: the
+// entry's far pointer, or 0 with *last at the key character compared last.
+static farptr find_entry(farptr archive, const char k[4], int* last)
 {
     const uint16_t seg = far_seg(archive);
     const uint16_t off = far_off(archive);
     const uint32_t n = mem_rd16(seg_at(seg, off + 4u));
-    int last = 0;
+    *last = 0;
     for (uint32_t e = 0; e < n; e++) {
         const uint32_t names = off + 6u + 4 * e;
         bool match = true;
-        for (last = 0; last < 4; last++) {
-            const char a = char(mem[seg_at(seg, names + last)]);
-            if (a == k[last])
+        for (*last = 0; *last < 4; ++*last) {
+            const char a = char(mem[seg_at(seg, names + *last)]);
+            if (a == k[*last])
                 continue;
-            match = a == '\0' && k[last] == ' ';
+            match = a == '\0' && k[*last] == ' ';
             break;
         }
         if (match) {
@@ -107,9 +108,28 @@ static farptr find_key(farptr archive, const char k[4])
             return far_make(mem_rd16(seg_at(seg, entry + 2)), mem_rd16(seg_at(seg, entry)));
         }
     }
+    return 0;
+}
+
+static farptr find_key(farptr archive, const char k[4])
+{
+    int last;
+    if (const farptr p = find_entry(archive, k, &last))
+        return p;
     const std::string shown(k, 4);
     fatal(img_addr(P_msg_resource_missing),
           {shown.c_str(), uint8_t(k[0]), uint8_t(k[std::min(last, 3)])});
+}
+
+// Pads a key of the program's own memory to four characters in place.
+static void pad_key(char* key)
+{
+    bool padding = false;
+    for (int i = 0; i < 4; i++) {
+        padding = padding || key[i] == '\0';
+        if (padding)
+            key[i] = ' ';
+    }
 }
 
 farptr res_find(farptr archive, uint32_t key)
@@ -127,13 +147,15 @@ farptr res_find(farptr archive, uint32_t key)
 
 farptr res_find(farptr archive, char* key)
 {
-    bool padding = false;
-    for (int i = 0; i < 4; i++) {
-        padding = padding || key[i] == '\0';
-        if (padding)
-            key[i] = ' ';
-    }
+    pad_key(key);
     return find_key(archive, key);
+}
+
+farptr res_lookup(farptr archive, char* key)
+{
+    pad_key(key);
+    int last;
+    return find_entry(archive, key, &last);
 }
 
 void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset)

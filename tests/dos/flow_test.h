@@ -52,6 +52,20 @@ protected:
     {
         at(tick, [scancode, mods] { plat_test_key(scancode, mods); });
     }
+    // Runs fn on the first tick from the next one on at which cond holds.
+    void when(std::function<bool()> cond, std::function<void()> fn)
+    {
+        at(ticks + 1, [this, cond, fn] {
+            if (cond())
+                fn();
+            else
+                when(cond, fn);
+        });
+    }
+    void press_when(std::function<bool()> cond, int scancode)
+    {
+        when(std::move(cond), [scancode] { plat_test_key(scancode, 0); });
+    }
     // The linear address of a data-segment offset kept by the game.
     static uint32_t ds(uint16_t off) { return img_ds(off); }
 

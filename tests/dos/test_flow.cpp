@@ -281,37 +281,81 @@ TEST_F(FlowTest, AnotherAnswerRestartsTheIntro)
     EXPECT_EQ(ticks, 40);
 }
 
-TEST_F(FlowTest, AKeyInTheIntroGoesOnAndComesBackToIt)
+// What shows on the way, each drawn in its own colours.
+bool table_shown()
 {
-    // Not Esc: on to car selection and the game, which for now lead back
-    // to the intro, where y is only a key.
-    press_at(5, SDL_SCANCODE_A);
-    press_at(50, SDL_SCANCODE_Y);
-    press_at(100, SDL_SCANCODE_ESCAPE);
-    press_at(110, SDL_SCANCODE_Y);
-    EXPECT_EQ(game_main(), 0);
-    EXPECT_EQ(ticks, 110);
+    const std::string& title = fixture_flow_data().scores_title;
+    return text_foreground(title.size(), 0) == 12 && text_background(title.size(), 0) == 0;
 }
 
-TEST_F(FlowTest, AnIntroPlayedOutStartsOver)
+bool menu_shown()
 {
-    // Each start of the intro loads the publisher's archive again (from
-    // the cache); an intro plays out in about 2500 ticks.
-    int intros = 0;
-    farptr first = 0, was = 0;
-    for (int t = 1; t < 6000; t++)
-        at(t, [&] {
-            const farptr now = img_get(P_intro_archive);
-            if (first == 0)
-                first = now;
-            if (now == first && was != now)
-                intros++;
-            was = now;
+    const std::string& line = fixture_flow_data().menu_line_1;
+    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == 15;
+}
+
+bool quit_prompt_shown()
+{
+    const std::string& text = fixture_flow_data().quit_prompt;
+    return text_foreground(text.size(), 100) == 15 && text_background(text.size(), 100) == 1;
+}
+
+bool credits_shown()
+{
+    const std::string& text = fixture_flow_data().credits[0];
+    return text_foreground(text.size(), 0) == 15 && text_background(text.size(), 0) == 1;
+}
+
+TEST_F(FlowTest, AKeyInTheIntroLeadsThroughTheShowroomAndTheTableToTheMenu)
+{
+    // The intro ends on a key, the showroom takes the first car, the game
+    // (not built yet) ends without a point, the table passes on a key,
+    // and the play-again menu asks. Each step is looked for once the one
+    // before it has come.
+    press_at(5, SDL_SCANCODE_A);
+    press_at(40, SDL_SCANCODE_RETURN);
+    int table_at = 0;
+    when(table_shown, [&] {
+        table_at = ticks;
+        plat_test_key(SDL_SCANCODE_SPACE, 0);
+        when(menu_shown, [&] {
+            plat_test_key(SDL_SCANCODE_ESCAPE, 0);
+            press_when(quit_prompt_shown, SDL_SCANCODE_Y);
         });
-    press_at(6000, SDL_SCANCODE_ESCAPE);
-    press_at(6010, SDL_SCANCODE_Y);
+    });
     EXPECT_EQ(game_main(), 0);
-    EXPECT_EQ(intros, 3);
+    EXPECT_GT(table_at, 40);
+    EXPECT_EQ(img_get(P_selected_car), 0);
+    EXPECT_EQ(img_get(P_car_by_timeout), 0);
+    EXPECT_EQ(img_get(P_demo_flag), 0);
+}
+
+TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
+{
+    // An intro plays out in about 2500 ticks; the table after it is the
+    // demo's, and when it times out the credits follow, then the showroom
+    // in attract mode, where Esc leads to the quit prompt.
+    int table_at = 0, credits_at = 0, showroom_at = 0;
+    bool demo_text = false, attract = false;
+    when(table_shown, [&] {
+        table_at = ticks;
+        demo_text = text_foreground(fixture_flow_data().scores_demo.size(), 190) == 15;
+        when(credits_shown, [&] {
+            credits_at = ticks;
+            when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == "TESTAROSSAsb.pes"; }, [&] {
+                showroom_at = ticks;
+                attract = img_get(P_demo_flag) == 1;
+                plat_test_key(SDL_SCANCODE_ESCAPE, 0);
+                press_when(quit_prompt_shown, SDL_SCANCODE_Y);
+            });
+        });
+    });
+    EXPECT_EQ(game_main(), 0);
+    EXPECT_GT(table_at, 2000);
+    EXPECT_TRUE(demo_text);
+    EXPECT_EQ(credits_at, table_at + 2000);
+    EXPECT_EQ(showroom_at, credits_at + 1000);
+    EXPECT_TRUE(attract);
 }
 
 }  // namespace

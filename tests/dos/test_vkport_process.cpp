@@ -6,6 +6,9 @@
 #include "game_folder.h"
 #include "identity.h"
 #include "run_command.h"
+#if VK_BUILD == VK_BUILD_EGA
+#include "score_table.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,7 @@ constexpr char program_path[] = VK_PROGRAM;
 // Not the file's name, so the usage text shows it comes from argv[0].
 constexpr char invocation[] = "vkport-under-test";
 const std::string exe = vk_build.exe_name;
-constexpr int time_limit_ms = 10000;
+constexpr int default_time_limit_ms = 10000;
 
 struct run_result {
     int status = -1;  // exit status, or -1 when it did not exit normally
@@ -72,7 +75,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 // Reads both pipes to their end, killing the program when it overruns the
 // time limit. With interrupt_ms set, the program gets SIGINT after that
 // long, which SDL turns into the window's quit event.
-void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms)
+void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms, int time_limit_ms)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(time_limit_ms);
@@ -118,7 +121,8 @@ void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms)
 // Runs program (argv[0] is the invocation name) in cwd with the given
 // environment.
 run_result run_program(const char* program, std::vector<std::string> args, std::vector<std::string> env,
-                       const std::string& cwd, int interrupt_ms = -1)
+                       const std::string& cwd, int interrupt_ms = -1,
+                       int time_limit_ms = default_time_limit_ms)
 {
     run_result r;
     int out[2], err[2];
@@ -140,7 +144,7 @@ run_result run_program(const char* program, std::vector<std::string> args, std::
     close(out[1]);
     close(err[1]);
     if (failed == 0)
-        collect(pid, out[0], err[0], r, interrupt_ms);
+        collect(pid, out[0], err[0], r, interrupt_ms, time_limit_ms);
     else
         ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(failed);
     close(out[0]);
@@ -285,6 +289,25 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
     }
 }
 
+// Runs a shell script under a virtual X server, with this process's
+// environment less its display and drivers.
+run_result run_under_xvfb(const std::string& script, const std::string& cwd,
+                          int time_limit_ms = default_time_limit_ms)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string v = *e;
+        if (v.rfind("SDL_VIDEO_DRIVER=", 0) != 0 && v.rfind("SDL_AUDIO_DRIVER=", 0) != 0 &&
+            v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("SDL_AUDIO_DRIVER=dummy");
+    // The X11 client libraries keep allocations past SDL_Quit; the headless
+    // runs check the program's own.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, -1, time_limit_ms);
+}
+
 // A real window under a virtual X server: Esc ends the intro, and y at the
 // quit prompt ends the program with status 0.
 TEST(VkportXvfb, EscapeThenYQuits)
@@ -300,20 +323,39 @@ TEST(VkportXvfb, EscapeThenYQuits)
                                vk_build.check_label + "\\)' >/dev/null\n"
                                "sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
                                "wait $pid\n";
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        const std::string v = *e;
-        if (v.rfind("SDL_VIDEO_DRIVER=", 0) != 0 && v.rfind("SDL_AUDIO_DRIVER=", 0) != 0 &&
-            v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0)
-            env.push_back(v);
-    }
-    env.push_back("SDL_AUDIO_DRIVER=dummy");
-    // The X11 client libraries keep allocations past SDL_Quit; the headless
-    // runs check the program's own.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    run_result r = run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, folder.path());
+    run_result r = run_under_xvfb(script, folder.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+#if VK_BUILD == VK_BUILD_EGA
+// The whole way round in a real window: a key ends the intro, Enter takes
+// the first car, the game (not built yet) ends without a point, which a
+// table of negative entries lets in; the name key typed is saved, the table
+// passes on Space, and Esc in the play-again menu leads to the prompt.
+TEST(VkportXvfb, FromTheIntroThroughTheShowroomAndTheTable)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir folder;
+    write_game_folder(folder.path() + "/Game");
+    const flow_data& d = fixture_flow_data();
+    std::vector<score_row> rows;
+    for (int i = 0; i < 8; i++)
+        rows.push_back({"OLD" + std::to_string(i), d.cars[1], -5 - i});
+    folder.write("Game/" + d.scores_load_name, score_file(rows));
+    const std::string script = std::string("timeout 40 ") + program_path + " --scale 1 & pid=$!\n"
+                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' >/dev/null\n"
+                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 8\n"
+                               "xdotool key z; sleep 1; xdotool key Return; sleep 2\n"
+                               "xdotool key space; sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
+                               "wait $pid\n";
+    run_result r = run_under_xvfb(script, folder.path(), 45000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const bytes saved = read_file(folder.path() + "/Game/" + d.scores_load_name);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).substr(0, score_pair({"z", d.cars[0], 0}, 0).size()),
+              score_pair({"z", d.cars[0], 0}, 0));
+}
+#endif
 
 }  // namespace

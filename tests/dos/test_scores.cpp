@@ -1,0 +1,221 @@
+// The high-score screens on the virtual clock: who gets a place, the name
+// entry, the table with its car pictures, and the credits after it.
+
+#include "scores_test.h"
+
+#include "dosfmt.h"
+#include "input.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+constexpr uint8_t SND_ONESHOT = 1;
+
+class ScoreScreens : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        flow_start();
+    }
+    void write_table(const std::vector<score_row>& rows) const
+    {
+        dir.write(fixture_flow_data().scores_load_name, score_file(rows));
+    }
+    static std::string table_text() { return game_file_text(fixture_flow_data().scores_load_name); }
+    static std::string car(int i) { return fixture_flow_data().cars[size_t(i)]; }
+};
+
+const std::vector<score_row> full = {
+    {"ANNA", "F40", 900}, {"BEN", "959", 850}, {"CLEO", "XJ220", 800}, {"DAN", "F40", 700},
+    {"EVA", "DIABLO", 600}, {"FINN", "959", 500}, {"GUS", "COUNTACH", 400}, {"HEDY", "F40", 300},
+};
+
+bool title_shown()
+{
+    const std::string& t = fixture_flow_data().scores_title;
+    return text_foreground(t.size(), 0) == 12 && text_background(t.size(), 0) == 0;
+}
+
+TEST_F(ScoreScreens, NoPointsOnABlankTableOnlyShowIt)
+{
+    bool shown = false;
+    at(20, [&] { shown = title_shown(); });
+    press_at(25, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(high_scores(0), ' ');
+    EXPECT_EQ(ticks, 25);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(table_text(), "(none)") << "nothing to save";
+}
+
+TEST_F(ScoreScreens, PointsEqualToTheLastEntryGetNoPlace)
+{
+    write_table(full);
+    press_at(10, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(high_scores(300), ' ');
+    EXPECT_EQ(ticks, 10);
+    EXPECT_EQ(table_text(), score_file(full));
+}
+
+TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
+{
+    write_table(full);
+    img_set(P_selected_car, 2);
+    img_set(P_score, 800);
+    int picture = -1, text_fg = -1, frame = -1;
+    uint8_t sound = 0;
+    at(5, [&] {
+        picture = gfx_screen_pixel(104, 60);  // the car's picture at its own place
+        text_fg = text_foreground(fixture_flow_data().name_entry_texts[0].size(), 150);
+        frame = gfx_screen_pixel(172, 175);
+        sound = img_get(P_snd_flags);
+    });
+    for (int i = 0; const int sc : {SDL_SCANCODE_Z, SDL_SCANCODE_E, SDL_SCANCODE_D})
+        press_at(10 + 5 * i++, sc, SDL_KMOD_LSHIFT);
+    press_at(30, SDL_SCANCODE_RETURN);
+    press_at(60, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(high_scores(800), ' ');
+    EXPECT_EQ(picture, 1 + 2);
+    EXPECT_EQ(text_fg, 3);
+    EXPECT_EQ(frame, 15);
+    EXPECT_EQ(sound & SND_ONESHOT, SND_ONESHOT);
+    EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0);
+
+    // Equal to CLEO's points: below her, DAN and the rest one down, HEDY gone.
+    std::vector<score_row> expect;
+    for (const score_row& r : full)
+        expect.push_back({padded(r.name), padded(r.car), r.points});
+    expect.insert(expect.begin() + 3, {"ZED", "959", 800});
+    expect.pop_back();
+    EXPECT_EQ(table_text(), score_file(expect));
+    // The picture's lookup padded its own copy of the name, not the list.
+    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 2))), "959");
+    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 3))), "F40");
+    EXPECT_EQ(text_foreground(std::string("Your Score : 800").size(), 190), 15);
+}
+
+TEST_F(ScoreScreens, TheInsertedEntryHoldsTheTypedFieldAndTheCar)
+{
+    score_arrays t;
+    t.set_all(full);
+    press_at(10, SDL_SCANCODE_Q);
+    press_at(12, SDL_SCANCODE_RETURN);
+    scores_enter_name(2000000000, 1, t.names, t.points, t.cars);
+    EXPECT_EQ(t.name(0), "q" + std::string(14, ' ') + std::string(5, '\0'));
+    EXPECT_EQ(t.car(0), nul_padded("COUNTACH"));
+    EXPECT_EQ(t.points[0], 2000000000);
+    EXPECT_EQ(t.name(1), nul_padded("ANNA"));
+    EXPECT_EQ(t.points[7], 400);
+}
+
+TEST_F(ScoreScreens, ANameNotTypedInTimeIsBlank)
+{
+    write_table(full);
+    img_set(P_selected_car, 5);
+    // No key at all: the name entry's 3000 ticks, the table's 2000, then
+    // the credits' 1000, whose time-out is the answer.
+    EXPECT_EQ(high_scores(301), -1);
+    EXPECT_EQ(ticks, 3000 + 2000 + 1000);
+    EXPECT_THAT(table_text(), ::testing::EndsWith(score_pair({"", car(5), 301}, 7)));
+}
+
+TEST_F(ScoreScreens, ACarOutsideTheListHasNoPicture)
+{
+    // A table that a negative entry lets anyone into, before any car was
+    // chosen.
+    std::vector<score_row> rows = full;
+    rows[7].points = -10;
+    write_table(rows);
+    press_at(3, SDL_SCANCODE_RETURN);
+    press_at(10, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(high_scores(0), ' ');
+    EXPECT_EQ(img_get(P_selected_car), 0xFFFF);
+    EXPECT_THAT(table_text(), ::testing::EndsWith(score_pair({"", "", 0}, 7)));
+}
+
+TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
+{
+    score_arrays t;
+    t.set_all({{"A", "F40", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "959", 6}, {"E", "XJ220", 5}});
+    const score_arrays before = t;
+    press_at(10, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');
+    // Drawn by the hot spot (2, 2) at (34, row + 5), in colour 1 + the car.
+    EXPECT_EQ(gfx_screen_pixel(32, 15 + 3), 1 + 3);
+    EXPECT_EQ(gfx_screen_pixel(32, 50 + 3), 0) << "a car without a picture";
+    EXPECT_EQ(gfx_screen_pixel(32, 85 + 3), 0) << "a blank car";
+    EXPECT_EQ(gfx_screen_pixel(32, 120 + 3), 1 + 2);
+    EXPECT_EQ(gfx_screen_pixel(32, 145 + 3), 0) << "from the fifth entry on, text only";
+    for (int i = 0; i < SCORE_ENTRIES; i++)
+        EXPECT_EQ(t.car(i), before.car(i)) << "the lookup changed the table";
+    // Each entry's text at x 90 in the table's colours: the points right
+    // in seven places, their one digit the seventh (its byte starting at
+    // 136), then two blanks and the name.
+    for (int row : {15, 50, 85, 120, 145}) {
+        EXPECT_EQ(gfx_screen_pixel(137, row), 15) << row;
+        EXPECT_EQ(gfx_screen_pixel(136, row), 0) << row;
+        EXPECT_EQ(gfx_screen_pixel(129, row), 0) << row;
+        EXPECT_EQ(gfx_screen_pixel(161, row), 15) << row;
+    }
+}
+
+struct bottom_case {
+    const char* name;
+    uint16_t demo;
+    int32_t score;
+    std::string text;  // what row 190 shows, or empty
+};
+
+void PrintTo(const bottom_case& c, std::ostream* os) { *os << c.name; }
+
+const bottom_case bottom_cases[] = {
+    {"the_demo", 1, 5000, "DEMO - PRESS A KEY"},
+    {"the_players_points", 0, 4321, "Your Score : 4321"},
+    {"ten_digit_points", 0, 2147483647, "Your Score : 2147483647"},
+    {"no_points", 0, 0, ""},
+};
+
+class TableBottom : public ScoreScreens, public ::testing::WithParamInterface<bottom_case> {};
+
+TEST_P(TableBottom, RowBelowTheEntries)
+{
+    const bottom_case& c = GetParam();
+    img_set(P_demo_flag, c.demo);
+    img_set(P_score, c.score);
+    score_arrays t;
+    t.set_all(full);
+    press_at(10, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');
+    if (c.text.empty()) {
+        for (int x = 0; x < 320; x++)
+            EXPECT_EQ(gfx_screen_pixel(x, 190), 0) << x;
+    } else {
+        EXPECT_EQ(text_foreground(c.text.size(), 190), 15);
+        EXPECT_EQ(text_background(c.text.size(), 190), 0);
+        EXPECT_EQ(gfx_screen_pixel(text_start(c.text.size()) - 1, 190), 0) << "a longer text";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, TableBottom, ::testing::ValuesIn(bottom_cases),
+                         [](const ::testing::TestParamInfo<bottom_case>& i) { return i.param.name; });
+
+TEST_F(ScoreScreens, TheTableIgnoresKeysTypedBeforeIt)
+{
+    plat_test_key(SDL_SCANCODE_SPACE, 0);
+    score_arrays t;
+    t.set_all(full);
+    press_at(300, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(scores_show(t.names, t.points, t.cars), 1);
+    EXPECT_EQ(ticks, 300);
+}
+
+TEST_F(ScoreScreens, AKeyInTheCreditsIsTheAnswer)
+{
+    press_at(2000 + 50, SDL_SCANCODE_K);
+    EXPECT_EQ(high_scores(0), 'k');
+    EXPECT_EQ(ticks, 2050);
+    EXPECT_EQ(text_background(fixture_flow_data().credits[0].size(), 0), 1);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// Car selection and the showroom on the virtual clock: the cars' slides,
+// the wrap round the list, the time-out, attract mode, the drive out of
+// the showroom as the car's script says, and the credits.
+
+#include "flow_test.h"
+
+#include "input.h"
+#include "res.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SLIDE = 2 * 88;  // ticks of a change of car
+// The fixture's script (7 frames, off after 3 of its 5): 3 frames, then 34
+// steps of the drive of which the first 4 still show a frame, and the wait.
+constexpr int DRIVE = 3 * 30 + 4 * 30 + 30 * 6 + 100;
+constexpr uint8_t SND_ONESHOT = 1;
+
+class Showroom : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        flow_start();
+        img_set(P_car_by_timeout, 7);
+    }
+    static std::string shown_archive() { return dos_img_string(img_addr(P_showroom_archive_name)); }
+    // The car in the showroom's rows: its background's colour is 1 + its
+    // index at the top left.
+    static int shown_car() { return gfx_screen_pixel(0, 0) - 1; }
+    void write_script(const std::string& car, const flow_data::ss_script& s) { dir.write(car + ".ss", ss_text(s)); }
+};
+
+TEST_F(Showroom, ACarIsDrawnAtOnceWithItsPlate)
+{
+    show_car(2, 0);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(shown_archive(), "959sb.pes");
+    EXPECT_EQ(shown_car(), 2);
+    EXPECT_EQ(gfx_screen_pixel(96, 40), 12);    // the car over the background
+    EXPECT_EQ(gfx_screen_pixel(112, 100), 15);  // the plate below the showroom
+    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);      // the showroom's rows only
+    EXPECT_EQ(far_linear(img_get(P_showroom_background)) > far_linear(img_get(P_showroom_archive)), true);
+}
+
+// The new car's background is in colour 1 + index in bands of six rows,
+// so that picture row r of car c shows c + 1 when r / 6 is even and 0
+// otherwise; the old car's rows that slid out leave its last row behind.
+TEST_F(Showroom, TheNextCarComesInFromTheBottom)
+{
+    show_car(0, 0);
+    const int start = ticks;
+    int seen_rows[3] = {};
+    // Nine rows of the new car are in.
+    at(start + 88 + 10, [&] {
+        seen_rows[0] = gfx_screen_pixel(0, 78);  // car 0's row 87, left behind
+        seen_rows[1] = gfx_screen_pixel(0, 79);  // car 1's row 0
+        seen_rows[2] = gfx_screen_pixel(0, 85);  // car 1's row 6
+    });
+    show_car(1, -1);
+    EXPECT_EQ(ticks - start, SLIDE);
+    EXPECT_THAT(seen_rows, ::testing::ElementsAre(1, 2, 0));
+    EXPECT_EQ(shown_car(), 1);
+    EXPECT_EQ(gfx_screen_pixel(0, 87), 1 + 1);  // row 87: 87 / 6 = 14
+}
+
+TEST_F(Showroom, ThePreviousCarComesInFromTheTop)
+{
+    show_car(0, 0);
+    const int start = ticks;
+    int seen_rows[3] = {};
+    at(start + 88 + 10, [&] {
+        seen_rows[0] = gfx_screen_pixel(0, 4);  // car 5's row 83
+        seen_rows[1] = gfx_screen_pixel(0, 8);  // car 5's row 87
+        seen_rows[2] = gfx_screen_pixel(0, 9);  // car 0's row 0, left behind
+    });
+    show_car(5, 1);
+    EXPECT_EQ(ticks - start, SLIDE);
+    EXPECT_THAT(seen_rows, ::testing::ElementsAre(0, 6, 1));
+    EXPECT_EQ(shown_car(), 5);
+}
+
+struct select_case {
+    const char* name;
+    std::vector<int> keys;  // one after every slide, then Enter
+    int car;
+};
+
+void PrintTo(const select_case& c, std::ostream* os) { *os << c.name; }
+
+const select_case select_cases[] = {
+    {"enter_at_once", {}, 0},
+    {"down_on_the_first_wraps_to_the_last", {SDL_SCANCODE_DOWN}, 5},
+    {"up_steps_on", {SDL_SCANCODE_UP, SDL_SCANCODE_UP}, 2},
+    {"down_steps_back", {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN}, 3},
+    {"up_on_the_last_wraps_to_the_first",
+     {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, 0},
+    {"other_keys_are_ignored", {SDL_SCANCODE_UP, SDL_SCANCODE_X, SDL_SCANCODE_SPACE}, 1},
+};
+
+class CarSelect : public Showroom, public ::testing::WithParamInterface<select_case> {};
+
+TEST_P(CarSelect, EnterTakesTheShownCar)
+{
+    const select_case& c = GetParam();
+    int t = 10;
+    for (int k : c.keys) {
+        press_at(t, k);
+        t += SLIDE + 10;
+    }
+    press_at(t, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(car_select(), 0);
+    EXPECT_EQ(img_get(P_selected_car), c.car);
+    EXPECT_EQ(img_get(P_car_by_timeout), 0);
+    EXPECT_EQ(shown_car(), c.car);
+    EXPECT_EQ(shown_archive(), fixture_flow_data().cars[size_t(c.car)] + "sb.pes");
+    EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0) << "the showroom's sound goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, CarSelect, ::testing::ValuesIn(select_cases),
+                         [](const ::testing::TestParamInfo<select_case>& i) { return i.param.name; });
+
+TEST_F(Showroom, TheWholeListWrapsRound)
+{
+    const int n = int(fixture_flow_data().cars.size());
+    for (int i = 0; i < n; i++)
+        press_at(10 + i * (SLIDE + 10), SDL_SCANCODE_UP);
+    press_at(10 + n * (SLIDE + 10), SDL_SCANCODE_RETURN);
+    EXPECT_EQ(car_select(), 0);
+    EXPECT_EQ(img_get(P_selected_car), 0);
+}
+
+TEST_F(Showroom, EscapeLeavesWithoutACar)
+{
+    press_at(40, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(car_select(), 1);
+    EXPECT_EQ(ticks, 40);
+    EXPECT_EQ(img_get(P_selected_car), 0xFFFF);
+    EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0);
+}
+
+TEST_F(Showroom, EnterDrivesTheCarOutFirst)
+{
+    press_at(30, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(car_select(), 0);
+    EXPECT_EQ(ticks, 30 + DRIVE);
+}
+
+TEST_F(Showroom, NoKeyTakesTheShownCarByTimeOut)
+{
+    EXPECT_EQ(car_select(), -1);
+    EXPECT_EQ(ticks, 12000 + DRIVE);
+    EXPECT_EQ(img_get(P_selected_car), 0);
+    EXPECT_EQ(img_get(P_car_by_timeout), 1);
+    EXPECT_EQ(img_get(P_demo_flag), 0);
+}
+
+TEST_F(Showroom, TheTimeOutCountsFromTheLastCarShown)
+{
+    press_at(100, SDL_SCANCODE_UP);
+    EXPECT_EQ(car_select(), -1);
+    EXPECT_EQ(ticks, 100 + SLIDE + 12000 + DRIVE);
+    EXPECT_EQ(img_get(P_selected_car), 1);
+}
+
+// Attract mode leafs through (crt_rand & 3) + 5 cars, 400 ticks apart.
+class Attract : public Showroom, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(Attract, ShowsSomeCarsThenTakesTheLast)
+{
+    crt_srand(GetParam());
+    const int turns = (crt_rand() & 3) + 5;
+    crt_srand(GetParam());
+    img_set(P_demo_flag, 1);
+    EXPECT_EQ(car_select(), -1);
+    EXPECT_EQ(ticks, turns * (400 + SLIDE) + DRIVE);
+    EXPECT_EQ(img_get(P_selected_car), turns % 6);
+    EXPECT_EQ(img_get(P_car_by_timeout), 1);
+    EXPECT_EQ(img_get(P_demo_flag), 1);
+}
+
+// Seeds whose first draws give each of the four counts.
+INSTANTIATE_TEST_SUITE_P(Flow, Attract, ::testing::Values(uint16_t(3), uint16_t(1), uint16_t(5), uint16_t(4)));
+
+TEST_F(Showroom, TheSeedsCoverEveryAttractCount)
+{
+    std::set<int> counts;
+    for (uint16_t seed : {3, 1, 5, 4}) {
+        crt_srand(seed);
+        counts.insert(crt_rand() & 3);
+    }
+    EXPECT_EQ(counts.size(), 4u);
+}
+
+TEST_F(Showroom, AKeyEndsAttractModeAndIsActedOn)
+{
+    img_set(P_demo_flag, 1);
+    crt_srand(1);
+    // Up in the second turn: the next car but one, and then the player's
+    // own choice with the usual time-out.
+    press_at(400 + SLIDE + 50, SDL_SCANCODE_UP);
+    bool attract_over = false;
+    at(400 + SLIDE + 51, [&] { attract_over = img_get(P_demo_flag) == 0; });
+    press_at(400 + SLIDE + 50 + SLIDE + 300, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(car_select(), 0);
+    EXPECT_TRUE(attract_over);
+    EXPECT_EQ(img_get(P_selected_car), 2);
+    EXPECT_EQ(img_get(P_car_by_timeout), 0);
+    EXPECT_EQ(ticks, 400 + SLIDE + 50 + SLIDE + 300 + DRIVE);
+}
+
+TEST_F(Showroom, EscapeInAttractMode)
+{
+    img_set(P_demo_flag, 1);
+    press_at(120, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(car_select(), 1);
+    EXPECT_EQ(ticks, 120);
+    EXPECT_EQ(img_get(P_demo_flag), 0);
+}
+
+TEST_F(Showroom, AMissingScriptIsFatal)
+{
+    std::remove((dir.path() + "/TESTAROSSA.ss").c_str());
+    press_at(10, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(fatal_text([] { car_select(); }), fixture_flow_data().ss_missing);
+}
+
+TEST_F(Showroom, ACarNameIsNeverAPath)
+{
+    // A showroom archive inside the game folder, but reached through a
+    // subfolder: the name from CARS.TXT must be a bare name.
+    dir.write("sub/Xsb.pes", make_showroom_archive(0));
+    dir.write("CARS.TXT", std::string("sub/X\r\n"));
+    load_cars_txt();
+    EXPECT_EQ(fatal_text([] { car_select(); }), "cannot read packed sub/Xsb.pes");
+}
+
+// ---- the drive out --------------------------------------------------------------
+
+struct drive_case {
+    const char* name;
+    int frames, start, bodies;
+    int ticks;
+};
+
+void PrintTo(const drive_case& c, std::ostream* os) { *os << c.name; }
+
+// 34 steps of the drive; a frame takes 30 ticks, a drive step without one 6.
+const drive_case drive_cases[] = {
+    {"the_fixture_script", 7, 3, 5, DRIVE},
+    {"start_0_drives_after_the_first_frame", 7, 0, 5, 30 + 6 * 30 + 28 * 6 + 100},
+    {"frames_not_held_still_take_their_time", 12, 2, 5, 2 * 30 + 10 * 30 + 24 * 6 + 100},
+    {"no_frames_at_all", 0, 0, 0, 30 + 34 * 6 + 100},
+    // The car sets off after the frames the script holds.
+    {"a_huge_start_count", 7, 30000, 5, 5 * 30 + 2 * 30 + 32 * 6 + 100},
+    {"frames_beyond_the_drive", 30000, 1, 5, 30 + 34 * 30 + 100},
+};
+
+class DriveAway : public Showroom, public ::testing::WithParamInterface<drive_case> {};
+
+TEST_P(DriveAway, TakesTheScriptsTime)
+{
+    const drive_case& c = GetParam();
+    flow_data::ss_script s = fixture_flow_data().script;
+    s.frames = c.frames;
+    s.start = c.start;
+    s.body.resize(size_t(c.bodies));
+    write_script("COUNTACH", s);
+    show_car(1, 0);
+    showroom_drive_away(1);
+    EXPECT_EQ(ticks, c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, DriveAway, ::testing::ValuesIn(drive_cases),
+                         [](const ::testing::TestParamInfo<drive_case>& i) { return i.param.name; });
+
+TEST_F(Showroom, TheCarLeavesTheBackgroundBehind)
+{
+    show_car(3, 0);
+    int mid = -1;
+    at(400, [&] { mid = gfx_screen_pixel(96, 40); });
+    showroom_drive_away(3);
+    // Midway the car has moved off its place; at the end the showroom's
+    // rows have left the picture, and the plate below stays.
+    EXPECT_NE(mid, 12);
+    EXPECT_EQ(gfx_screen_pixel(112, 100), 15);
+}
+
+TEST_F(Showroom, ScriptLinesLoseTheirLastCharacter)
+{
+    dir.write("T.ss", std::string("AB\r\nCDEF\r\nXYZ"));
+    flow_text t;
+    ASSERT_TRUE(flow_text_open(&t, "T.ss"));
+    char line[30];
+    EXPECT_STREQ(read_line_strip(line, 30, &t), "AB");
+    EXPECT_STREQ(read_line_strip(line, 4, &t), "CD");  // three taken, the third dropped
+    EXPECT_STREQ(read_line_strip(line, 30, &t), "F");
+    EXPECT_STREQ(read_line_strip(line, 30, &t), "XY");
+    EXPECT_EQ(read_line_strip(line, 30, &t), nullptr);
+    flow_text_close(&t);
+}
+
+// ---- credits ----------------------------------------------------------------------
+
+TEST_F(Showroom, CreditsShowEveryTextInItsColours)
+{
+    const flow_data& d = fixture_flow_data();
+    const int rows[17] = {0, 36, 112, 148, 12, 20, 48, 56, 64, 72, 80, 88, 96, 124, 132, 160, 168};
+    EXPECT_EQ(credits_show(), -1);
+    EXPECT_EQ(ticks, 1000);
+    for (int k = 0; k < 17; k++) {
+        EXPECT_EQ(text_foreground(d.credits[size_t(k)].size(), rows[k]), 15) << k;
+        EXPECT_EQ(text_background(d.credits[size_t(k)].size(), rows[k]), k < 4 ? 1 : 0) << k;
+    }
+}
+
+TEST_F(Showroom, AKeyEndsTheCredits)
+{
+    press_at(77, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(credits_show(), 1);
+    EXPECT_EQ(ticks, 77);
+}
+
+}  // namespace
