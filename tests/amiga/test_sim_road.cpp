@@ -72,6 +72,22 @@ TEST_F(SimTest, WalkIntoANewSegmentTurnsAndIntegratesTheCurve)
     EXPECT_EQ(var_get(V_curve_sum), -16 * 0x3000);
 }
 
+// One car of table A (slot 0) or table B (slot 2), then one traffic step.
+void one_car(bool same_way, int32_t rp, int16_t lane, int32_t speed, int32_t pos)
+{
+    var_set(V_road_position, rp);
+    if (same_way) {
+        var_set(V_traffic_a_lane, 0, lane);
+        var_set(V_traffic_a_speed, 0, speed);
+        var_set(V_traffic_a_pos, 0, pos);
+    } else {
+        var_set(V_traffic_b_lane, 2, lane);
+        var_set(V_traffic_b_speed, 2, speed);
+        var_set(V_traffic_b_pos, 2, pos);
+    }
+    traffic_update(fix_int(rp));
+}
+
 struct spawn_case {
     uint8_t event;
     uint16_t rand;
@@ -151,11 +167,7 @@ TEST_F(SimTest, CarAheadInLaneCrashesFromTwoSegments)
 TEST_F(SimTest, CarOutOfLaneOrSoftCollisionDoesNotCrash)
 {
     const int32_t rp = 0x00C81357;
-    var_set(V_road_position, rp);
-    var_set(V_traffic_a_lane, 0, 331);
-    var_set(V_traffic_a_speed, 0, 0x8000);
-    var_set(V_traffic_a_pos, 0, rp + 3 * FIX_ONE);
-    traffic_update(fix_int(rp));
+    one_car(true, rp, 331, 0x8000, rp + 3 * FIX_ONE);
     EXPECT_EQ(g_sim.crash_state, 0);
     var_set(V_traffic_a_lane, 0, 329);
     var_set(V_soft_collisions, 1);
@@ -167,11 +179,7 @@ TEST_F(SimTest, CarOutOfLaneOrSoftCollisionDoesNotCrash)
 TEST_F(SimTest, OncomingCarCrashesAndLeavesBehind)
 {
     const int32_t rp = 0x00C81357;
-    var_set(V_road_position, rp);
-    var_set(V_traffic_b_lane, 2, 90);
-    var_set(V_traffic_b_speed, 2, 0x18000);
-    var_set(V_traffic_b_pos, 2, rp + 5 * FIX_ONE);
-    traffic_update(fix_int(rp));
+    one_car(false, rp, 90, 0x18000, rp + 5 * FIX_ONE);
     EXPECT_EQ(g_sim.crash_state, 1);
     EXPECT_EQ(var_get(V_traffic_b_pos, 2), rp + 5 * FIX_ONE - 0x18000);
     var_set(V_traffic_b_pos, 2, (fix_int(rp) - 39) * FIX_ONE);
