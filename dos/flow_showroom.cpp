@@ -62,6 +62,26 @@ void slide_row(int direction, farptr picture, uint16_t row)
     else
         gfx_scroll_window(0, 0, uint16_t(w), SHOW_ROWS - 1, w, picture, row);
 }
+
+// Step i of the old car leaving and of the new one coming in.
+void slide_out(int direction, farptr, int) { slide_row(direction, 0, 0); }
+void slide_in(int direction, farptr picture, int i)
+{
+    slide_row(direction, picture, uint16_t(direction > 0 ? SHOW_ROWS - 1 - i : i));
+}
+#else
+// The 2-bit builds slide by drawing the whole picture a row further each
+// tick, clipped to the window, instead of scrolling it.
+void slide_out(int direction, farptr old, int i)
+{
+    wait_ticks(1);
+    blit_copy_clip_raw(old, 0, int16_t(direction * i));
+}
+void slide_in(int direction, farptr picture, int i)
+{
+    wait_ticks(1);
+    blit_copy_clip_raw(picture, 0, int16_t(-direction * (SHOW_ROWS - 1 - i)));
+}
 #endif
 
 // The showroom archive of the car and its three pictures; the background
@@ -114,15 +134,14 @@ int attract_turns(int& n)
 
 }  // namespace
 
-#if VK_BUILD == VK_BUILD_EGA
 void show_car(int car, int direction)
 {
     const farptr screen = vk_build.screen_target;
     gfx_select_target(screen);
     clip_screen(SHOW_ROWS);
-    if (direction != 0)
-        for (int i = 0; i < SHOW_ROWS; i++)
-            slide_row(direction, 0, 0);
+    const farptr old = direction != 0 ? gfx_buffer_picture(img_get(P_picture_buffer)) : 0;
+    for (int i = 0; direction != 0 && i < SHOW_ROWS; i++)
+        slide_out(direction, old, i);
     const farptr plate = build_showroom(car);
     gfx_select_target(screen);
     clip_screen(SHOW_ROWS);
@@ -130,39 +149,10 @@ void show_car(int car, int direction)
     if (direction == 0)
         blit_copy_clip_own(picture);
     for (int i = 0; direction != 0 && i < SHOW_ROWS; i++)
-        slide_row(direction, picture, uint16_t(direction > 0 ? SHOW_ROWS - 1 - i : i));
+        slide_in(direction, picture, i);
     clip_screen(SCREEN_ROWS);
     blit_copy_own(plate);
 }
-#else
-// The 2-bit builds slide by drawing the whole picture a row further each
-// tick, clipped to the window, instead of scrolling it.
-void show_car(int car, int direction)
-{
-    const farptr screen = vk_build.screen_target;
-    gfx_select_target(screen);
-    clip_screen(SHOW_ROWS);
-    if (direction != 0) {
-        const farptr old = gfx_buffer_picture(img_get(P_picture_buffer));
-        for (int i = 0; i < SHOW_ROWS; i++) {
-            wait_ticks(1);
-            blit_copy_clip_raw(old, 0, int16_t(direction * i));
-        }
-    }
-    const farptr plate = build_showroom(car);
-    gfx_select_target(screen);
-    clip_screen(SHOW_ROWS);
-    const farptr picture = gfx_buffer_picture(img_get(P_picture_buffer));
-    if (direction == 0)
-        blit_copy_clip_own(picture);
-    for (int i = SHOW_ROWS - 1; direction != 0 && i >= 0; i--) {
-        wait_ticks(1);
-        blit_copy_clip_raw(picture, 0, int16_t(-direction * i));
-    }
-    clip_screen(SCREEN_ROWS);
-    blit_copy_own(plate);
-}
-#endif
 
 int car_select()
 {
