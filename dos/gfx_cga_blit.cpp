@@ -111,7 +111,7 @@ blit_geom place(farptr picture, int16_t x, int16_t y)
     g.u = x >> 2;
     g.s = x & 3;
     g.r = y;
-    g.n = pic_word(picture, PIC_H);
+    g.n = gfx_rows_in_segment(g.w, pic_word(picture, PIC_H));
     g.v = g.w;
     return g;
 }

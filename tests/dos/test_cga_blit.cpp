@@ -215,4 +215,27 @@ TEST_F(CgaBlit, UnclippedPicturesWrapInsideTheirSegment)
         EXPECT_EQ(mem[seg_lin(seg, uint16_t(16 + 5 * BUF_W - 8000 + i))], p.data[size_t(i)]) << i;
 }
 
+TEST_F(CgaBlit, HugeHeaderDrawsItsFirstRowOnceAroundTheSegment)
+{
+    // A header claiming 65535 x 65535 bytes: offsets wrap inside the
+    // segments, so one row already passes over the whole of both, and the
+    // rest would only go over them again.
+    const uint16_t src_seg = 0x6000;
+    const farptr pic = cga_put_picture(far_make(src_seg, 0), cga_uneven_picture(1, 1));
+    for (uint32_t i = PIC_DATA; i < 0x10000; ++i)
+        mem[seg_lin(src_seg, 0) + i] = uint8_t(i * 7 + (i >> 8) + 0x31);
+    mem_wr16(seg_lin(src_seg, PIC_W), 0xFFFF);
+    mem_wr16(seg_lin(src_seg, PIC_H), 0xFFFF);
+    const uint16_t dst_seg = far_seg(gfx_buffer_picture(buffer));
+    ASSERT_TRUE(dst_seg + 0x1000u <= src_seg || src_seg + 0x1000u <= dst_seg);
+    gfx_select_target(buffer);
+    blit_copy_raw(pic, 0, 0);
+    // Row 0 starts at offset 16 of the buffer's segment; byte c of the row
+    // comes from offset 16 + c of the picture's, both wrapped.
+    for (uint32_t c = 0; c < 0xFFFF; ++c) {
+        const uint16_t off = uint16_t(16 + c);
+        ASSERT_EQ(mem[seg_lin(dst_seg, off)], mem[seg_lin(src_seg, off)]) << c;
+    }
+}
+
 }  // namespace
