@@ -19,6 +19,9 @@ namespace {
 constexpr uint64_t NS_PER_S = 1000000000;
 constexpr uint64_t PRESENT_GAP_NS = 8000000;
 constexpr uint64_t MAX_SLEEP_NS = 1000000;
+// Only waits gather new events; a pump that has not waited for this long
+// asks for them itself, so keys still arrive while every pump has work.
+constexpr uint64_t ASK_GAP_NS = 1000000;
 constexpr uint64_t DELAY_UNIT_NS = 20000000;
 constexpr int MAX_CATCH_UP = 30;
 constexpr int TICK_BYTES = AHOST_TICK_FRAMES * 4;
@@ -47,6 +50,7 @@ int nservers = 0;
 uint32_t ticks_run = 0;
 uint64_t clock_start_ns = 0;
 uint64_t last_present_ns = 0;
+uint64_t last_asked_ns = 0;
 
 // Integer division after the multiplication, so the ticks never drift.
 uint64_t tick_offset_ns(uint64_t n) { return n * NS_PER_S / 60; }
@@ -104,7 +108,7 @@ bool ahost_init(int scale)
     frame_h = 200;
     last_present_ns = 0;
     ticks_run = 0;
-    clock_start_ns = plat->now_ns();
+    clock_start_ns = last_asked_ns = plat->now_ns();
     return true;
 }
 
@@ -148,8 +152,12 @@ void ahost_set_audio_source(ahost_audio_fn fn) { audio_source = fn; }
 
 void ahost_pump()
 {
-    process_events();
     const uint64_t now = plat->now_ns();
+    if (now - last_asked_ns >= ASK_GAP_NS) {
+        plat->wait_event(0);
+        last_asked_ns = now;
+    }
+    process_events();
 
     int run = 0;
     while (run < MAX_CATCH_UP && next_tick_due_ns() <= now) {
@@ -173,8 +181,10 @@ void ahost_pump()
     if (run == 0 && !presented) {
         const uint64_t fresh = plat->now_ns();
         const uint64_t due = next_tick_due_ns();
-        if (due > fresh)
+        if (due > fresh) {
             plat->wait_event(std::min(due - fresh, MAX_SLEEP_NS));
+            last_asked_ns = plat->now_ns();
+        }
     }
 }
 

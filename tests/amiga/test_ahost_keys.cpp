@@ -49,6 +49,17 @@ struct key_case {
     seen want;
 };
 
+TEST_F(AhostKeys, AKeyArrivesWhileEveryPumpHasATickToRun)
+{
+    // Each pump below runs a tick, so none of them waits; the key must still
+    // be gathered and handed on.
+    plat_test_key_at(start_ns + 20000000, SDL_SCANCODE_Q, 0);
+    for (int i = 1; i <= 3; i++)
+        pump_at(uint64_t(i) * 16666667);
+    EXPECT_EQ(ahost_vbl_count(), 3u);
+    EXPECT_EQ(keys_seen, (seen{{0x10, 0}}));
+}
+
 TEST_F(AhostKeys, KeysBecomeRawKeysWithQualifiers)
 {
     const key_case cases[] = {
