@@ -328,4 +328,57 @@ TEST_F(CgaScene, SpriteEntriesOfTheTwoBitTable)
     EXPECT_EQ(pixel_row(30), want);
 }
 
+// With no sprites drawn but the one under test, the dashboard's moving
+// parts leave only what the 2-bit games do differently.
+class CgaDash : public CgaScene {
+protected:
+    void SetUp() override
+    {
+        CgaScene::SetUp();
+        img_set(P_wheel_state, 1);  // centred, as the steering
+        img_set(P_steering, 0);
+        img_set(P_rpm_dirty, 0);
+    }
+};
+
+TEST_F(CgaDash, TheHandsSaveAreaStartsOnAByteOfFourPixels)
+{
+    img_set(P_wheel_x, 151);
+    img_set(P_wheel_y, 120);
+    img_set(P_hand_dx_table, 0, 0);
+    draw_dashboard_dynamic();
+    EXPECT_EQ(int16_t(img_get(P_hand_saved_x)), 148);
+    img_set(P_wheel_x, 154);
+    draw_dashboard_dynamic();
+    EXPECT_EQ(int16_t(img_get(P_hand_saved_x)), 152);
+}
+
+// q = (3300 / 8) / 100 = 4: the first bar picture cut at byte 20 + 4 - 9,
+// where the EGA game would draw its third picture whole.
+TEST_F(CgaDash, TheDigitalRpmBarIsTheFirstPictureCutByTheRpm)
+{
+    const farptr panel = gfx_create_buffer(20, 4, 0);
+    img_set(P_panel_buffer, panel);
+    mem_wr32(img_addr(P_panel_buffer) + 4, gfx_buffer_picture(panel));
+    const int16_t geometry[4] = {0, 150, 4, 20};
+    for (int k = 0; k < 4; ++k)
+        img_set(P_dash_geometry, k, uint16_t(geometry[k]));
+    cga_picture bar;
+    bar.w = 20;
+    bar.data.assign(20, 0xFF);
+    cga_put_sprite(284, bar);  // the EGA game's entry 285
+    bar.data.assign(20, 0x55);
+    cga_put_sprite(286, bar);
+    img_set(P_instrument_flag, 0);
+    img_set(P_speed, 0);
+    img_set(P_rpm, 3300);
+    img_set(P_rpm_dirty, 1);
+    draw_dashboard_dynamic();
+    const uint8_t* row = mem + far_linear(gfx_buffer_picture(panel)) + 16;
+    for (int b = 0; b < 20; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(row[b], b < 15 ? 0xFF : 0);
+    }
+}
+
 }  // namespace
