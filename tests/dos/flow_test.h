@@ -3,7 +3,11 @@
 #include "fatal_capture.h"
 #include "flow.h"
 #include "flow_data.h"
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx_builder.h"
+#else
+#include "cga_builder.h"
+#endif
 #include "host.h"
 #include "keybind.h"
 #include "place.h"
@@ -84,9 +88,14 @@ private:
     TickSchedule due;
 };
 
+#if VK_BUILD == VK_BUILD_EGA
 // The first pixels of a centred text of n characters on row y (its start
 // rounded down to a byte, as glyphs are drawn): the glyphs' frame leaves
 // the first column background and the second foreground.
 inline int text_start(size_t n) { return (160 - 4 * int(n)) & ~7; }
 inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
 inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }
+#else
+// A pixel of the screen, read through the adapter.
+inline int flow_screen_pixel(int x, int y) { return cga_target_pixel(vk_build.screen_target, x, y); }
+#endif
