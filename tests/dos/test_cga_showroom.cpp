@@ -30,7 +30,7 @@ protected:
     {
         std::vector<int> c;
         for (int y = 0; y < SHOW_ROWS; ++y)
-            c.push_back(flow_screen_pixel(0, y));
+            c.push_back(gfx_screen_pixel(0, y));
         return c;
     }
 };
@@ -41,9 +41,9 @@ TEST_F(CgaShowroom, ACarIsDrawnAtOnceWithItsPlate)
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(shown_archive(), fixture_flow_data().cars[1] + "sb.cmp");
     for (int y : {0, 6, 87})
-        EXPECT_EQ(flow_screen_pixel(0, y), car_row(1, y)) << y;
-    EXPECT_EQ(flow_screen_pixel(112, 100), flow_colour(15));  // the plate below the showroom
-    EXPECT_EQ(flow_screen_pixel(0, 88), 0);                    // the showroom's rows only
+        EXPECT_EQ(gfx_screen_pixel(0, y), car_row(1, y)) << y;
+    EXPECT_EQ(gfx_screen_pixel(112, 100), flow_colour(15));  // the plate below the showroom
+    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);                    // the showroom's rows only
 }
 
 struct slide_case {
