@@ -9,6 +9,7 @@
 #include "scene_cockpit.h"
 #include "scene_project.h"
 #include "scene_road.h"
+#include "scene_views.h"
 
 #include <gmock/gmock.h>
 
@@ -18,7 +19,12 @@ namespace {
 
 constexpr int BUF_W = 80, BUF_H = 112;
 
-class CgaScene : public CgaTest {
+// A view's min_right and the words of the land pattern it gives.
+struct land_case {
+    int min_right, land_words;
+};
+
+class CgaScene : public CgaTest, protected SceneViews {
 protected:
     void SetUp() override
     {
@@ -26,23 +32,25 @@ protected:
         cga_put_scene_tables(cga_scene_uneven_tables());
         road = cga_put_road_buffer();
         select_road_buffer();
-        for (const proj_view* v : {&PROJ_MAIN, &PROJ_MIRROR}) {
-            put8(v->top_row, 0, v->mirror ? 17 : 111);
-            put16(v->min_left, 0, 321);
-            put16(v->min_left_row, 0, v->mirror ? 30 : 140);
-            put16(v->min_right, 0, 321);
-            put16(v->min_right_step, 0, 0);
-            put16(v->step_end, 0, 0);
-        }
+        reset_views();
     }
-    static void put16(uint16_t off, int i, int v) { mem_wr16(img_ds(uint16_t(off + i)), uint16_t(v)); }
-    static void put8(uint16_t off, int i, int v) { mem_wr8(img_ds(uint16_t(off + i)), uint8_t(v)); }
-    static void row_edges(const proj_view& v, int r, int lo, int li, int ri, int ro)
+    // For each case: its min_right at the view's place, draw() over a
+    // buffer of 0x3C bytes, then every byte against want(land words, byte
+    // column, row).
+    template <class F>
+    void expect_land(uint16_t min_right, std::initializer_list<land_case> cases, void (*draw)(), F want) const
     {
-        put16(v.row_left_outer, 2 * r, lo);
-        put16(v.row_left_inner, 2 * r, li);
-        put16(v.row_right_inner, 2 * r, ri);
-        put16(v.row_right_outer, 2 * r, ro);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.min_right);
+            fill_buffer(0x3C);
+            put16(min_right, 0, c.min_right);
+            draw();
+            for (int y = 0; y < BUF_H; ++y)
+                for (int b = 0; b < BUF_W; ++b) {
+                    SCOPED_TRACE(100 * y + b);
+                    ASSERT_EQ(byte_at(b, y), want(c.land_words, b, y));
+                }
+        }
     }
 
     uint8_t* plane() const { return mem + far_linear(gfx_buffer_picture(road)) + 16; }
@@ -56,6 +64,16 @@ protected:
         return r;
     }
     std::vector<uint8_t> bytes() const { return {plane(), plane() + BUF_W * BUF_H}; }
+    // The pixels that are not 0, row by row.
+    std::vector<std::pair<int, int>> lit_pixels() const
+    {
+        std::vector<std::pair<int, int>> lit;
+        for (int y = 0; y < BUF_H; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (cga_pixel_of(byte_at(x / 4, y), x) != 0)
+                    lit.emplace_back(x, y);
+        return lit;
+    }
 
     farptr road = 0;
 };
@@ -138,59 +156,36 @@ TEST_F(CgaScene, TheLastRowsSpanStaysInsideTheBuffer)
     EXPECT_EQ(after[1], 0x78);
 }
 
+// The checker's byte on row y.
+uint8_t checker_byte(int y) { return (y & 1) ? 0x22 : 0x88; }
+
 TEST_F(CgaScene, SceneryAboveTheRoadAtItsBoundaries)
 {
-    struct scenery_case {
-        int min_right, land_words;
-    };
-    const scenery_case cases[] = {
-        {-25, 0}, {-24, 1}, {100, 16}, {287, 39}, {288, 40}, {32735, 40}, {32736, 0}, {-32768, 0},
-    };
     put8(PROJ_MAIN.top_row, 0, 60);
-    for (const scenery_case& c : cases) {
-        SCOPED_TRACE(c.min_right);
-        fill_buffer(0x3C);
-        put16(PROJ_MAIN.min_right, 0, c.min_right);
-        fill_scenery_above_road();
-        for (int y = 0; y < BUF_H; ++y)
-            for (int b = 0; b < BUF_W; ++b) {
-                SCOPED_TRACE(100 * y + b);
-                // Every byte of rows 19..59, the mirror's included.
-                const uint8_t want = y < 19 || y >= 60 ? 0x3C : b < 2 * c.land_words ? 0x55 : (y & 1) ? 0x22 : 0x88;
-                ASSERT_EQ(byte_at(b, y), want);
-            }
-    }
+    // Every byte of rows 19..59, the mirror's included.
+    expect_land(PROJ_MAIN.min_right,
+                {{-25, 0}, {-24, 1}, {100, 16}, {287, 39}, {288, 40}, {32735, 40}, {32736, 0}, {-32768, 0}},
+                fill_scenery_above_road, [](int land, int b, int y) {
+                    return uint8_t(y < 19 || y >= 60 ? 0x3C : b < 2 * land ? 0x55 : checker_byte(y));
+                });
 }
 
 TEST_F(CgaScene, MirrorBackgroundAtItsBoundaries)
 {
-    struct mirror_case {
-        int min_right, land_words;
-    };
-    const mirror_case cases[] = {
-        {231, 0}, {232, 1}, {300, 9}, {303, 9}, {304, 10}, {32751, 10}, {32752, 0}, {-5, 0},
-    };
     put8(PROJ_MIRROR.top_row, 0, 9);
     // Another clip than the mirror's: the background neither selects nor
     // clips the buffer.
     gfx_set_clip(road, 3, 50, 20, 100);
-    for (const mirror_case& c : cases) {
-        SCOPED_TRACE(c.min_right);
-        fill_buffer(0x3C);
-        put16(PROJ_MIRROR.min_right, 0, c.min_right);
-        draw_mirror_background();
-        for (int y = 0; y < BUF_H; ++y)
-            for (int b = 0; b < BUF_W; ++b) {
-                SCOPED_TRACE(100 * y + b);
-                uint8_t want = 0x3C;
-                if (y >= 27 && y <= 35 && b >= 60)
-                    want = b < 60 + 2 * c.land_words ? 0x55 : (y & 1) ? 0x22 : 0x88;
-                ASSERT_EQ(byte_at(b, y), want);
-            }
-        EXPECT_EQ(img_get(P_proj_fill_row), 36);
-        EXPECT_EQ(img_get(P_target_state, GW_CLIP_X0), 3);
-        EXPECT_EQ(img_get(P_target_state, GW_CLIP_Y1), 100);
-    }
+    expect_land(PROJ_MIRROR.min_right,
+                {{231, 0}, {232, 1}, {300, 9}, {303, 9}, {304, 10}, {32751, 10}, {32752, 0}, {-5, 0}},
+                draw_mirror_background, [](int land, int b, int y) {
+                    if (y < 27 || y > 35 || b < 60)
+                        return uint8_t(0x3C);
+                    return uint8_t(b < 60 + 2 * land ? 0x55 : checker_byte(y));
+                });
+    EXPECT_EQ(img_get(P_proj_fill_row), 36);
+    EXPECT_EQ(img_get(P_target_state, GW_CLIP_X0), 3);
+    EXPECT_EQ(img_get(P_target_state, GW_CLIP_Y1), 100);
 }
 
 TEST_F(CgaScene, RoadRowsInTheirPatterns)
@@ -243,57 +238,42 @@ TEST_F(CgaScene, DashFromItsTable)
     EXPECT_EQ(bytes(), before);
 }
 
-// The cut's picture is one pixel of colour 3 with a mask that keeps all.
-TEST_F(CgaScene, RoadCutsOnOddPixelsAndRows)
+// A walk of one step (step 2) that finds the cut there and nothing else:
+// no dash and no post (segments passed 5), no traffic, no marker. The cut's
+// pictures are one pixel of colour 3 with masks that keep everything.
+void put_cut_step(const proj_view& v, int row, int min_right, int min_right_row)
 {
     cga_picture mask, cut;
     mask.data = {0xFF};
     cut.data = {0xC0};
-    cga_put_sprite(0, mask);
-    cga_put_sprite(1, cut);
-    cga_put_sprite(34, mask);
-    cga_put_sprite(35, cut);
-    img_set(P_segments_passed, 5);  // no dash and no post on the step
-    img_set(P_draw_position, 1000);  // no traffic on it
-    for (const proj_view* v : {&PROJ_MAIN, &PROJ_MIRROR}) {
-        put16(v->min_right_step, 0, 2);
-        put16(v->step_end, 0, 6);
-        put8(v->step_rows, 2, v->mirror ? 16 : 90);
-        put16(v->step_right_outer, 2, 400);  // no marker
-    }
-    put16(PROJ_MAIN.min_right, 0, 100);
-    put16(PROJ_MAIN.min_right_row, 0, 40);
-    put16(PROJ_MIRROR.min_right, 0, 250);
-    put16(PROJ_MIRROR.min_right_row, 0, 11);
+    cga_put_sprite(v.mirror ? 34 : 0, mask);
+    cga_put_sprite(v.mirror ? 35 : 1, cut);
+    img_set(P_segments_passed, 5);
+    img_set(P_draw_position, 1000);
+    SceneViews::put16(v.min_right_step, 0, 2);
+    SceneViews::put16(v.step_end, 0, 6);
+    SceneViews::put8(v.step_rows, 2, row);
+    SceneViews::put16(v.step_right_outer, 2, 400);
+    SceneViews::put16(v.min_right, 0, min_right);
+    SceneViews::put16(v.min_right_row, 0, min_right_row);
+}
+
+TEST_F(CgaScene, RoadCutsOnOddPixelsAndRows)
+{
+    put_cut_step(PROJ_MAIN, 90, 100, 40);
+    put_cut_step(PROJ_MIRROR, 16, 250, 11);
     fill_buffer(0);
     draw_road_main();
     draw_road_mirror();
-    std::vector<std::pair<int, int>> lit;
-    for (int y = 0; y < BUF_H; ++y)
-        for (int x = 0; x < 320; ++x)
-            if (cga_pixel_of(byte_at(x / 4, y), x) != 0)
-                lit.emplace_back(x, y);
-    EXPECT_THAT(lit, ::testing::ElementsAre(std::pair(251, 39), std::pair(101, 41)));
+    EXPECT_THAT(lit_pixels(), ::testing::ElementsAre(std::pair(251, 39), std::pair(101, 41)));
 }
 
 TEST_F(CgaScene, MirrorCutFromRowFifteenOnIsAtRowFortyThree)
 {
-    cga_picture mask, cut;
-    mask.data = {0xFF};
-    cut.data = {0xC0};
-    cga_put_sprite(34, mask);
-    cga_put_sprite(35, cut);
-    img_set(P_segments_passed, 5);
-    img_set(P_draw_position, 1000);
-    put16(PROJ_MIRROR.min_right_step, 0, 2);
-    put16(PROJ_MIRROR.step_end, 0, 6);
-    put8(PROJ_MIRROR.step_rows, 2, 17);
-    put16(PROJ_MIRROR.min_right, 0, 262);
-    put16(PROJ_MIRROR.min_right_row, 0, 15);
+    put_cut_step(PROJ_MIRROR, 17, 262, 15);
     fill_buffer(0);
     draw_road_mirror();
-    EXPECT_EQ(cga_pixel_of(byte_at(263 / 4, 43), 263), 3);
-    EXPECT_EQ(cga_pixel_of(byte_at(262 / 4, 42), 262), 0);
+    EXPECT_THAT(lit_pixels(), ::testing::ElementsAre(std::pair(263, 43)));
 }
 
 // Entries from 38 on are one lower than the EGA game's: the police stop
