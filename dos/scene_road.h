@@ -10,8 +10,9 @@
 // the road and its sides row by row from the projection's edge arrays, and
 // the sprites of the road (posts, markers, signs, objects, traffic, the
 // police car and the road's cut), for the forward view and for the mirror
-// window at bytes 30..39, rows 27..43. Colours are plane bits set straight
-// into the buffer's planes 0-2, which the stage clears to colour 8 first.
+// window at columns 30..39 of 8 pixels, rows 27..43. The EGA game sets
+// plane bits straight into the buffer's planes 0-2, which the stage clears
+// to colour 8 first; the 2-bit games write every pixel in patterns.
 
 // ---- spans -------------------------------------------------------------------
 
