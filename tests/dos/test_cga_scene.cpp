@@ -276,6 +276,43 @@ TEST_F(CgaScene, MirrorCutFromRowFifteenOnIsAtRowFortyThree)
     EXPECT_THAT(lit_pixels(), ::testing::ElementsAre(std::pair(263, 43)));
 }
 
+// The sprite limits count the buffer's 80 bytes of four pixels: from the
+// cut's step on, (min_right + 32) >> 2 bytes forward and (min_right + 16)
+// >> 2 in the mirror; before it, all 80 bytes and 320 pixels.
+TEST_F(CgaScene, SpriteLimitsInBytesOfFourPixels)
+{
+    put_cut_step(PROJ_MAIN, 90, 101, 40);
+    fill_buffer(0);
+    draw_road_main();
+    EXPECT_EQ(img_get(P_sprite_clip_bytes), 33);
+    EXPECT_EQ(img_get(P_sprite_x_limit), 132);
+    put_cut_step(PROJ_MIRROR, 16, 250, 11);
+    draw_road_mirror();
+    EXPECT_EQ(img_get(P_sprite_clip_bytes), 66);
+    EXPECT_EQ(img_get(P_sprite_x_limit), 264);
+    put16(PROJ_MAIN.min_right_step, 0, 0);  // a step the walk never reaches
+    draw_road_main();
+    EXPECT_EQ(img_get(P_sprite_clip_bytes), 80);
+    EXPECT_EQ(img_get(P_sprite_x_limit), 320);
+}
+
+// Marker 1 of size 0 (entry 14) at the step's right outer edge, one row up
+// by its hot spot: ORed onto the buffer, where the EGA game XORs.
+TEST_F(CgaScene, RightMarkersAreOred)
+{
+    put_cut_step(PROJ_MAIN, 90, 400, 40);  // the cut's step, the cut off the view
+    put16(PROJ_MAIN.step_right_outer, 2, 200);
+    img_set(P_marker_pattern, 5, 0x0001);
+    cga_picture marker;
+    marker.hot_y = 1;
+    marker.data = {0xF0};
+    cga_put_sprite(14, marker);
+    fill_buffer(0);
+    byte_at(50, 89) = 0x3C;
+    draw_road_main();
+    EXPECT_EQ(byte_at(50, 89), 0xFC);
+}
+
 // Entries from 38 on are one lower than the EGA game's: the police stop
 // picture, EGA entry 40, is entry 39 here, and the windscreen mask, EGA
 // 263, is 262.
