@@ -79,6 +79,22 @@ inline constexpr vk_build_cfg vk_build = {
 #error "unknown VK_BUILD"
 #endif
 
+// Sprite entries are named by their EGA numbers. The CGA game has no entry
+// 37 (the game-over mask), so from 38 on its entries are one lower.
+constexpr int vk_sprite_entry(int ega_entry)
+{
+    return VK_BUILD != VK_BUILD_EGA && ega_entry >= 38 ? ega_entry - 1 : ega_entry;
+}
+// Where each of the stage's sprite name lists starts in sprite_table: EGA
+// three scenery lists and two of the car's; the 2-bit games have one
+// scenery list less.
+#if VK_BUILD == VK_BUILD_EGA
+inline constexpr int vk_sprite_list_starts[] = {0, 117, 167, 249, 274};
+#else
+inline constexpr int vk_sprite_list_starts[] = {vk_sprite_entry(0), vk_sprite_entry(117), vk_sprite_entry(249),
+                                                vk_sprite_entry(274)};
+#endif
+
 // The image, placed at the load segment, may reach up to the end of the data
 // segment's 64 KB.
 inline constexpr uint32_t VK_MAX_IMAGE = uint32_t(vk_build.dgroup) * 16;

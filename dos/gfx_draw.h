@@ -99,10 +99,13 @@ void blit_xor_own(farptr picture);
 
 // Step 0-7 of fading picture in at its own place (own x a byte column).
 void gfx_dissolve(farptr picture, int step);
+#if VK_BUILD == VK_BUILD_EGA
 // Moves a screen window by one row (stride 40 up, -40 down) and refills the
 // freed row from row picture_row of picture (0: no refill). width in bytes.
+// The 2-bit games have no such operation: their showroom redraws instead.
 void gfx_scroll_window(int16_t x, int16_t y, uint16_t width, uint16_t rows, int16_t stride,
                        farptr picture, uint16_t picture_row);
+#endif
 // A screen rectangle (width in bytes) into the current target, plane by plane.
 void gfx_grab_screen(int16_t src_x, int16_t src_y, int16_t dst_x, int16_t dst_y, uint16_t width,
                      uint16_t rows);

@@ -76,7 +76,8 @@ void hand()
     const farptr save = img_ptr(P_hand_save);
     if (img_get(P_hand_drawn))
         blit_copy_raw(save, img_get(P_hand_saved_x), img_get(P_hand_saved_y));
-    const int16_t sx = int16_t((x - 2) & ~7), sy = int16_t(y - 2);
+    // The save area starts on a byte of the screen.
+    const int16_t sx = int16_t((x - 2) & -vk_build.pixels_per_byte), sy = int16_t(y - 2);
     img_set(P_hand_saved_x, sx);
     img_set(P_hand_saved_y, sy);
     grab_into_sprite_raw(save, sx, sy);
@@ -122,7 +123,11 @@ void digital_gauges(uint8_t s)
     const uint16_t rpm = img_get(P_rpm);
     const int q = (std::min<uint16_t>(rpm, 7200) >> 3) / 100, d = q >> 1;
     int bar = E_RPM_BAR + d;
-    if (d == 0 || d == 4 || (q & 1)) {
+    if (VK_BUILD != VK_BUILD_EGA) {
+        // One bar picture, cut at a byte of four pixels per step of q.
+        gfx_set_clip(panel, 0, int16_t(w + q - 9), 0, h);
+        bar = E_RPM_BAR;
+    } else if (d == 0 || d == 4 || (q & 1)) {
         gfx_set_clip(panel, 0, int16_t(w + d - 4), 0, h);
         bar = E_RPM_BAR;
     }

@@ -17,8 +17,9 @@ inline constexpr uint32_t SCENE_GEARBOX_PICTURE_AT = img_addr(P_gearbox_buffer) 
 inline constexpr uint32_t SCENE_GEARBOX_X_AT = img_addr(P_gearbox_buffer) + 8;
 inline constexpr uint32_t SCENE_GEARBOX_Y_AT = img_addr(P_gearbox_buffer) + 10;
 
-// Entry numbers from game data stay inside the table's segment.
-inline farptr scene_sprite(int entry) { return img_get(P_sprite_table, entry); }
+// Entries by their EGA numbers; entry numbers from game data stay inside the
+// table's segment.
+inline farptr scene_sprite(int entry) { return img_get(P_sprite_table, vk_sprite_entry(entry)); }
 
 inline farptr scene_road_buffer() { return img_get(P_road_buffer); }
 

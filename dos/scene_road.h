@@ -1,5 +1,6 @@
 #pragma once
 
+#include "build.h"
 #include "mem.h"
 
 #include <array>
@@ -9,28 +10,38 @@
 // the road and its sides row by row from the projection's edge arrays, and
 // the sprites of the road (posts, markers, signs, objects, traffic, the
 // police car and the road's cut), for the forward view and for the mirror
-// window at bytes 30..39, rows 27..43. Colours are plane bits set straight
-// into the buffer's planes 0-2, which the stage clears to colour 8 first.
+// window at columns 30..39 of 8 pixels, rows 27..43. The EGA game sets
+// plane bits straight into the buffer's planes 0-2, which the stage clears
+// to colour 8 first; the 2-bit games write every pixel in patterns.
 
 // ---- spans -------------------------------------------------------------------
 
+// What a span paints: the land left of the road, the sides' colour, the
+// edge stripes or the road. The EGA game paints a plane (2, 1 and 0; the
+// road is the cleared buffer), the 2-bit games a pattern of 8 pixels
+// (0x5555, a checker of 0x8888 on even and 0x2222 on odd rows, 0xAAAA, 0).
+enum class span_paint : uint8_t { land, side, stripe, road };
+
 // Where a row's span fill stands: the plane written, the row's start in the
-// planes, the byte column (0..40) and, in span_phase, the pixel inside it.
+// planes, the column of 8 pixels (0..40; a byte in the EGA buffer, a word in
+// the 2-bit one) and, in span_phase, the pixel inside it.
 struct span_cursor {
     uint16_t plane_seg;
     uint16_t row_off;
     int col;
     int first_x;  // fills ending at or left of this pixel do nothing
+#if VK_BUILD != VK_BUILD_EGA
+    uint16_t pattern = 0;
+#endif
 };
 
-// Starts the cursor at byte column col of buffer row y of the current
-// target, in plane 2.
+// Starts the cursor at column col of buffer row y of the current target,
+// painting the land.
 span_cursor span_start(int y, int col);
-// Fills the cursor's plane from the cursor up to pixel x - 1; true once the
-// row is complete.
+// Fills from the cursor up to pixel x - 1; true once the row is complete.
 bool fill_span_to(span_cursor& c, int16_t x);
-// The centre-line dash: dash_bits[x & 7] ORed into planes 2, 1 and 0 at
-// byte x >> 3 of row row2 / 2.
+// The centre-line dash: EGA dash_bits[x & 7] ORed into planes 2, 1 and 0 at
+// byte x >> 3, 2-bit cga_dash_masks[x & 3] into byte x >> 2, of row row2 / 2.
 void plot_dash(uint16_t row2, int16_t x);
 
 // ---- the views -------------------------------------------------------------------

@@ -35,6 +35,9 @@ constexpr int FAR_STEP = 78;          // step 39
 constexpr int16_t NEAR_CAR_Y = 118;
 constexpr uint8_t NEAR_CAR_ROW = 111;
 constexpr int16_t FULL_SCALE = 32;
+// The sprite limits count the buffer's bytes.
+constexpr int ROAD_BYTES = vk_build.road_clip.x1;
+constexpr int BYTE_SHIFT = vk_build.pixels_per_byte == 8 ? 3 : 2;
 
 uint16_t list_word(int at, int field) { return mem_rd16(img_at(P_draw_lists, at + field)); }
 
@@ -92,9 +95,9 @@ void push_masked(const walk& w, int16_t x, int16_t y, int picture, int mask)
 void set_limits_at_cut(const walk& w)
 {
     const int add = w.mirror ? 16 : 32;
-    const int c = std::clamp((int16_t(scene_ds16(w.v.min_right)) + add) >> 3, 0, 40);
+    const int c = std::clamp((int16_t(scene_ds16(w.v.min_right)) + add) >> BYTE_SHIFT, 0, ROAD_BYTES);
     img_set(P_sprite_clip_bytes, uint16_t(c));
-    img_set(P_sprite_x_limit, uint16_t(8 * c));
+    img_set(P_sprite_x_limit, uint16_t(vk_build.pixels_per_byte * c));
 }
 
 void dash_and_row_limit(const walk& w, const scene_step& s)
@@ -125,8 +128,13 @@ void right_marker(const scene_step& s, int m, int size)
     const int marker = pattern & 0xFF, height = pattern >> 8;
     if (marker > 5 || s.right_outer > 319)
         return;
-    blit_xor_clip_hot(scene_sprite(E_MARKER + 4 * marker + size), s.right_outer,
-                      int16_t(s.row - (m >> 1) * height));
+    const farptr picture = scene_sprite(E_MARKER + 4 * marker + size);
+    const int16_t y = int16_t(s.row - (m >> 1) * height);
+    // The 2-bit games OR the markers on.
+    if (VK_BUILD == VK_BUILD_EGA)
+        blit_xor_clip_hot(picture, s.right_outer, y);
+    else
+        blit_or_clip_hot(picture, s.right_outer, y);
 }
 
 void sign(const walk& w, const scene_step& s, int m, int size)
@@ -232,15 +240,19 @@ void road_cut(const walk& w)
 {
     const int16_t min_right = int16_t(scene_ds16(w.v.min_right));
     const uint16_t row = scene_ds16(w.v.min_right_row);
+    // The 2-bit games put the cut on an odd pixel and row.
+    const int16_t odd = VK_BUILD == VK_BUILD_EGA ? 0 : 1;
     if (w.mirror) {
         if (uint16_t(min_right - 240) > 79)
             return;
-        const int16_t y = int16_t(row >= 15 ? 42 : row + MIRROR_ROWS);
-        push_masked(w, min_right, y, E_MIRROR_CUT, E_MIRROR_CUT_MASK);
+        const int16_t y = row >= 15 ? int16_t(42 | odd) : int16_t((row + MIRROR_ROWS) | odd);
+        push_masked(w, int16_t(min_right | odd), y, E_MIRROR_CUT, E_MIRROR_CUT_MASK);
         return;
     }
-    if (min_right <= 319)
-        push_masked(w, min_right, int16_t(std::min<uint16_t>(row, 117)), E_CUT, E_CUT_MASK);
+    if (min_right <= 319) {
+        const int16_t y = row >= 117 ? int16_t(117) : int16_t(row | odd);
+        push_masked(w, int16_t(min_right | odd), y, E_CUT, E_CUT_MASK);
+    }
 }
 
 // The farthest car of each list more than 38 segments ahead, drawn small at
@@ -272,7 +284,7 @@ void start_walk(walk& w, uint8_t counter, uint8_t fill_row, const vk_clip& clip)
     w.clip_y0 = int16_t(clip.y0);
     gfx_set_clip(scene_road_buffer(), int16_t(clip.x0), int16_t(clip.x1), int16_t(clip.y0), int16_t(clip.y1));
     img_set(P_sprite_x_limit, 320);
-    img_set(P_sprite_clip_bytes, 40);
+    img_set(P_sprite_clip_bytes, ROAD_BYTES);
     fs_push_word(w.stack, FRAME_BOTTOM);
 }
 

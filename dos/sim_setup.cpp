@@ -24,7 +24,6 @@ constexpr int CAR_SPEEDO_PIVOT = 366, CAR_TACH_PIVOT = 368;
 
 // Sprite-table entries and where each name list's pictures start.
 constexpr int SPRITE_PANEL = 262, SPRITE_GEARBOX = 253;
-constexpr int SPRITE_LIST_STARTS[5] = {0, 117, 167, 249, 274};
 
 // Picture header words.
 enum { PIC_WIDTH = 0, PIC_ROWS = 2, PIC_OWN_X = 8, PIC_OWN_Y = 10 };
@@ -44,7 +43,7 @@ uint16_t desc_word(farptr desc, int at) { return mem_rd16(far_linear(desc) + at)
 // The buffer's own picture: its header at the first plane.
 
 uint16_t pic_word(farptr pic, int at) { return mem_rd16(far_linear(pic) + at); }
-farptr sprite(int entry) { return img_get(P_sprite_table, entry); }
+farptr sprite(int entry) { return img_get(P_sprite_table, vk_sprite_entry(entry)); }
 
 // One name list in each scenery archive, then the car archive's lists (the
 // last of them only for digital instruments).
@@ -53,9 +52,9 @@ void fill_sprite_table()
     const auto scenery = img_parts(P_scenery_archives);
     const auto lists = img_parts(P_sprite_name_lists);
     const size_t count = img_get(P_instrument_flag) == 1 ? lists.size() - 1 : lists.size();
-    for (size_t k = 0; k < count && k < std::size(SPRITE_LIST_STARTS); k++) {
+    for (size_t k = 0; k < count && k < std::size(vk_sprite_list_starts); k++) {
         const farptr archive = k < scenery.size() ? mem_rd32(scenery[k]) : img_get(P_car_archive);
-        const uint16_t to = uint16_t(img_at(P_sprite_table, SPRITE_LIST_STARTS[k]) - img_ds(0));
+        const uint16_t to = uint16_t(img_at(P_sprite_table, vk_sprite_list_starts[k]) - img_ds(0));
         res_find_list(archive, lists[k], vk_build.dgroup, to);
     }
 }

@@ -3,7 +3,11 @@
 #include "fatal_capture.h"
 #include "flow.h"
 #include "flow_data.h"
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx_builder.h"
+#else
+#include "cga_builder.h"
+#endif
 #include "host.h"
 #include "keybind.h"
 #include "place.h"
@@ -84,9 +88,27 @@ private:
     TickSchedule due;
 };
 
+#if VK_BUILD != VK_BUILD_EGA
+// A pixel of the screen, read through the adapter, as the EGA build's
+// fixture reads its own.
+inline uint8_t gfx_screen_pixel(int x, int y) { return uint8_t(cga_target_pixel(vk_build.screen_target, x, y)); }
+#endif
+
+// The colours the flow's texts are drawn in, as each game has them: the
+// bright text (the menu's lines inverted in it), the quit prompt on its
+// background, the table's title, the credits' heads on theirs.
+struct flow_text_colours {
+    uint8_t bright, prompt, prompt_back, title, credits, credits_back;
+};
+#if VK_BUILD == VK_BUILD_EGA
+inline constexpr flow_text_colours FLOW_TEXT = {15, 15, 1, 12, 15, 1};
+#else
+inline constexpr flow_text_colours FLOW_TEXT = {3, 2, 1, 1, 2, 1};
+#endif
+
 // The first pixels of a centred text of n characters on row y (its start
 // rounded down to a byte, as glyphs are drawn): the glyphs' frame leaves
 // the first column background and the second foreground.
-inline int text_start(size_t n) { return (160 - 4 * int(n)) & ~7; }
+inline int text_start(size_t n) { return (160 - 4 * int(n)) & -vk_build.pixels_per_byte; }
 inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
 inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }

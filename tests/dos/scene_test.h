@@ -5,6 +5,7 @@
 #include "scene_cockpit.h"
 #include "scene_project.h"
 #include "scene_road.h"
+#include "scene_views.h"
 
 #include <array>
 #include <vector>
@@ -34,7 +35,7 @@ inline gfx_picture solid(uint16_t w, uint16_t h, uint8_t colour, int16_t own_x, 
 // The drawing tables, a cleared road buffer selected as the target, and
 // both views as a projection that reached no row leaves them; tests write
 // the edges and steps they draw from straight into the view's places.
-class SceneTest : public GfxTest {
+class SceneTest : public GfxTest, protected SceneViews {
 protected:
     void SetUp() override
     {
@@ -43,26 +44,7 @@ protected:
         road = scene_put_road_buffer();
         select_road_buffer();
         gfx_clear_clip(8);
-        for (const proj_view* v : {&PROJ_MAIN, &PROJ_MIRROR}) {
-            put8(v->top_row, 0, v->mirror ? 17 : 111);
-            put16(v->min_left, 0, 321);
-            put16(v->min_left_row, 0, v->mirror ? 30 : 140);
-            put16(v->min_right, 0, 321);
-            put16(v->min_right_step, 0, 0);
-            put16(v->step_end, 0, 0);
-        }
-    }
-
-    static void put16(uint16_t off, int i, int v) { mem_wr16(img_ds(uint16_t(off + i)), uint16_t(v)); }
-    static void put8(uint16_t off, int i, int v) { mem_wr8(img_ds(uint16_t(off + i)), uint8_t(v)); }
-
-    // The four edges of screen row r of a view.
-    static void row_edges(const proj_view& v, int r, int lo, int li, int ri, int ro)
-    {
-        put16(v.row_left_outer, 2 * r, lo);
-        put16(v.row_left_inner, 2 * r, li);
-        put16(v.row_right_inner, 2 * r, ri);
-        put16(v.row_right_outer, 2 * r, ro);
+        reset_views();
     }
     struct step_data {
         int i, row, centre, lo, li, ri, ro;

@@ -4,7 +4,11 @@
 #include "flow_test.h"
 
 #include "archive_builder.h"
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx.h"
+#else
+#include "cga.h"
+#endif
 #include "input.h"
 #include "res.h"
 
@@ -129,14 +133,19 @@ TEST_F(FlowTest, StartLoadsTheFirstArchiveAndSetsTheGameUp)
     EXPECT_EQ(far_linear(img_get(P_snd_showroom)), base + raw_entry_offset(entries, 3));
     EXPECT_EQ(far_linear(img_get(P_snd_name_entry)), base + raw_entry_offset(entries, 4));
 
+#if VK_BUILD == VK_BUILD_EGA
     // The game's palette replaced the adapter's default one.
     EXPECT_EQ(ega.palette[6], 0x14);
     EXPECT_EQ(ega.palette[15], 0x3F);
     EXPECT_EQ(ega.palette[1], 0x01);
+    constexpr uint16_t pool_start = GFX_POOL_START, width = 40;
+#else
+    constexpr uint16_t pool_start = CGA_POOL_START, width = 80;
+#endif
     EXPECT_EQ(img_get(P_input_mode), INPUT_JOY_ONCE);
     const farptr buffer = img_get(P_picture_buffer);
-    EXPECT_EQ(buffer, far_make(VK_LOAD_SEG, GFX_POOL_START));
-    EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 7), 40);   // clip x1: the width
+    EXPECT_EQ(buffer, far_make(VK_LOAD_SEG, pool_start));
+    EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 7), width);  // clip x1: the width
     EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 9), 200);  // clip y1: the rows
     EXPECT_EQ(img_get(P_score), 0);
     EXPECT_EQ(img_get(P_selected_car), 0xFFFF);
@@ -207,8 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Flow, PlayAgainMenu, ::testing::ValuesIn(menu_cases),
 TEST_F(FlowTest, PlayAgainMenuShowsTheSelectedLineInverted)
 {
     flow_start();
+#if VK_BUILD == VK_BUILD_EGA
     for (auto& p : ega.planes)
         std::memset(p, 0xFF, 8000);
+#else
+    std::memset(vid.video_memory, 0xFF, sizeof vid.video_memory);
+#endif
     press_at(ticks + 5, SDL_SCANCODE_DOWN);
     EXPECT_EQ(play_again_menu(), 1);  // timed out with the second line chosen
     const flow_data& d = fixture_flow_data();
@@ -218,8 +231,8 @@ TEST_F(FlowTest, PlayAgainMenuShowsTheSelectedLineInverted)
     EXPECT_EQ(text_foreground(d.menu_line_1.size(), 89), 0);
     EXPECT_EQ(text_background(d.menu_line_2.size(), 99), 0);
     EXPECT_EQ(text_background(d.menu_line_1.size(), 90), 0);
-    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 90), 15);
-    EXPECT_EQ(text_background(d.menu_line_2.size(), 100), 15);
+    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 90), FLOW_TEXT.bright);
+    EXPECT_EQ(text_background(d.menu_line_2.size(), 100), FLOW_TEXT.bright);
     EXPECT_EQ(text_foreground(d.menu_line_2.size(), 100), 0);
 }
 
@@ -252,8 +265,8 @@ TEST_P(QuitPrompt, OnlyYQuits)
     EXPECT_EQ(quit_prompt(), c.quits);
     EXPECT_EQ(ticks, 30);
     const std::string& text = fixture_flow_data().quit_prompt;
-    EXPECT_EQ(text_background(text.size(), 100), 1);
-    EXPECT_EQ(text_foreground(text.size(), 100), 15);
+    EXPECT_EQ(text_background(text.size(), 100), FLOW_TEXT.prompt_back);
+    EXPECT_EQ(text_foreground(text.size(), 100), FLOW_TEXT.prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, QuitPrompt, ::testing::ValuesIn(quit_cases),
@@ -285,25 +298,26 @@ TEST_F(FlowTest, AnotherAnswerRestartsTheIntro)
 bool table_shown()
 {
     const std::string& title = fixture_flow_data().scores_title;
-    return text_foreground(title.size(), 0) == 12 && text_background(title.size(), 0) == 0;
+    return text_foreground(title.size(), 0) == FLOW_TEXT.title && text_background(title.size(), 0) == 0;
 }
 
 bool menu_shown()
 {
     const std::string& line = fixture_flow_data().menu_line_1;
-    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == 15;
+    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == FLOW_TEXT.bright;
 }
 
 bool quit_prompt_shown()
 {
     const std::string& text = fixture_flow_data().quit_prompt;
-    return text_foreground(text.size(), 100) == 15 && text_background(text.size(), 100) == 1;
+    return text_foreground(text.size(), 100) == FLOW_TEXT.prompt &&
+           text_background(text.size(), 100) == FLOW_TEXT.prompt_back;
 }
 
 bool credits_shown()
 {
     const std::string& text = fixture_flow_data().credits[0];
-    return text_foreground(text.size(), 0) == 15 && text_background(text.size(), 0) == 1;
+    return text_foreground(text.size(), 0) == FLOW_TEXT.credits && text_background(text.size(), 0) == FLOW_TEXT.credits_back;
 }
 
 TEST_F(FlowTest, AKeyInTheIntroLeadsThroughTheShowroomAndTheTableToTheMenu)
@@ -339,10 +353,10 @@ TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
     bool demo_text = false, attract = false;
     when(table_shown, [&] {
         table_at = ticks;
-        demo_text = text_foreground(fixture_flow_data().scores_demo.size(), 190) == 15;
+        demo_text = text_foreground(fixture_flow_data().scores_demo.size(), 190) == FLOW_TEXT.bright;
         when(credits_shown, [&] {
             credits_at = ticks;
-            when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == "TESTAROSSAsb.pes"; }, [&] {
+            when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == showroom_archive_name("TESTAROSSA"); }, [&] {
                 showroom_at = ticks;
                 attract = img_get(P_demo_flag) == 1;
                 plat_test_key(SDL_SCANCODE_ESCAPE, 0);

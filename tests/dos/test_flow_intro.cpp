@@ -2,7 +2,11 @@
 
 #include "flow_test.h"
 
+#if VK_BUILD == VK_BUILD_EGA
 #include "gfx.h"
+#else
+#include "cga.h"
+#endif
 #include "res.h"
 
 #include <gmock/gmock.h>
@@ -58,7 +62,7 @@ TEST_F(Intro, PlaysToItsEnd)
     EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0);
     // The last screen: the help text on row 180 in the bright colour, the
     // two closing pictures at their own places.
-    EXPECT_EQ(text_foreground(fixture_flow_data().help_text.size(), 180), 15);
+    EXPECT_EQ(text_foreground(fixture_flow_data().help_text.size(), 180), FLOW_TEXT.bright);
     EXPECT_EQ(text_background(fixture_flow_data().help_text.size(), 180), 0);
     EXPECT_NE(gfx_screen_pixel(0, 186) | gfx_screen_pixel(8, 186), 0);
     EXPECT_NE(gfx_screen_pixel(240, 186) | gfx_screen_pixel(248, 186), 0);
@@ -72,28 +76,40 @@ TEST_F(Intro, PublisherScreenDrawsItsPicturesAndStrip)
     // 8 dissolve steps, the strip every second pixel, then 100 ticks.
     EXPECT_EQ(ticks, 8 + d.anim_count / 2 + 100);
     // The strip's last copy lies at x = 42 on its row: its top row is
-    // colour 14 for two bytes, then 6.
-    EXPECT_EQ(gfx_screen_pixel(42 + 15, d.anim_row), 14);
-    EXPECT_EQ(gfx_screen_pixel(42 + 16, d.anim_row), 6);
+    // colour 14 for two bytes (the 2-bit games' band steps every byte of
+    // four pixels), then 6.
+    const int step = VK_BUILD == VK_BUILD_EGA ? 16 : 4;
+    EXPECT_EQ(gfx_screen_pixel(42 + step - 1, d.anim_row), flow_colour(14));
+    EXPECT_EQ(gfx_screen_pixel(42 + step, d.anim_row), flow_colour(6));
     // The three pictures at their places: (0, 10) in colours 1 and 9,
     // (64, 80) in 4 and 12, (96, 140) in 2 and 10.
-    EXPECT_TRUE(gfx_screen_pixel(0, 10) == 1 || gfx_screen_pixel(0, 10) == 9);
-    EXPECT_TRUE(gfx_screen_pixel(64, 80) == 4 || gfx_screen_pixel(64, 80) == 12);
-    EXPECT_TRUE(gfx_screen_pixel(96, 140) == 2 || gfx_screen_pixel(96, 140) == 10);
+    const auto either = [](int x, int y, uint8_t a, uint8_t b) {
+        const uint8_t p = gfx_screen_pixel(x, y);
+        return p == flow_colour(a) || p == flow_colour(b);
+    };
+    EXPECT_TRUE(either(0, 10, 1, 9));
+    EXPECT_TRUE(either(64, 80, 4, 12));
+    EXPECT_TRUE(either(96, 140, 2, 10));
 }
 
 TEST_F(Intro, StartsOnACleanScreen)
 {
     // After the first dissolve step, the pixels not yet dissolved show the
     // cleared screen, not what was there before.
+#if VK_BUILD == VK_BUILD_EGA
     for (auto& p : ega.planes)
         std::memset(p, 0xFF, 8000);
+    constexpr uint8_t white = 15;
+#else
+    std::memset(vid.video_memory, 0xFF, sizeof vid.video_memory);
+    constexpr uint8_t white = 3;
+#endif
     int whites = -1;
     at(1, [&] {
         whites = 0;
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++)
-                whites += gfx_screen_pixel(x, y) == 15;
+                whites += gfx_screen_pixel(x, y) == white;
     });
     press_at(2, SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(run_intro(), 1);
@@ -152,6 +168,7 @@ TEST_F(Intro, TitleCarRunsWithListsFilledOnlyInPart)
     EXPECT_EQ(gfx_screen_pixel(300, 120), 0);
 }
 
+#if VK_BUILD == VK_BUILD_EGA
 // The title car frame by frame, with the build-up list naming 28 shapes or
 // all 33. Each frame is looked at on the tick after it was drawn, and the
 // screen is then painted over in colour 15, so that every look sees one
@@ -257,6 +274,7 @@ TEST_P(TitleCar, FrameByFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, TitleCar, ::testing::Values(28, 33));
+#endif
 
 TEST_F(Intro, TitleCarWithEmptyListsStillDrives)
 {

@@ -1,5 +1,6 @@
 // Start, game-file paths, quitting and the fatal path on the test machine.
 
+#include "build.h"
 #include "host.h"
 #include "keybind.h"
 #include "plat_test.h"
@@ -19,6 +20,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// Each program's window title.
+constexpr const char* TITLE = VK_BUILD == VK_BUILD_EGA   ? "Velkaromba (EGA)"
+                              : VK_BUILD == VK_BUILD_CGA ? "Velkaromba (CGA)"
+                                                         : "Velkaromba (Hercules)";
+
 TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
 {
     struct Case { int scale, w, h; };
@@ -26,7 +32,7 @@ TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
                    Case{INT_MAX, 320 * (INT_MAX / 320), 240 * (INT_MAX / 320)}}) {
         plat_test_machine& m = plat_test_reset();
         ASSERT_TRUE(host_init("Game", c.scale));
-        EXPECT_EQ(m.title, "Velkaromba (EGA)");
+        EXPECT_EQ(m.title, TITLE);
         EXPECT_EQ(m.window_w, c.w);
         EXPECT_EQ(m.window_h, c.h);
         host_shutdown();

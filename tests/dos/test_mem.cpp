@@ -15,7 +15,9 @@
 namespace {
 
 constexpr uint32_t image_base = 0x10000;
-constexpr char not_expected[] = "%s is not the expected VKEGA.EXE (EGA build of Velkaromba 1987)";
+constexpr const char* not_expected = VK_BUILD == VK_BUILD_EGA
+                                         ? "%s is not the expected VKEGA.EXE (EGA build of Velkaromba 1987)"
+                                         : "%s is not the expected VKCGA.EXE (CGA build of Velkaromba 1987)";
 
 struct load_result {
     bool ok;
@@ -317,7 +319,7 @@ TEST(MemLoad, RelocationTableCutByTheFileEndKeepsTheWholeEntries)
 
 TEST(MemLoad, LargestImageFillsTheDataSegment)
 {
-    static_assert(VK_MAX_IMAGE == 0x1C9A0);
+    static_assert(VK_MAX_IMAGE == (VK_BUILD == VK_BUILD_EGA ? 0x1C9A0 : 0x1A8A0));
     const bytes image = make_game_image(VK_MAX_IMAGE);
     TempDir dir;
     load_result r = load_path(dir.write("VKEGA.EXE", make_mz(image)));

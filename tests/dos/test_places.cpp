@@ -329,8 +329,9 @@ TEST(Places, EntriesOfOtherTables)
     EXPECT_EQ(find("game_over_pictures")->at[1].form, N);
 }
 
-// ---- accessors (this binary is the EGA build) --------------------------------------
+// ---- accessors (this binary is one build) -----------------------------------------
 
+#if VK_BUILD == VK_BUILD_EGA
 static_assert(VK_COL == vk_col::ega);
 static_assert(VK_ADDR(timer_ticks) == 0x1C9A0 + 0x642A);
 static_assert(img_addr(P_buffer_pool_top) == 0x1528E);
@@ -343,6 +344,20 @@ static_assert(img_size(P_credits_texts) == 0 && img_size(P_line_bit_masks) == 8)
 static_assert(img_ds(0x0045) == img_addr(P_first_archive_name));
 static_assert(img_parts(P_scenery_archives)[2] == 0x1C9A0 + 0x7B26);
 static_assert(img_parts(P_timer_ticks).size() == 1);
+#else
+static_assert(VK_COL == vk_col::cga);
+static_assert(VK_ADDR(timer_ticks) == 0x1A8A0 + 0x63E8);
+static_assert(img_addr(P_buffer_pool_top) == 0x14F61);
+static_assert(img_addr(P_bios_video_mode) == 0x449);
+static_assert(img_off(P_car_name_pool) == 0xD3CA);
+static_assert(img_ptr(P_hand_save) == far_make(0x1A8A, 0x08C0));
+static_assert(img_ptr(P_screen_descriptor) == vk_build.screen_target);
+static_assert(img_size(P_showroom_archive_name) == 30 && img_size(P_car_block) == 1238);
+static_assert(img_size(P_credits_texts) == 0 && img_size(P_line_bit_masks) == 4);
+static_assert(img_ds(0x0045) == img_addr(P_first_archive_name));
+static_assert(img_parts(P_sprite_name_lists)[3] == 0x1A8A0 + 0x0F45);
+static_assert(img_parts(P_timer_ticks).size() == 1);
+#endif
 
 static_assert(std::is_same_v<decltype(img_get(P_gear)), uint8_t>);
 static_assert(std::is_same_v<decltype(img_get(P_pedal)), int8_t>);
@@ -422,17 +437,29 @@ TEST_F(PlaceAccess, ElementOffsetsWrapInsideTheSegment)
     // an index that carries past 64 KB comes back into the same segment.
     EXPECT_EQ(img_at(P_glyph_sprites, -1), VK_ADDR(glyph_sprites) - 2);
     EXPECT_EQ(img_at(P_glyph_sprites, 0x8000), VK_ADDR(glyph_sprites));
+#if VK_BUILD == VK_BUILD_EGA
     EXPECT_EQ(img_at(P_car_name_pool, 0x10000 - 0x7F64), 0x1C9A0u);
+#else
+    EXPECT_EQ(img_at(P_car_name_pool, 0x10000 - 0xD3CA), 0x1A8A0u);
+#endif
 }
 
 TEST_F(PlaceAccess, RowsWithSeveralPlaces)
 {
+#if VK_BUILD == VK_BUILD_EGA
     const auto texts = img_parts(P_name_entry_texts);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], img_ds(0x02F4));
     EXPECT_EQ(texts[1], img_ds(0x030E));
     EXPECT_EQ(texts[2], img_ds(0x032C));
     EXPECT_EQ(img_parts(P_credits_texts).size(), 17u);
+#else
+    const auto lists = img_parts(P_sprite_name_lists);
+    ASSERT_EQ(lists.size(), 4u);
+    EXPECT_EQ(lists[0], img_ds(0x0AFE));
+    EXPECT_EQ(lists[2], img_ds(0x0EE0));
+    EXPECT_EQ(img_parts(P_credits_texts).size(), 1u);
+#endif
 }
 
 }  // namespace
