@@ -60,10 +60,11 @@ void needle_image_init()
     var_set(V_needle_rastport, rastport);
 }
 
-void knob_segments(int x, int y, int y_end)
+// Sprites 4/5 at x_left, 6/7 at x_right; 5 and 7 attached.
+void knob_segments(int x_left, int x_right, int y, int y_end)
 {
     for (int i = 0; i < 4; i++)
-        sprite_set_segment(var_get(V_knob_segment, i), i < 2 ? x : x + 16, y, y_end, i & 1, KNOB_SPRITE + i);
+        sprite_set_segment(var_get(V_knob_segment, i), i < 2 ? x_left : x_right, y, y_end, i & 1, KNOB_SPRITE + i);
 }
 
 }  // namespace
@@ -117,10 +118,10 @@ void knob_sprites_place(int x, int y)
     // A knob taller than its area shows only the rows it holds.
     const int rows = std::min<int>(amem_rd16(var_get(V_knob_shape) + Shape::Rows),
                                    sprite_rows_room(var_get(V_knob_segment, 0)));
-    knob_segments(x, y, y + rows);
+    knob_segments(x, x + 16, y, y + rows);
 }
 
-void knob_sprites_park() { knob_segments(0, 300, 0); }
+void knob_sprites_park() { knob_segments(0, 0, 300, 0); }
 
 void sprites_init()
 {
