@@ -23,7 +23,8 @@ void bar_clip_reset()
 }
 
 // A bar shape XORed on, cut to length pixels from base: by the clip's
-// right edge when vertical is set, else by its top.
+// right edge when vertical is set, else by its top. The lengths' scales
+// are factors with 65536 = 1.0, so unsigned.
 void draw_bar(uint32_t shape, int16_t vertical, int16_t base, int length)
 {
     if (vertical)
@@ -69,10 +70,10 @@ void bars_update(int v, int r)
     const uint32_t back = var_get(V_gauge_back_shape);
     blit_shape_word(back, 0, own_x(back), own_y(back));
     draw_bar(var_get(V_speed_bar_shape), var_get(V_speed_bar_vertical), var_get(V_speed_bar_base),
-             (v * var_get(V_speed_bar_scale)) >> 16);
+             (v * uint16_t(var_get(V_speed_bar_scale))) >> 16);
     bar_clip_reset();
     draw_bar(var_get(V_rpm_bar_shape), var_get(V_rpm_bar_vertical), var_get(V_rpm_bar_base),
-             ((std::max(r, 800) >> 4) * var_get(V_rpm_bar_scale)) >> 16);
+             ((std::max(r, 800) >> 4) * uint16_t(var_get(V_rpm_bar_scale))) >> 16);
     bar_clip_reset();
     draw_number(v, AV_ADDR(speed_digits), var_get(V_digit_positions));
     draw_number(rpm_reading(r), AV_ADDR(rpm_digits), var_get(V_rpm_digit_positions) - 4);
