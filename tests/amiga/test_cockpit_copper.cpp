@@ -273,6 +273,8 @@ TEST_F(Lamp, NoZoneNoBeepAndHighLevelsShareTheLastShape)
     EXPECT_EQ(picture(1031).first, amem_rd16(var_get(V_radar_lamp_shapes, 0) + 16));
     var_set(V_radar_level, 9 * FIX_ONE);
     EXPECT_EQ(picture(1032).first, amem_rd16(var_get(V_radar_lamp_shapes, 5) + 16));
+    var_set(V_radar_level, -2 * FIX_ONE);
+    EXPECT_EQ(picture(1033).first, amem_rd16(var_get(V_radar_lamp_shapes, 0) + 16)) << "nothing before the table";
 }
 
 }  // namespace
