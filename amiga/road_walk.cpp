@@ -233,7 +233,7 @@ void next_x()
         }
     }
     const int32_t angle = var_get(V_row_angle);
-    const uint32_t sine = sin_deg(abs_l(angle));
+    const uint32_t sine = sin_deg(angle < 0 ? int32_t(0u - uint32_t(angle)) : angle);
     const int32_t d = int32_t((((sine * (mirror ? 40u : 80u)) >> 8) * scale()) >> 8);
     int32_t x = var_get(V_row_x) + (angle < 0 ? -d : d);
     const int32_t p = int32_t(fix_int(var_get(V_drawn_lateral))) * scale();
