@@ -4,6 +4,7 @@
 // address find_shape gave (0 for a missing tag).
 
 #include "blit.h"
+#include "cockpit.h"
 #include "frame.h"
 #include "var.h"
 
@@ -11,13 +12,9 @@
 
 namespace {
 
-constexpr uint32_t SHAPE_BASE = 0x17C10;
+constexpr uint32_t SHAPE_BASE = COCKPIT_SHAPE_BASE;
 constexpr int SET_MASKS = 20;  // a set's masks follow its five shapes
 constexpr int CENTRE_POSE = 2;
-
-// The cockpit overlays (bonnet, roof, windscreen post, mirror frame):
-// shape and mask, from SHAPE_BASE.
-constexpr uint32_t pair[4][2] = {{9588, 9592}, {9864, 9868}, {9728, 9732}, {9664, 9668}};
 
 // The traffic car sets: the first tag of each and where the set lies, from
 // SHAPE_BASE.
@@ -103,7 +100,7 @@ void load_cockpit_shapes()
     const uint32_t file = var_get(V_dash_shapes);
     int i = 0;
     for (const char* t : {"hood", "roof", "post", "mirr"}) {
-        find_one(file, t, SHAPE_BASE + pair[i][0], SHAPE_BASE + pair[i][1]);
+        find_one(file, t, SHAPE_BASE + cockpit_overlays[i][0], SHAPE_BASE + cockpit_overlays[i][1]);
         ++i;
     }
     find_list(file, {"tcm0", "tcm1", "tcmC", "tcm2", "tcm3"}, var_addr(V_pose_overlay_a));
