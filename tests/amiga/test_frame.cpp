@@ -8,6 +8,8 @@
 #include "blit.h"
 #include "cockpit.h"
 #include "cockpit_data.h"
+#include "dos/fatal_capture.h"
+#include "files.h"
 #include "frame.h"
 #include "road.h"
 #include "sim.h"
@@ -343,6 +345,18 @@ TEST_F(FrameTest, CrashCracksTheWindscreenInSevenPictures)
         for (int k = 0; k < 6; ++k) EXPECT_EQ(pixel(view, 20 + 10 * k, 105), 28) << k;
         EXPECT_EQ(pixel(view, 25, 105), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, CrashWithoutMemoryForItsRastPortEndsWithAClearText)
+{
+    for (uint32_t size : {0x10000u, 0x400u, 0x20u})
+        while (alloc_public(size) != 0) {
+        }
+    EXPECT_EQ(fatal_text([] { crash_sequence(); }), "out of memory (crash)");
 }
 
 }  // namespace
