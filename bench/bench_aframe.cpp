@@ -1,12 +1,7 @@
-#include "agfx_builder.h"
 #include "amiga_road.h"
-#include "amiga_sim.h"
-#include "blit.h"
-#include "cockpit_data.h"
 #include "frame.h"
 #include "sim.h"
 #include "var.h"
-#include "video.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,31 +11,11 @@
 
 namespace {
 
-void busy_scene()
-{
-    agfx_fresh_image();
-    display_init();
-    show_view(AV_ADDR(view_a));
-    put_road_tables();
-    put_sim_tables();
-    put_bar_car(AmigaCar{}, {});
-    sim_stage_start();
-    put_busy_road(0);
-    stage_road_select(0);
-    var_set(V_lateral, 20 * FIX_ONE);
-    var_set(V_road_position, 40 * FIX_ONE);
-    var_set(V_car_speed, 90 * FIX_ONE);
-    var_set(V_drive_arena, arena_new(31000));
-    var_set(V_dash_shapes,
-            put_in_image(tagged_shp(dash_shape_tags(var_get(V_rpm_digit_tag), var_get(V_speed_digit_tag)))));
-    var_set(V_road_shapes, put_in_image(tagged_shp(road_shape_tags())));
-    load_road_shapes();
-    put_road_set_tables();
-}
-
 void BM_render_frame_busy(benchmark::State& state)
 {
-    busy_scene();
+    put_drive_scene(40 * FIX_ONE);
+    var_set(V_car_speed, 90 * FIX_ONE);
+    load_drive_shapes();
     int32_t position = 40 * FIX_ONE;
     for (auto _ : state) {
         // the scene moves on, with the traffic kept around the car

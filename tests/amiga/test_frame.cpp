@@ -38,21 +38,8 @@ protected:
     void SetUp() override
     {
         AhostTest::SetUp();
-        agfx_fresh_image();
-        g_original_bugs = 0;
-        g_sim_hooks = {};
-        g_sim = {};
+        put_drive_scene(40 * FIX_ONE + 0x2000);
         rand_script.clear();
-        display_init();
-        show_view(AV_ADDR(view_a));
-        put_road_tables();
-        put_sim_tables();
-        put_bar_car(car, {});
-        sim_stage_start();
-        put_busy_road(0);
-        stage_road_select(0);
-        var_set(V_lateral, 20 * FIX_ONE);
-        var_set(V_road_position, 40 * FIX_ONE + 0x2000);
         var_set(V_drawer_hold, 0);
         ticks = 0;
         display_host.wait_tof = [] { ticks++; };
@@ -63,15 +50,6 @@ protected:
         AhostTest::TearDown();
     }
     static inline int ticks = 0;
-    void load_shapes()
-    {
-        var_set(V_drive_arena, arena_new(31000));
-        var_set(V_dash_shapes, put_in_image(tagged_shp(dash_shape_tags(var_get(V_rpm_digit_tag),
-                                                                         var_get(V_speed_digit_tag)))));
-        var_set(V_road_shapes, put_in_image(tagged_shp(road_shape_tags())));
-        load_road_shapes();
-        put_road_set_tables();
-    }
     static uint32_t view_bitmap(uint32_t view)
     {
         return amem_rd32(amem_rd32(amem_rd32(view + View::ViewPort) + ViewPort::RasInfo) + RasInfo::BitMap);
@@ -93,7 +71,6 @@ protected:
         return b;
     }
     static void restore(const std::vector<uint8_t>& b) { amem_put(0, b.data(), b.size()); }
-    AmigaCar car;
 };
 
 TEST_F(FrameTest, HeldDrawerOnlyRaisesItsFlag)
@@ -114,7 +91,7 @@ TEST_F(FrameTest, HeldDrawerOnlyRaisesItsFlag)
 
 TEST_F(FrameTest, DrawerShowsThePictureItDrew)
 {
-    load_shapes();
+    load_drive_shapes();
     const uint32_t back = var_get(V_back_view);
     const int tofs = ticks;
     road_drawer_step();
@@ -286,7 +263,7 @@ TEST_F(FrameTest, GroundLeftOfABendFillsFromTheNarrowestShoulder)
 
 TEST_F(FrameTest, GearGateAndTicketFollowTheirFlags)
 {
-    load_shapes();
+    load_drive_shapes();
     const uint32_t view = var_get(V_back_view);
     const int i = view == AV_ADDR(view_a) ? 0 : 1;
     var_set(V_knob_visible, -1);

@@ -34,6 +34,20 @@ protected:
     }
     static uint16_t word(int p, int y, int w) { return amem_rd16(road_plane(p) + uint32_t(40 * y + 2 * w)); }
     static bool bit(int p, int x, int y) { return (road_pixel(x, y) >> p) & 1; }
+    // The windscreen's clip, horizon and cliff bottom, for drawing the queue.
+    static void windscreen()
+    {
+        set_clip(0, 117, 0, 320);
+        var_set(V_horizon, 117);
+        var_set(V_cliff_bottom, 117);
+    }
+    struct px {
+        int x, y, colour;
+    };
+    static void expect_pixels(const std::vector<px>& want)
+    {
+        for (const px& p : want) EXPECT_EQ(road_pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    }
 };
 
 struct span_case {
@@ -279,16 +293,11 @@ TEST_F(RoadTest, SceneryIsDrawnSixPixelsRightOfItsHotSpot)
         var_set(V_scenery_a_shapes, k, s.shape);
         var_set(V_scenery_a_masks, k, s.mask);
     }
-    set_clip(0, 117, 0, 320);
-    var_set(V_horizon, 117);
+    windscreen();
     var_set(V_row_scale, 0);
     queue_object(100, 60, KIND_SCENERY_A);
     draw_object_queue();
-    EXPECT_EQ(road_pixel(103, 56), 5);
-    EXPECT_EQ(road_pixel(102, 56), 0);
-    EXPECT_EQ(road_pixel(118, 59), 5);
-    EXPECT_EQ(road_pixel(119, 59), 0);
-    EXPECT_EQ(road_pixel(103, 60), 0);
+    expect_pixels({{103, 56, 5}, {102, 56, 0}, {118, 59, 5}, {119, 59, 0}, {103, 60, 0}});
     EXPECT_EQ(var_get(V_clip_rect, CLIP_BOTTOM), 117);
 }
 
@@ -296,8 +305,7 @@ TEST_F(RoadTest, PostsAndSignsPickTheirSizeClass)
 {
     for (int k = 0; k < 4; ++k) var_set(V_post_shapes, k, put_road_shape(2, 2, 0, 1, 9 + k).shape);
     for (int k = 0; k < 5; ++k) var_set(V_sign_post_shapes, k, put_road_shape(2, 2, 0, 1, 17 + k).shape);
-    set_clip(0, 117, 0, 320);
-    var_set(V_horizon, 117);
+    windscreen();
     const uint16_t scales[4] = {0, 10000, 20000, 30000};
     for (int k = 0; k < 4; ++k) {
         var_set(V_row_scale, scales[k]);
@@ -320,9 +328,7 @@ TEST_F(RoadTest, CarSizeClassDoesNotFlickerAtABorder)
     const std::vector<std::pair<uint16_t, int16_t>> steps = {
         {2457, 0}, {2458, 0}, {2457, 0}, {3000, 4}, {2457, 4}, {2458, 4}, {1900, 0}, {60000, 16}, {20000, 16},
     };
-    set_clip(0, 117, 0, 320);
-    var_set(V_horizon, 117);
-    var_set(V_cliff_bottom, 117);
+    windscreen();
     for (auto [g, want] : steps) {
         var_set(V_row_scale, g);
         queue_object(100, 80, 24);
@@ -338,9 +344,7 @@ TEST_F(RoadTest, CliffIsDrawnBeforeTheFirstNearerObject)
     var_set(V_cliff_mask, cliff.mask);
     const road_shape thing = put_road_shape(4, 8, 0, 8, 3);
     for (int k = 0; k < 4; ++k) var_set(V_post_shapes, k, thing.shape);
-    set_clip(0, 117, 0, 320);
-    var_set(V_horizon, 117);
-    var_set(V_cliff_bottom, 117);
+    windscreen();
     var_set(V_cliff_x, 100);
     var_set(V_cliff_y, 40);
     var_set(V_cliff_scale, 20000);
@@ -349,13 +353,8 @@ TEST_F(RoadTest, CliffIsDrawnBeforeTheFirstNearerObject)
     var_set(V_row_scale, 1000);
     queue_object(150, 38, KIND_POST);  // far: the cliff covers it
     draw_object_queue();
-    EXPECT_EQ(road_pixel(170, 0), 6);
-    EXPECT_EQ(road_pixel(128, 10), 6);
-    EXPECT_EQ(road_pixel(127, 10), 0);
-    EXPECT_EQ(road_pixel(319, 39), 6);
-    EXPECT_EQ(road_pixel(319, 40), 0);
-    EXPECT_EQ(road_pixel(100, 36), 30);  // the cliff's shape, clipped at its row
-    EXPECT_EQ(road_pixel(100, 40), 0);
+    // the cliff's rectangle, and its shape clipped at its row
+    expect_pixels({{170, 0, 6}, {128, 10, 6}, {127, 10, 0}, {319, 39, 6}, {319, 40, 0}, {100, 36, 30}, {100, 40, 0}});
     const int16_t near_rise = int16_t((40000 * 35) >> 16);
     EXPECT_EQ(road_pixel(130, 28 - near_rise - 1), 3);
     EXPECT_EQ(road_pixel(152, 36), 6);
