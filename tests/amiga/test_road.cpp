@@ -337,6 +337,46 @@ TEST_F(RoadTest, CarSizeClassDoesNotFlickerAtABorder)
     }
 }
 
+TEST_F(RoadTest, PoliceLightsBlinkAndBrakeLightsShowWhileBraking)
+{
+    const uint32_t set = 0x130000, mirror_set = 0x130100;
+    for (int t = 0; t < 5; ++t) {
+        const road_shape car_ahead = put_road_shape(2, 4, 0, 4, 3), car_behind = put_road_shape(2, 4, 0, 4, 5);
+        amem_wr32(set + 4 * uint32_t(t), car_ahead.shape);
+        amem_wr32(set + 20 + 4 * uint32_t(t), car_ahead.mask);
+        amem_wr32(mirror_set + 4 * uint32_t(t), car_behind.shape);
+        var_set(V_police_light_shapes, t, put_road_shape(2, 1, 0, 4, 16).shape);
+        var_set(V_police_light_shapes_mirror, t, put_road_shape(2, 1, 0, 3, 16).shape);
+        var_set(V_police_brake_shapes, t, put_road_shape(2, 1, 0, 1, 8).shape);
+    }
+    var_set(V_car_shape_sets, 13, set);
+    var_set(V_car_mask_sets, 13, set + 20);
+    var_set(V_car_shape_sets_mirror, 13, mirror_set);
+    var_set(V_police_blink, 1);
+    windscreen();
+    var_set(V_row_scale, 0);
+    // blink 2 and 3 light up, 4 and 5 do not; braking from the third draw
+    const std::vector<std::vector<px>> pictures = {
+        {{100, 76, 19}, {100, 79, 3}},
+        {{100, 76, 19}, {100, 79, 3}},
+        {{100, 76, 3}, {100, 79, 11}},
+        {{100, 76, 3}, {100, 79, 11}},
+    };
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        put_road_planes();
+        var_set(V_siren_state, i >= 2 ? 15 : 10);
+        queue_object(100, 80, KIND_POLICE);
+        draw_object_queue();
+        expect_pixels(pictures[i]);
+    }
+    EXPECT_EQ(var_get(V_police_blink), 5);
+    put_road_planes();
+    var_set(V_mirror_view, -1);
+    queue_object(100, 80, KIND_POLICE);
+    draw_object_queue();  // blink 6: the mirror's light, a row lower
+    expect_pixels({{100, 77, 5 ^ 16}, {100, 76, 5}, {100, 79, 5 ^ 8}});
+}
+
 TEST_F(RoadTest, CliffIsDrawnBeforeTheFirstNearerObject)
 {
     const road_shape cliff = put_road_shape(2, 4, 0, 4, 30);
