@@ -322,6 +322,47 @@ TEST_F(RoadTest, PostsAndSignsPickTheirSizeClass)
     }
 }
 
+TEST_F(RoadTest, MirrorSignsShowASmallPostAndTheirBack)
+{
+    for (int k = 0; k < 7; ++k) var_set(V_sign_post_shapes, k, put_road_shape(2, 2, 0, 1, 1 + k).shape);
+    for (int k = 0; k < 2; ++k) var_set(V_sign_back_shapes, k, put_road_shape(2, 1, 0, 4, 12 + k).shape);
+    const uint32_t faces = 0x130000;
+    for (int t = 0; t < 5; ++t) amem_wr32(faces + 4 * uint32_t(t), put_road_shape(2, 1, 0, 6, 20 + t).shape);
+    var_set(V_sign_face_sets, 3, faces);  // kind 5
+    windscreen();
+    var_set(V_mirror_view, -1);
+    const uint16_t scales[3] = {0, 10000, 30000};  // classes o 0, 4, 12
+    for (int k = 0; k < 3; ++k) {
+        var_set(V_row_scale, scales[k]);
+        queue_object(int16_t(16 + 32 * k), 100, 5);
+    }
+    draw_object_queue();
+    for (int k = 0; k < 3; ++k) {
+        const int y = 100 - int((int32_t(scales[k]) * 90) >> 16), x = 16 + 32 * k;
+        expect_pixels({{x, y - 1, k == 0 ? 1 : 2}, {x, y - 4, k == 0 ? 12 : 13}, {x, y - 6, 0}});
+    }
+    // ahead the post and the face by five classes
+    put_road_planes();
+    var_set(V_mirror_view, 0);
+    var_set(V_row_scale, 30000);
+    queue_object(16, 100, 5);
+    draw_object_queue();
+    expect_pixels({{16, 100 - 41 - 1, 5}, {16, 100 - 41 - 6, 24}});
+}
+
+TEST_F(RoadTest, PatchesTakeTheirKindsSetByFiveClasses)
+{
+    const uint32_t set = 0x130000;
+    for (int t = 0; t < 5; ++t) amem_wr32(set + 4 * uint32_t(t), put_road_shape(2, 1, 0, 1, 7 + t).shape);
+    var_set(V_patch_sets, 2, set);  // kind 34
+    windscreen();
+    var_set(V_row_scale, 20000);
+    queue_object(40, 90, 34);
+    queue_object(80, 90, 35);  // no set: nothing
+    draw_object_queue();
+    expect_pixels({{40, 89, 10}, {80, 89, 0}});
+}
+
 TEST_F(RoadTest, CarSizeClassDoesNotFlickerAtABorder)
 {
     // scale, class kept afterwards; 2458 is the first scale whose own class is 4
