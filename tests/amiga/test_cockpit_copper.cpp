@@ -119,6 +119,28 @@ TEST_F(Copper, TheDriveViewShowsTheRoadColoursAboveTheCockpitsAndTheSprites)
     EXPECT_EQ(display_snap(view_a())->vp[0].ncop, 67) << "the first view keeps its merged list";
 }
 
+TEST_F(Copper, ANeedleTipShowsWhereItPointsOnEitherHalf)
+{
+    NeedleGauges g;
+    put_needle_car(car, g);
+    sprites_init();
+    show_view(view_a());
+    setup_drive_copper(view_a());
+    display_vbl();
+    std::vector<uint32_t> frame(FRAME_W * FRAME_H);
+    const int ox = g.origin[0][0], oy = g.origin[0][1];
+    const uint32_t lit = rgb(var_get(V_drive_palette, 17)), dark = rgb(var_get(V_drive_palette, 0));
+    for (int x : {24, 25, 31, 10, 5}) {  // steep lines: one pixel a row
+        draw_needle(x, 30, 0);
+        compose(frame.data());
+        const uint32_t* line = &frame[size_t(oy + 30) * FRAME_W];
+        EXPECT_EQ(line[2 * (ox + x)], lit) << "tip " << x;
+        EXPECT_EQ(line[2 * (ox + x - 1)], dark) << "tip " << x;
+        EXPECT_EQ(line[2 * (ox + x + 1)], dark) << "tip " << x;
+        EXPECT_EQ(frame[size_t(oy + 43) * FRAME_W + 2 * (ox + 18)], lit) << "the pivot, tip " << x;
+    }
+}
+
 TEST_F(Copper, WithoutMemoryForACopperListTheGameEnds)
 {
     show_view(view_a());
@@ -273,6 +295,8 @@ TEST_F(Lamp, NoZoneNoBeepAndHighLevelsShareTheLastShape)
     EXPECT_EQ(picture(1031).first, amem_rd16(var_get(V_radar_lamp_shapes, 0) + 16));
     var_set(V_radar_level, 9 * FIX_ONE);
     EXPECT_EQ(picture(1032).first, amem_rd16(var_get(V_radar_lamp_shapes, 5) + 16));
+    var_set(V_radar_level, -2 * FIX_ONE);
+    EXPECT_EQ(picture(1033).first, amem_rd16(var_get(V_radar_lamp_shapes, 0) + 16)) << "nothing before the table";
 }
 
 }  // namespace

@@ -218,6 +218,23 @@ TEST_F(Bars, BarsAreCutToTheirLength)
     }
 }
 
+TEST_F(Bars, BeforeAnyPoseIsDrawnTheOverlaysStay)
+{
+    const uint32_t kept = marked_shape(0x00F0, 64, 180);
+    var_set(V_pose_overlay_a_now, kept);
+    var_set(V_wheel_pose_seen, 2);
+    var_set(V_wheel_pose_other, -500);
+    amem_wr32(var_at(V_pose_overlay_a, -500), 0x1FFFFF00);  // what lies before the table
+    show(42, 3000);
+    EXPECT_EQ(var_get(V_pose_overlay_a_now), kept);
+    EXPECT_EQ(var_get(V_wheel_pose_seen), -500);
+    EXPECT_EQ(plane_word(0, 64, 180), 0x00F0) << "and it is drawn";
+    var_set(V_pose_overlay_b, 4, marked_shape(0x0C00, 96, 182));
+    var_set(V_wheel_pose_other, 4);
+    show(42, 3000);
+    EXPECT_EQ(plane_word(0, 96, 182), 0x0C00) << "pose 4's second overlay";
+}
+
 class Wheel : public CockpitTest {
 protected:
     void SetUp() override

@@ -125,6 +125,23 @@ TEST_F(Sprites, ATallKnobStaysInsideItsArea)
     EXPECT_EQ(sprite_word(4, 11), control_words(240, 100, 155, false).second) << "only the rows held are shown";
 }
 
+TEST_F(Sprites, ARowTakesTwoPlanesAtMost)
+{
+    knob(3);
+    put_bar_car(car, {});
+    sprites_init();
+    const uint32_t three = put_shape_by(1, 2, 3, 0, 0, [](int p, int r, int) { return uint16_t(0x100 * (p + 1) + r); });
+    EXPECT_EQ(shape_to_sprite_segment(three, 2, 0x7, 0), 2 + 2 * 2);
+    EXPECT_EQ(var_get(V_sprite_fill, 2), 6);
+    EXPECT_EQ(sprite_word(2, 2), 0x100);
+    EXPECT_EQ(sprite_word(2, 3), 0x200);
+    EXPECT_EQ(sprite_word(2, 4), 0x101) << "row 1 keeps plane 0, not plane 2";
+    EXPECT_EQ(sprite_word(2, 5), 0x201);
+    EXPECT_EQ(shape_to_sprite_segment(three, 2, 0x6, 0), 6 + 6) << "planes 1 and 2, after the first segment";
+    EXPECT_EQ(sprite_word(2, 8), 0x200);
+    EXPECT_EQ(sprite_word(2, 9), 0x300);
+}
+
 TEST_F(Sprites, TheKnobIsPlacedAsTwoAttachedPairsAndParkedOutOfSight)
 {
     knob(3);
