@@ -7,7 +7,6 @@
 #include "cockpit.h"
 #include "cockpit_internal.h"
 #include "display.h"
-#include "fixed.h"
 #include "frame.h"
 #include "road.h"
 #include "sim.h"
@@ -22,7 +21,6 @@ namespace {
 
 enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
 
-constexpr int16_t WINDOW_BOTTOM = 117;
 uint32_t first_viewport(uint32_t view) { return amem_rd32(view + View::ViewPort); }
 
 uint32_t view_bitmap(uint32_t view)
@@ -67,7 +65,7 @@ void render_frame(uint32_t view)
     frame_ground_left_of_bend();
     frame_clouds();
     draw_object_queue();
-    var_set(V_clip_rect, CLIP_BOTTOM, WINDOW_BOTTOM);
+    var_set(V_clip_rect, CLIP_BOTTOM, ROAD_WINDOW_BOTTOM);
     frame_insects();
 
     frame_mirror_setup();

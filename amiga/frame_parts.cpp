@@ -12,7 +12,6 @@ namespace {
 
 enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
 
-constexpr int16_t WINDOW_BOTTOM = 117;
 constexpr int INSECTS = 30;
 enum { INSECT_X = 0, INSECT_Y = 2, INSECT_SHAPE = 4, INSECT_MASK = 8, INSECT_TIMER = 12 };
 
@@ -44,9 +43,9 @@ void frame_snapshot()
 
 void frame_windscreen_setup()
 {
-    var_set(V_horizon, WINDOW_BOTTOM);
-    set_clip(0, WINDOW_BOTTOM, 0, 320);
-    var_set(V_cliff_bottom, WINDOW_BOTTOM);
+    var_set(V_horizon, ROAD_WINDOW_BOTTOM);
+    set_clip(0, ROAD_WINDOW_BOTTOM, 0, 320);
+    var_set(V_cliff_bottom, ROAD_WINDOW_BOTTOM);
     blit_begin();
     var_set(V_queue_count, 0);
     clear_window();

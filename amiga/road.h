@@ -10,6 +10,8 @@
 #include <cstdint>
 
 inline constexpr int QUEUE_CAPACITY = 199;
+// The windscreen's road window is rows 0 to 116 of the picture.
+inline constexpr int16_t ROAD_WINDOW_BOTTOM = 117;
 
 // Object kinds.
 enum : int16_t {
