@@ -8,6 +8,18 @@ void blit_reset() { blt = {}; }
 
 uint16_t blit_minterm(uint8_t minterm, uint16_t a, uint16_t b, uint16_t c)
 {
+    // The game's own minterms first: clear, fill, copy, the masked cookie
+    // cut and the two XORs.
+    switch (minterm) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFF;
+    case 0xF0: return a;
+    case 0xCC: return b;
+    case 0xCA: return uint16_t((a & b) | (~a & c));
+    case 0x6A: return uint16_t(c ^ (a & b));
+    case 0x5A: return uint16_t(a ^ c);
+    default: break;
+    }
     // Each set minterm bit adds the positions whose A, B and C bits spell
     // its number; eight masks cover every combination once.
     uint16_t d = 0;
@@ -28,6 +40,23 @@ void blit_run(uint16_t size)
     const uint16_t con0 = blt.bltcon0;
     const int ash = con0 >> 12, bsh = blt.bltcon1 >> 12;
     const uint8_t minterm = uint8_t(con0 & 0xFF);
+    if (!(con0 & (USEA | USEB | USEC)) && ash == 0) {
+        // Nothing is read: a word's result depends only on its place in
+        // the row, as the edge masks apply to the first and last.
+        if (!(con0 & USED)) return;
+        const uint16_t a = blt.bltadat, b = blt.bltbdat, c = blt.bltcdat;
+        const uint16_t first_a = uint16_t(a & blt.bltafwm & (width == 1 ? blt.bltalwm : 0xFFFF));
+        const uint16_t first = blit_minterm(minterm, first_a, b, c), middle = blit_minterm(minterm, a, b, c);
+        const uint16_t last = blit_minterm(minterm, uint16_t(a & blt.bltalwm), b, c);
+        for (int row = 0; row < height; row++) {
+            for (int w = 0; w < width; w++) {
+                amem_wr16(blt.bltdpt, w == 0 ? first : w == width - 1 ? last : middle);
+                blt.bltdpt += 2;
+            }
+            blt.bltdpt += uint32_t(int32_t(blt.bltdmod));
+        }
+        return;
+    }
     uint32_t prev_a = 0, prev_b = 0;
     uint16_t a_raw = blt.bltadat, b_raw = blt.bltbdat, c = blt.bltcdat;
     for (int row = 0; row < height; row++) {

@@ -10,6 +10,12 @@
 // cockpit overlay shapes. Everything lives in 68000 memory in the formats
 // of the emulated chips.
 
+// The four cockpit overlays (bonnet, roof, windscreen post, mirror frame):
+// offsets from COCKPIT_SHAPE_BASE of the longs holding each shape and its
+// mask.
+inline constexpr uint32_t COCKPIT_SHAPE_BASE = 0x17C10;
+inline constexpr uint32_t cockpit_overlays[4][2] = {{9588, 9592}, {9864, 9868}, {9728, 9732}, {9664, 9668}};
+
 // Sprites (cockpit_sprites.cpp). A sprite's data is a list of segments:
 // two control words, then two words (two planes) a row.
 void sprites_init();

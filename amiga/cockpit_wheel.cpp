@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t SHAPE_VARS = 0x17C10;
-// The four cockpit overlays (bonnet, roof, windscreen post, mirror frame):
-// offsets from SHAPE_VARS of the longs holding each shape and its mask.
-constexpr uint32_t pair[4][2] = {{9588, 9592}, {9864, 9868}, {9728, 9732}, {9664, 9668}};
-
 constexpr int STRAIGHT = 2, NO_POSE = -500, MARKER_LIMIT = 35;
 constexpr int32_t MARKER_FORCE = int32_t(0x87654321u);
 
@@ -64,9 +59,9 @@ void reset_wheel_state(int flag)
 void draw_cockpit_overlays()
 {
     set_clip_full();
-    for (const auto& p : pair) {
-        const uint32_t shape = amem_rd32(SHAPE_VARS + p[0]);
-        blit_shape_word(shape, amem_rd32(SHAPE_VARS + p[1]), own_x(shape), own_y(shape));
+    for (const auto& p : cockpit_overlays) {
+        const uint32_t shape = amem_rd32(COCKPIT_SHAPE_BASE + p[0]);
+        blit_shape_word(shape, amem_rd32(COCKPIT_SHAPE_BASE + p[1]), own_x(shape), own_y(shape));
     }
     radar_lamp();
     const int pose = pose_for(fix_int(var_get(V_drawn_wheel_angle)));

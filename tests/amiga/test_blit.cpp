@@ -42,6 +42,19 @@ TEST_F(Blit, EveryMintermOnConstantChannels)
     }
 }
 
+TEST_F(Blit, AreaWithoutSourcesMasksItsEdgeWordsOnEveryRow)
+{
+    blt = {};
+    blt.bltcon0 = uint16_t(USED | 0xF0);  // D = A, from the data register
+    blt.bltadat = 0x5AC3;
+    blt.bltafwm = 0x0FF0, blt.bltalwm = 0xF00F;
+    blt.bltdpt = buf_, blt.bltdmod = 4;
+    blit_run(2 << 6 | 3);
+    const uint16_t want[10] = {0x0AC0, 0x5AC3, 0x5003, 0, 0, 0x0AC0, 0x5AC3, 0x5003, 0, 0};
+    for (int i = 0; i < 10; i++) EXPECT_EQ(amem_rd16(buf_ + 2 * uint32_t(i)), want[i]) << i;
+    EXPECT_EQ(blt.bltdpt, buf_ + 20);
+}
+
 TEST_F(Blit, ShiftsCarryAcrossWordsAndRows)
 {
     // two rows of two words on A and on B, A shifted by 4, B by 8
