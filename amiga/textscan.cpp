@@ -1,0 +1,42 @@
+#include "textscan.h"
+
+#include "amem.h"
+
+uint32_t skip_line(uint32_t pos)
+{
+    for (;;) {
+        const uint8_t c = amem_rd8(pos);
+        if (c == 0) return pos;
+        pos++;
+        if (c == '\n') return pos;
+    }
+}
+
+int amem_scan_ints(uint32_t pos, int16_t* out, int count)
+{
+    if (pos == 0 || count <= 0) return 0;
+    int n = 0;
+    while (n < count) {
+        while (text_blank(amem_rd8(pos)))
+            pos++;
+        const uint8_t sign = amem_rd8(pos);
+        if (sign == '-' || sign == '+') pos++;
+        uint8_t c = amem_rd8(pos);
+        if (c < '0' || c > '9') break;
+        uint16_t v = 0;
+        for (; c >= '0' && c <= '9'; c = amem_rd8(++pos))
+            v = uint16_t(v * 10 + (c - '0'));
+        out[n++] = int16_t(sign == '-' ? uint16_t(-v) : v);
+    }
+    return n;
+}
+
+void amem_cstr(uint32_t addr, char* out, size_t size)
+{
+    if (size == 0) return;
+    size_t n = 0;
+    if (addr != 0)
+        for (uint8_t c; n + 1 < size && (c = amem_rd8(addr + uint32_t(n))) != 0; n++)
+            out[n] = char(c);
+    out[n] = 0;
+}
