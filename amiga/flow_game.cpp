@@ -31,17 +31,28 @@ namespace {
 // Until the road drawing, the frame drawer, the cockpit, the crash sequence
 // and the results screens are built, a stage is played without being
 // drawn: every routine below keeps only its effect on the stage's timing
-// and state. The road drawer takes its one tick per picture without
-// drawing one, no shapes are loaded (so no game-over shape is drawn), and
-// the results and the ending leave the screen as it is. Replace this
-// block by those modules' headers; nothing else here changes.
+// and state. A picture only sets what the simulation reads from one (the
+// car's sideways position as drawn, the road's widths at the car from its
+// record's width code, the gear gate marked as drawn into the view); the
+// road drawer shows the view it "drew" and takes its tick; no shapes are
+// loaded (so no game-over shape is drawn); the results and the ending
+// leave the screen as it is. Replace this block by those modules' headers;
+// nothing else here changes.
 int16_t drawer_flags = 1;
 void sprites_init() {}
 void sprites_free() {}
 void init_clouds() {}
 void reset_wheel_state(int) {}
 void setup_drive_copper(uint32_t) {}
-void render_frame(uint32_t) {}
+void render_frame(uint32_t view)
+{
+    var_set(V_gate_drawn, view == var_addr(V_view_a) ? 0 : 1, 1);
+    var_set(V_drawn_lateral, var_get(V_lateral));
+    const uint8_t widths = amem_rd8(road_record_at(fix_int(var_get(V_road_position))));
+    if (widths == 0xFF) return;
+    var_set(V_road_left_width, int16_t(320 + 64 * (widths >> 4)));
+    var_set(V_road_right_width, int16_t(320 + 64 * (widths & 15)));
+}
 void fade_out_drive() {}
 void crash_sequence() {}
 void load_road_shapes() {}
@@ -62,6 +73,8 @@ void road_drawer_step()
         return;
     }
     drawer_flags = 0;
+    render_frame(var_get(V_back_view));
+    show_view(var_get(V_back_view));
     gfx_WaitTOF();
     var_set(V_frames_drawn, var_get(V_frames_drawn) + 1);
 }

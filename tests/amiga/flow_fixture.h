@@ -90,3 +90,36 @@ protected:
     TempDir dir_;
     bool host_ = false, started_ = false;
 };
+
+// Something to do on every tick while the game runs: hold keys, count.
+class FlowScripted : public FlowGame {
+protected:
+    void SetUp() override
+    {
+        FlowGame::SetUp();
+        tick_no = 0;
+        on_tick = nullptr;
+    }
+    void TearDown() override
+    {
+        if (host_) ahost_remove_vbl_server(run_script);
+        FlowGame::TearDown();
+    }
+    void start()
+    {
+        FlowGame::start();
+        ahost_add_vbl_server(0, run_script);
+    }
+    // Holds the key from tick from (counted from start) for ticks ticks.
+    static std::function<void()> hold_at(int scancode, uint64_t from, uint64_t ticks)
+    {
+        return [=] { plat_test().held[scancode] = tick_no >= from && tick_no < from + ticks; };
+    }
+    static inline uint64_t tick_no;
+    static inline std::function<void()> on_tick;
+    static void run_script()
+    {
+        tick_no++;
+        if (on_tick) on_tick();
+    }
+};
