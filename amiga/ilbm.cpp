@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr uint32_t id(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint8_t(s[3]);
-}
-
 constexpr uint64_t WALK_LIMIT = 39998;
 
 uint16_t rgb4(uint32_t at)
@@ -62,21 +56,21 @@ void unpack_byterun1_row(uint32_t& src, uint32_t& dst, int count, uint32_t src_e
 void ilbm_to_view(uint32_t pic, uint32_t view)
 {
     view_clear(view);
-    if (amem_rd32(pic) != id("FORM") || amem_rd32(pic + 8) != id("ILBM")) return;
+    if (amem_rd32(pic) != iff_id("FORM") || amem_rd32(pic + 8) != iff_id("ILBM")) return;
     const uint64_t form_end = uint64_t(amem_rd32(pic + 4)) + 8;
     uint16_t palette[32] = {};
     uint32_t bmhd = 0, body = 0, body_len = 0;
     for (uint64_t off = 12; off < form_end;) {
         const uint32_t at = pic + uint32_t(off);
         const uint32_t name = amem_rd32(at), len = amem_rd32(at + 4);
-        if (name == id("CMAP")) {
+        if (name == iff_id("CMAP")) {
             cmap_to_rgb4(at, palette);
-        } else if (name == id("BMHD")) {
+        } else if (name == iff_id("BMHD")) {
             bmhd = at + 8;
-        } else if (name == id("BODY")) {
+        } else if (name == iff_id("BODY")) {
             body = at + 8;
             body_len = uint32_t(std::min<uint64_t>(len, form_end > off + 8 ? form_end - off - 8 : 0));
-        } else if (name == id("CMP2")) {
+        } else if (name == iff_id("CMP2")) {
             var_set(V_split_line, amem_rd16(at + 8));
             const uint32_t n = std::min<uint32_t>(len / 3, 32);
             for (uint32_t j = 0; j < n; j++) var_set(V_split_colours, int(j), rgb4(at + 12 + 3 * j));

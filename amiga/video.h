@@ -20,6 +20,11 @@ void view_dissolve(uint32_t src, uint32_t dst);
 extern const uint32_t dissolve_bits[8];
 
 // ILBM pictures: "FORM", length, "ILBM", chunks.
+constexpr uint32_t iff_id(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+           uint8_t(s[3]);
+}
 void ilbm_to_view(uint32_t picture, uint32_t view);
 // Offset of the chunk after the one at offset.
 uint32_t iff_next_chunk(uint32_t file, uint32_t offset);
