@@ -1,6 +1,8 @@
 #pragma once
 
 #include "adisk.h"
+#include "agfx.h"
+#include "agfx_builder.h"
 #include "ahost_fixture.h"
 #include "amain.h"
 #include "amem.h"
@@ -20,6 +22,25 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// One of the views' 320 x 200, 5-plane bitmaps, for get_pixel.
+inline built_vp screen_bitmap(uint32_t bitmap)
+{
+    built_vp b{};
+    b.bitmap = bitmap;
+    b.bytes_per_row = 40, b.rows = 200, b.depth = 5;
+    for (int p = 0; p < 5; p++) b.planes[p] = amem_rd32(bitmap + BitMap::Planes + 4 * uint32_t(p));
+    return b;
+}
+
+inline bool view_black(uint32_t bitmap)
+{
+    const built_vp b = screen_bitmap(bitmap);
+    for (int p = 0; p < 5; p++)
+        for (uint32_t i = 0; i < 8000; i++)
+            if (amem_rd8(b.planes[p] + i) != 0) return false;
+    return true;
+}
 
 // The game's screens on the test machine: the synthetic program and game
 // files, the display, input, sound and song servers running on the
@@ -58,6 +79,7 @@ protected:
     }
     void TearDown() override
     {
+        each_tick = nullptr;
         input_shutdown();
         sfx_shutdown();
         song_shutdown();
@@ -70,9 +92,10 @@ protected:
     // Cars.Txt in car_table.
     void open_game()
     {
-        write_amiga_folder(dir_.path() + "/game", files_);
+        const std::string folder = dir_.path() + "/game" + std::to_string(++folders_);
+        write_amiga_folder(folder, files_);
         char message[512];
-        ASSERT_TRUE(adisk_open((dir_.path() + "/game").c_str(), message, sizeof message)) << message;
+        ASSERT_TRUE(adisk_open(folder.c_str(), message, sizeof message)) << message;
         const std::vector<std::string> stems = {"Testarossa", "Countach", "F40"};
         for (size_t i = 0; i < stems.size(); i++) {
             bytes line(stems[i].begin(), stems[i].end());
@@ -113,4 +136,5 @@ private:
     std::multimap<uint32_t, std::pair<int, bool>> script_;
     display_host_ops saved_host_{};
     TempDir dir_;
+    int folders_ = 0;
 };

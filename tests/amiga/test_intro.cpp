@@ -30,24 +30,6 @@ int16_t shown_dy(uint32_t view)
     return s == nullptr ? 0 : s->vp[0].dy;
 }
 
-built_vp screen_bitmap(uint32_t bitmap)
-{
-    built_vp b{};
-    b.bitmap = bitmap;
-    b.bytes_per_row = 40, b.rows = 200, b.depth = 5;
-    for (int p = 0; p < 5; p++) b.planes[p] = amem_rd32(bitmap + BitMap::Planes + 4 * uint32_t(p));
-    return b;
-}
-
-bool view_black(uint32_t bitmap)
-{
-    const built_vp b = screen_bitmap(bitmap);
-    for (int p = 0; p < 5; p++)
-        for (uint32_t i = 0; i < 8000; i++)
-            if (amem_rd8(b.planes[p] + i) != 0) return false;
-    return true;
-}
-
 // Lengths of the runs of equal shown views.
 std::vector<int> runs_of_front(const std::vector<sample>& s)
 {
