@@ -15,6 +15,7 @@
 #include "files.h"
 #include "fixed.h"
 #include "input.h"
+#include "results.h"
 #include "scores.h"
 #include "sfx.h"
 #include "sim.h"
@@ -28,16 +29,14 @@
 namespace {
 
 // ---- STAND-IN: the driving view -------------------------------------------
-// Until the road drawing, the frame drawer, the cockpit, the crash sequence
-// and the results screens are built, a stage is played without being
-// drawn: every routine below keeps only its effect on the stage's timing
-// and state. A picture only sets what the simulation reads from one (the
+// Until the road drawing, the frame drawer, the cockpit and the crash
+// sequence are built, a stage is played without being drawn: every routine
+// below keeps only its effect on the stage's timing and state. A picture only sets what the simulation reads from one (the
 // car's sideways position as drawn, the road's widths at the car from its
 // record's width code, the gear gate marked as drawn into the view); the
 // road drawer shows the view it "drew" and takes its tick; no shapes are
-// loaded (so no game-over shape is drawn); the results and the ending
-// leave the screen as it is. Replace this block by those modules' headers;
-// nothing else here changes.
+// loaded (so no game-over shape is drawn). Replace this block by those
+// modules' headers; nothing else here changes.
 int16_t drawer_flags = 1;
 void sprites_init() {}
 void sprites_free() {}
@@ -78,8 +77,6 @@ void road_drawer_step()
     gfx_WaitTOF();
     var_set(V_frames_drawn, var_get(V_frames_drawn) + 1);
 }
-void stage_results(int, int32_t, int16_t, int32_t, int16_t) {}
-void dealership_ending() {}
 // ---- end of the stand-in --------------------------------------------------
 
 constexpr uint32_t ARENA_SIZE = 31000;
