@@ -5,6 +5,7 @@
 #include "amem.h"
 #include "display.h"
 #include "files.h"
+#include "flow.h"
 #include "keybind.h"
 #include "say.h"
 #include "var.h"
@@ -163,8 +164,7 @@ int amain_run(int argc, char** argv)
         [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
         ahost_set_frame_source,
     };
-    gfx_display_init();
-    // Until the game flow runs here, the window keeps its clock going until
-    // it is closed, which ends the program with status 0.
-    for (;;) ahost_wait_tof();
+    const int status = vk_main();
+    ahost_shutdown();
+    return status;
 }
