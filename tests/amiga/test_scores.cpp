@@ -1,5 +1,6 @@
 // The high-score table: its file, the name entry and the table screen.
 
+#include "agfx.h"
 #include "flow_fixture.h"
 #include "input.h"
 #include "scores.h"
@@ -251,6 +252,101 @@ TEST_F(NameEntry, ANameEntryGivesUpAfterAHundredSeconds)
     EXPECT_EQ(name(0), "Ann");
     EXPECT_GE(ticks() - before, 6000u);
     EXPECT_LT(ticks() - before, 6100u);
+}
+
+}  // namespace
+
+namespace {
+
+struct table_seen {
+    bool shown = false;
+    std::vector<cop_ins> cop;
+    uint8_t logo_row[4] = {};  // first plane byte at column 16 of rows 3, 38, 73, 108
+    bool place5_text = false;
+};
+table_seen seen_table;
+
+void watch_table()
+{
+    const uint32_t view = var_addr(V_view_a);
+    const view_snap* snap = display_snap(view);
+    if (seen_table.shown || shown_view != view || snap == nullptr) return;
+    seen_table.shown = true;
+    seen_table.cop.assign(snap->vp[0].cop, snap->vp[0].cop + snap->vp[0].ncop);
+    const uint32_t plane0 = amem_rd32(var_addr(V_bitmap_a) + BitMap::Planes);
+    const int rows[4] = {3, 38, 73, 108};
+    for (int i = 0; i < 4; i++)
+        seen_table.logo_row[i] = amem_rd8(plane0 + uint32_t(rows[i]) * 40 + 2);
+    for (uint32_t p = 0; p < 5 && !seen_table.place5_text; p++) {
+        const uint32_t plane = amem_rd32(var_addr(V_bitmap_a) + BitMap::Planes + 4 * p);
+        for (uint32_t row = 140; row <= 147; row++)
+            for (uint32_t x = 11; x < 30; x++)
+                if (amem_rd8(plane + row * 40 + x) != 0) seen_table.place5_text = true;
+    }
+}
+
+class TableScreen : public NameEntry {};
+
+TEST_F(TableScreen, TheFirstPlacesGetLogosAndColourBands)
+{
+    for (int i = 0; i < 8; i++)
+        put_place(i, "", 0, "");
+    put_place(0, "Ann", 900, "Testarossa");
+    put_place(1, "Bo", 500, "F40");
+    put_place(4, "Di", 40, "Countach");
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_table);
+    const uint64_t before = ticks();
+    EXPECT_EQ(scores_show(names, scores, texts), -1);
+    ahost_remove_vbl_server(watch_table);
+    EXPECT_GE(ticks() - before, 900u);
+    ASSERT_TRUE(seen_table.shown);
+
+    std::vector<cop_ins> want;
+    want.push_back({COP_WAIT, 1, 0});
+    for (int k = 0; k < 32; k++)
+        want.push_back({COP_MOVE, uint16_t(0x180 + 2 * k), flow_logo_colour(k == 5 ? 4 : k)});
+    want.push_back({COP_WAIT, 36, 0});
+    for (int k = 0; k < 32; k++)
+        want.push_back({COP_MOVE, uint16_t(0x180 + 2 * k), flow_score_colour(k)});
+    want.push_back({COP_WAIT, 10000, 255});
+    ASSERT_EQ(seen_table.cop.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(seen_table.cop[i].op, want[i].op) << i;
+        EXPECT_EQ(seen_table.cop[i].a, want[i].a) << i;
+        EXPECT_EQ(seen_table.cop[i].b, want[i].b) << i;
+    }
+    EXPECT_NE(seen_table.logo_row[0], 0);
+    EXPECT_NE(seen_table.logo_row[1], 0);
+    EXPECT_EQ(seen_table.logo_row[2], 0);
+    EXPECT_EQ(seen_table.logo_row[3], 0);
+    EXPECT_TRUE(seen_table.place5_text);
+    // The band's copper list is gone with the screen.
+    EXPECT_EQ(amem_rd32(var_addr(V_viewport_a) + ViewPort::UCopIns), 0u);
+}
+
+TEST_F(TableScreen, ACarNameThatIsNoBareNameLoadsNothing)
+{
+    for (int i = 0; i < 8; i++)
+        put_place(i, "", 0, "");
+    // The device prefix would find the first car's logo on the disk.
+    put_place(0, "Ann", 900, "df0:Testarossa");
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_table);
+    scores_show(names, scores, texts);
+    ahost_remove_vbl_server(watch_table);
+    ASSERT_EQ(seen_table.cop.size(), 1u + 32 + 1);
+    EXPECT_EQ(seen_table.cop[1].b, flow_score_colour(0));
+    EXPECT_EQ(seen_table.logo_row[0], 0);
+}
+
+TEST_F(TableScreen, AQualifyingScoreIsEnteredShownAndSaved)
+{
+    type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
+    g_flow.last_car = 2;
+    EXPECT_EQ(high_scores(350, 2), -1);
+    const std::string saved = folder_file("HighScores");
+    EXPECT_NE(saved.find("Jo\n350\nF40\n"), std::string::npos) << saved;
 }
 
 }  // namespace
