@@ -35,5 +35,8 @@ inline constexpr int CAR_SLOTS = 10;
 // 68000 address of car i's line (its file stem).
 uint32_t car_line(int car);
 
+// The driving state every stage start and restart begins from (the road
+// position is set only at a stage's start).
+void stage_start_values();
 // A finished stage's points for its steps against the stage's par.
 int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value);

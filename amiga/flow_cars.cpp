@@ -59,16 +59,9 @@ void load_cars_txt(int load)
     const uint32_t end = file + length;
 
     uint32_t pos = file;
-    while (text_blank(amem_rd8(pos)))
-        pos++;
-    const uint8_t sign = amem_rd8(pos);
-    if (sign == '-' || sign == '+') pos++;
-    uint8_t c = amem_rd8(pos);
-    if (c < '0' || c > '9') return;
-    uint16_t v = 0;
-    for (; c >= '0' && c <= '9'; c = amem_rd8(++pos))
-        v = uint16_t(v * 10 + (c - '0'));
-    const int16_t count = int16_t(sign == '-' ? uint16_t(-v) : v);
+    int32_t number = 0;
+    if (!scan_decimal(pos, number)) return;
+    const int16_t count = int16_t(number);
     if (count <= 0) return;
     uint32_t cursor = count <= 29 ? skip_line(file) : file;
     var_set(V_cars_txt_cursor, cursor);

@@ -107,25 +107,6 @@ uint32_t load_car_file(const char* stem, const char* suffix, bool chip)
     return chip ? load_file_chip(name) : load_file(name);
 }
 
-// The driving state every stage start and restart begins from.
-void stage_start_values()
-{
-    traffic_reset();
-    g_sim.crash_state = 0;
-    var_set(V_gear, 0);
-    var_set(V_near_end, 0);
-    var_set(V_throttle, 0);
-    amem_wr32(var_addr(V_engine_rpm), 0);
-    var_set(V_car_speed, 0);
-    var_set(V_wheel_angle, 0);
-    var_set(V_heading, 0);
-    var_set(V_step_distance, 0);
-    var_set(V_gate_cell, 0, 0);
-    var_set(V_gate_cell, 1, 1);
-    var_set(V_last_position, -1);
-    var_set(V_lateral, 100 * FIX_ONE);
-}
-
 // The first stage of a game loads the car's driving files behind a
 // "Loading Game..." screen.
 void load_game_files(int car)
@@ -304,6 +285,24 @@ void leave_game(const stage_run& run)
 }
 
 }  // namespace
+
+void stage_start_values()
+{
+    traffic_reset();
+    g_sim.crash_state = 0;
+    var_set(V_gear, 0);
+    var_set(V_near_end, 0);
+    var_set(V_throttle, 0);
+    amem_wr32(var_addr(V_engine_rpm), 0);
+    var_set(V_car_speed, 0);
+    var_set(V_wheel_angle, 0);
+    var_set(V_heading, 0);
+    var_set(V_step_distance, 0);
+    var_set(V_gate_cell, 0, 0);
+    var_set(V_gate_cell, 1, 1);
+    var_set(V_last_position, -1);
+    var_set(V_lateral, 100 * FIX_ONE);
+}
 
 int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value)
 {

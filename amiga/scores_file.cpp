@@ -76,17 +76,8 @@ void scan_hex_in(uint32_t pos, uint32_t end, int16_t& value)
 // place keeps what it held.
 void read_score(uint32_t text, uint32_t score)
 {
-    uint32_t pos = text;
-    while (text_blank(amem_rd8(pos)))
-        pos++;
-    const uint8_t sign = amem_rd8(pos);
-    if (sign == '-' || sign == '+') pos++;
-    uint8_t c = amem_rd8(pos);
-    if (c < '0' || c > '9') return;
-    uint32_t v = 0;
-    for (; c >= '0' && c <= '9'; c = amem_rd8(++pos))
-        v = v * 10 + uint32_t(c - '0');
-    amem_wr32(score, sign == '-' ? 0u - v : v);
+    int32_t v = 0;
+    if (scan_decimal(text, v)) amem_wr32(score, uint32_t(v));
 }
 
 void reset_table(uint32_t names, uint32_t scores, uint32_t texts)

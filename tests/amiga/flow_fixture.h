@@ -58,13 +58,7 @@ protected:
         font8_reset();
         ASSERT_TRUE(ahost_init(3));
         host_ = true;
-        display_host = {
-            ahost_wait_tof,
-            ahost_time_ns,
-            ahost_wait_until_ns,
-            [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
-            ahost_set_frame_source,
-        };
+        amain_connect_display();
     }
     void start()
     {
