@@ -33,9 +33,9 @@ namespace {
 // sequence are built, a stage is played without being drawn: every routine
 // below keeps only its effect on the stage's timing and state. A picture only sets what the simulation reads from one (the
 // car's sideways position as drawn, the road's widths at the car from its
-// record's width code, the gear gate marked as drawn into the view); the
-// road drawer shows the view it "drew" and takes its tick; no shapes are
-// loaded (so no game-over shape is drawn). Replace this block by those
+// record's width code, the gear gate marked as drawn into both views); the
+// road drawer takes its tick and leaves the screen as the stage started; no
+// shapes are loaded (so no game-over shape is drawn). Replace this block by those
 // modules' headers; nothing else here changes.
 int16_t drawer_flags = 1;
 void sprites_init() {}
@@ -43,9 +43,10 @@ void sprites_free() {}
 void init_clouds() {}
 void reset_wheel_state(int) {}
 void setup_drive_copper(uint32_t) {}
-void render_frame(uint32_t view)
+void render_frame(uint32_t)
 {
-    var_set(V_gate_drawn, view == var_addr(V_view_a) ? 0 : 1, 1);
+    var_set(V_gate_drawn, 0, 1);
+    var_set(V_gate_drawn, 1, 1);
     var_set(V_drawn_lateral, var_get(V_lateral));
     const uint8_t widths = amem_rd8(road_record_at(fix_int(var_get(V_road_position))));
     if (widths == 0xFF) return;
@@ -73,7 +74,6 @@ void road_drawer_step()
     }
     drawer_flags = 0;
     render_frame(var_get(V_back_view));
-    show_view(var_get(V_back_view));
     gfx_WaitTOF();
     var_set(V_frames_drawn, var_get(V_frames_drawn) + 1);
 }

@@ -165,8 +165,12 @@ TEST_F(Game, EveryCrashCostsACarUntilTheGameIsOver)
         plat_test().held[SDL_SCANCODE_RCTRL] = tick_no % 400 > 300;
         if (var_get(V_cars_left) != last) cars_seen.push_back(last = var_get(V_cars_left));
     };
+    const int16_t blocks = var_get(V_mem_block_count);
     EXPECT_EQ(run_game(0), 0);
     EXPECT_EQ(cars_seen, (std::vector<int16_t>{4, 3, 2, 1, 0}));
+    // Every restart loads the car again (it has no dashboard shapes); the
+    // copy before is let go each time.
+    EXPECT_EQ(var_get(V_mem_block_count), blocks);
     EXPECT_EQ(var_get(V_total_score), 0);
     EXPECT_EQ(g_sim.stage_index, 0);
 }
