@@ -27,7 +27,9 @@ void load_cars_txt(int load);
 struct flow_state {
     int16_t cars_txt_missing;  // set when "Cars.Txt" could not be loaded
     int16_t last_car;          // car of the last real game; -1 before it and after a demo
+    uint32_t cars_block;       // the loaded "Cars.Txt", freed when it is read again
 };
+inline constexpr flow_state FLOW_START = {0, -1, 0};
 extern flow_state g_flow;
 
 // The car table's slots: it ends where the views' records begin.

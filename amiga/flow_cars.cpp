@@ -16,9 +16,6 @@ constexpr uint32_t CAR_TABLE_ENTRIES = 32;
 static_assert(AV_ADDR(car_table) + CAR_TABLE_ENTRIES + 4 * CAR_SLOTS == AV_ADDR(viewport_a),
               "the car table ends where the first view's records begin");
 
-// The loaded file, so that reading it again frees the copy before.
-uint32_t cars_block = 0;
-
 // The loaded file with a zero byte behind its last one, so every scan of
 // its text stops inside it.
 uint32_t load_with_end(uint32_t& length)
@@ -41,9 +38,9 @@ uint32_t car_line(int car) { return amem_rd32(var_addr(V_car_table) + CAR_TABLE_
 void load_cars_txt(int load)
 {
     const uint32_t old = var_get(V_cars_txt_cursor);
-    if (var_get(V_cars_txt_free_old) != 0 && old != 0 && old != cars_block) free_mem(old);
-    if (cars_block != 0) free_mem(cars_block);
-    cars_block = 0;
+    if (var_get(V_cars_txt_free_old) != 0 && old != 0 && old != g_flow.cars_block) free_mem(old);
+    if (g_flow.cars_block != 0) free_mem(g_flow.cars_block);
+    g_flow.cars_block = 0;
     var_set(V_car_count, 0);
     var_set(V_cars_txt_cursor, 0);
     if (load == 0) return;
@@ -54,7 +51,7 @@ void load_cars_txt(int load)
         g_flow.cars_txt_missing = 1;
         return;
     }
-    cars_block = file;
+    g_flow.cars_block = file;
     var_set(V_cars_txt_cursor, file);
     const uint32_t end = file + length;
 

@@ -27,8 +27,7 @@ void flow_start()
     // knob and wheel marker are not drawn yet.
     g_sim_hooks = {[] { return int(joy_dir()); }, [] { return int(joy_fire()); }, rand16, engine_sound_update,
                    nullptr, nullptr, nullptr};
-    g_flow.cars_txt_missing = 0;
-    g_flow.last_car = -1;
+    g_flow = FLOW_START;
     var_set(V_quit_poll_mark, 0);
     var_set(V_quit_flag, 0);
     var_set(V_total_score, 0);

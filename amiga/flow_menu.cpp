@@ -16,7 +16,7 @@
 
 #include <initializer_list>
 
-flow_state g_flow = {0, -1};
+flow_state g_flow = FLOW_START;
 
 namespace {
 

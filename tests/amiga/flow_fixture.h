@@ -30,6 +30,7 @@ protected:
         plat_test_reset();
         g_original_bugs = 0;
         g_sim = {};
+        g_flow = FLOW_START;
     }
     void TearDown() override
     {
