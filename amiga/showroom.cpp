@@ -49,14 +49,13 @@ void car_pics_free_all_but(uint32_t keep)
 }
 
 // The cached picture of the car, loaded when it is not; a car past the
-// cache's slots has its picture loaded afresh and owned by the caller.
-// keep: the car's other picture, which a retry must not free.
-uint32_t car_picture(int car, const char* ending, int st_or_sb, bool& owned, uint32_t keep)
+// cache's slots has none. keep: the car's other picture, which a retry
+// must not free.
+uint32_t car_picture(int car, const char* ending, int st_or_sb, uint32_t keep)
 {
-    const bool cached = car < CAR_PIC_SLOTS;
-    owned = !cached;
-    const uint32_t slot = (st_or_sb == 0 ? var_addr(V_car_st_pics) : var_addr(V_car_sb_pics)) + 4 * uint32_t(car);
-    if (cached && amem_rd32(slot) != 0) return amem_rd32(slot);
+    if (car < 0 || car >= CAR_PIC_SLOTS) return 0;
+    const uint32_t slot = (st_or_sb == 0 ? var_at(V_car_st_pics, car) : var_at(V_car_sb_pics, car));
+    if (amem_rd32(slot) != 0) return amem_rd32(slot);
     char name[STEM_CHARS + 8];
     car_file(car, ending, name, sizeof name);
     uint32_t pic = load_file(name);
@@ -64,7 +63,7 @@ uint32_t car_picture(int car, const char* ending, int st_or_sb, bool& owned, uin
         car_pics_free_all_but(keep);
         pic = load_file(name);
     }
-    if (cached) amem_wr32(slot, pic);
+    amem_wr32(slot, pic);
     return pic;
 }
 
@@ -99,16 +98,13 @@ void show_car(int car, uint32_t view, int direction)
 {
     if (direction == 1) scroll_out_down(var_get(V_front_view));
     if (direction == -1) scroll_out_up(var_get(V_front_view));
-    bool st_owned = false, sb_owned = false;
-    const uint32_t st = car_picture(car, ".ST", 0, st_owned, 0);
-    const uint32_t sb = car_picture(car, ".SB", 1, sb_owned, st);
+    const uint32_t st = car_picture(car, ".ST", 0, 0);
+    const uint32_t sb = car_picture(car, ".SB", 1, st);
     if (st == 0)
         view_clear(view);
     else
         ilbm_to_view(st, view);
     if (sb != 0 && amem_rd32(sb) == iff_id("FORM") && amem_rd32(sb + 8) == iff_id("ILBM")) sb_parse_ilbm(sb, view);
-    if (st_owned) free_mem(st);
-    if (sb_owned) free_mem(sb);
     if (direction == 0) show_view(view);
     if (direction == 1) scroll_in_down(view);
     if (direction == -1) scroll_in_up(view);

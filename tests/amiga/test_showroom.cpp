@@ -100,6 +100,30 @@ TEST_F(Showroom, TheChoiceWrapsAtBothEnds)
     }
 }
 
+TEST_F(Showroom, WithoutCarsTheChoiceStaysOnTheFirst)
+{
+    var_set(V_car_count, 0);
+    const uint32_t base = tick();
+    at_tick(base + 30, DOWN, true);
+    at_tick(base + 42, DOWN, false);
+    at_tick(base + 330, UP, true);
+    at_tick(base + 342, UP, false);
+    at_tick(base + 630, FIRE, true);
+    EXPECT_EQ(car_select(), 0);
+}
+
+TEST_F(Showroom, ACarPastTheCacheHasNoPicture)
+{
+    showroom_display_init();
+    bytes before(400), after(400);
+    amem_get(before.data(), var_addr(V_car_st_pics), before.size());
+    show_car(CAR_PIC_SLOTS, var_addr(V_view_b), 0);
+    amem_get(after.data(), var_addr(V_car_st_pics), after.size());
+    EXPECT_EQ(before, after) << "the cache and what follows it";
+    EXPECT_TRUE(view_black(var_addr(V_bitmap_b)));
+    showroom_display_free();
+}
+
 TEST_F(Showroom, FireHeldAtTheStartCountsOnlyAfterItsRelease)
 {
     m.held[FIRE] = true;
