@@ -169,6 +169,24 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(folder_file("HighScores"), old);
 }
 
+TEST_F(Scores, ALongCarNameIsCutToItsSlot)
+{
+    open([](amiga_files& f) { set_file(f, "Cars.Txt", "1\n" + std::string(50, 'L') + "\n"); });
+    start();
+    make_table();
+    put_place(1, "Bo", 5, "F40");
+    text_init();
+    plat_test_key_at(m.now_ns + 1000000000, SDL_SCANCODE_A, 0);
+    plat_test_key_at(m.now_ns + 1200000000, SDL_SCANCODE_RETURN, 0);
+    scores_enter_name(70, 0, names, scores, texts);
+    text_shutdown();
+    EXPECT_EQ(car(0), std::string(39, 'L'));
+    EXPECT_EQ(name(1), "");
+    EXPECT_EQ(car(1), "");
+    EXPECT_EQ(name(2), "Bo");
+    EXPECT_EQ(car(2), "F40");
+}
+
 class NameEntry : public Scores {
 protected:
     void SetUp() override
