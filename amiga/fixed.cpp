@@ -18,6 +18,11 @@ int32_t ldiv_68k(int32_t a, int32_t b)
     return (a < 0) != (b < 0) ? int32_t(0u - q) : int32_t(q);
 }
 
+int32_t abs_l(int32_t v)
+{
+    return v < 0 ? int32_t(0u - uint32_t(v)) : v;
+}
+
 uint16_t sin_deg(int32_t angle)
 {
     const int d = int8_t(uint32_t(angle) >> 16);

@@ -6,6 +6,7 @@
 // -32768 stays -32768 and a division by zero gives 0 instead of trapping.
 int16_t abs_w(int16_t v);
 int32_t ldiv_68k(int32_t a, int32_t b);
+int32_t abs_l(int32_t v);
 
 // Sines from the program's table of one word per whole degree. sin_deg
 // takes a 16.16 angle and interpolates between two entries (meant for 0 to
