@@ -18,18 +18,21 @@ int32_t ldiv_68k(int32_t a, int32_t b)
     return (a < 0) != (b < 0) ? int32_t(0u - q) : int32_t(q);
 }
 
-int32_t abs_l(int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }
-
-int16_t sin_deg(int32_t angle)
+int32_t abs_l(int32_t v)
 {
-    const int8_t d = int8_t(uint32_t(angle) >> 16);
-    const uint32_t f = uint16_t(angle);
-    // The second quadrant reads the table backwards from 180, but still
-    // interpolates toward the next entry, as the game does.
-    const int i = d <= 90 ? d & 127 : (180 - d) & 255;
-    const int16_t t0 = var_get(V_sine_table, i);
-    const uint16_t step = uint16_t(var_get(V_sine_table, i + 1) - t0);
-    return int16_t(uint16_t(t0 + (step * f >> 16)));
+    return v < 0 ? int32_t(0u - uint32_t(v)) : v;
 }
 
-int16_t cos_deg(int16_t angle) { return var_get(V_sine_table, 90 - abs_w(angle)); }
+uint16_t sin_deg(int32_t angle)
+{
+    const int d = int8_t(uint32_t(angle) >> 16);
+    const uint32_t f = uint32_t(angle) & 0xFFFF;
+    const int i = d <= 90 ? (d & 127) : ((180 - d) & 255);
+    const uint16_t t0 = var_get(V_sine_table, i), t1 = var_get(V_sine_table, i + 1);
+    return uint16_t(t0 + ((uint16_t(t1 - t0) * f) >> 16));
+}
+
+uint16_t cos_deg(int16_t angle)
+{
+    return uint16_t(var_get(V_sine_table, 90 - abs_w(angle)));
+}

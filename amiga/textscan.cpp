@@ -12,22 +12,29 @@ uint32_t skip_line(uint32_t pos)
     }
 }
 
+bool scan_decimal(uint32_t& pos, int32_t& value)
+{
+    uint32_t p = pos;
+    while (text_blank(amem_rd8(p)))
+        p++;
+    const uint8_t sign = amem_rd8(p);
+    if (sign == '-' || sign == '+') p++;
+    uint8_t c = amem_rd8(p);
+    if (c < '0' || c > '9') return false;
+    uint32_t v = 0;
+    for (; c >= '0' && c <= '9'; c = amem_rd8(++p))
+        v = v * 10 + uint32_t(c - '0');
+    value = int32_t(sign == '-' ? 0u - v : v);
+    pos = p;
+    return true;
+}
+
 int amem_scan_ints(uint32_t pos, int16_t* out, int count)
 {
     if (pos == 0 || count <= 0) return 0;
     int n = 0;
-    while (n < count) {
-        while (text_blank(amem_rd8(pos)))
-            pos++;
-        const uint8_t sign = amem_rd8(pos);
-        if (sign == '-' || sign == '+') pos++;
-        uint8_t c = amem_rd8(pos);
-        if (c < '0' || c > '9') break;
-        uint16_t v = 0;
-        for (; c >= '0' && c <= '9'; c = amem_rd8(++pos))
-            v = uint16_t(v * 10 + (c - '0'));
-        out[n++] = int16_t(sign == '-' ? uint16_t(-v) : v);
-    }
+    for (int32_t v; n < count && scan_decimal(pos, v);)
+        out[n++] = int16_t(v);
     return n;
 }
 

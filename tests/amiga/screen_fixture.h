@@ -62,9 +62,7 @@ protected:
         for (const auto& c : codes) var_set(V_joy_code_table, c.index, c.code);
         g_original_bugs = 0;
         saved_host_ = display_host;
-        display_host = {ahost_wait_tof, ahost_time_ns, ahost_wait_until_ns,
-                        [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
-                        ahost_set_frame_source};
+        amain_connect_display();
         current_ = this;
         ahost_add_vbl_server(-128, script_server);
         paula_init();

@@ -51,6 +51,17 @@ TEST_F(InputTest, TenKeysAreKeptAndTheEleventhIsLost)
     EXPECT_EQ(key_available(), 0);
 }
 
+TEST_F(InputTest, TheQueueNeverGrowsPastItsSlots)
+{
+    // The codes' slots are followed by the qualifiers', and those by the
+    // count: an eleventh entry would land in both.
+    var_set(V_key_queue_size, 50);
+    for (int i = 0; i < 12; i++)
+        type(uint8_t(0x20 + i), uint16_t(0x100 + i));
+    EXPECT_EQ(var_get(V_key_queue_count), 10);
+    EXPECT_EQ(var_get(V_key_queue_quals, 0), 0x100);
+}
+
 TEST_F(InputTest, ReleasesAndMaskedKeysAreNotQueued)
 {
     input_init(0x0040);
