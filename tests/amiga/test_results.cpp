@@ -184,6 +184,7 @@ TEST_F(Results, TheScreenShowsTheGasStationAndGivesTheDrivingPictureBack)
         const built_vp b = screen_bitmap(var_addr(V_bitmap_b));
         EXPECT_EQ(get_pixel(b, 115, 72), (115 * 3 + 72) % 32) << "the driving picture is back";
         EXPECT_EQ(amem_rd32(var_addr(V_results_rastport) + RastPort::BitMap), 0u);
+        each_tick = nullptr;
     }
 }
 

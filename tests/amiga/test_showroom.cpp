@@ -76,6 +76,7 @@ TEST_F(Showroom, TransitionsTakeOneStepATick)
         EXPECT_EQ(amem_rd16(upper(view) + ViewPort::DyOffset), 0);
         EXPECT_EQ(amem_rd16(upper(view) + ViewPort::DHeight), 88);
         EXPECT_EQ(amem_rd16(amem_rd32(upper(view) + ViewPort::RasInfo) + RasInfo::RyOffset), 0);
+        each_tick = nullptr;
     }
     showroom_display_free();
 }
@@ -179,6 +180,8 @@ TEST_F(Showroom, WithoutInputItGivesUpAfterAHundredSeconds)
 TEST_F(Showroom, TheDriveAwayLastsAsItsScriptSays)
 {
     uint32_t length[2];
+    bool played = false;
+    each_tick = [&] { played = played || sfx_channel_busy(3) != 0; };
     for (int car = 0; car < 2; car++) {
         showroom_display_init();
         show_car(car, var_get(V_back_view), 0);
@@ -186,8 +189,7 @@ TEST_F(Showroom, TheDriveAwayLastsAsItsScriptSays)
         const uint32_t cm = amem_rd32(upper(var_get(V_front_view)) + ViewPort::ColorMap);
         for (int n = 29; n < 32; n++) amem_wr16(amem_rd32(cm + ColorMap::ColorTable) + 2 * uint32_t(n), 0);
         var_set(V_sound_enabled, -1);
-        bool played = false;
-        each_tick = [&] { played = played || sfx_channel_busy(3) != 0; };
+        played = false;
         const int blocks = var_get(V_mem_block_count);
         const uint32_t start = tick();
         showroom_drive_away(car);
