@@ -118,4 +118,20 @@ TEST_F(SceneCrash, DealershipPictures)
     EXPECT_EQ(gfx_screen_pixel(79, 42), 9);
 }
 
+// The lost game's picture goes on through its mask: planes 0 and 3 kept
+// of colour 5, then colour 2 ORed on.
+TEST_F(SceneCrash, TheLastCarLostIsDrawnThroughItsMask)
+{
+    gfx_clear_clip(5);
+    scene_put_sprite(36, solid(1, 2, 9, 64, 40));
+    scene_put_sprite(37, solid(1, 2, 2, 64, 40));
+    draw_game_over_pictures();
+    for (int x = 64; x < 72; ++x) {
+        EXPECT_EQ(gfx_screen_pixel(x, 40), 3) << x;
+        EXPECT_EQ(gfx_screen_pixel(x, 41), 3) << x;
+    }
+    EXPECT_EQ(gfx_screen_pixel(72, 40), 5);
+    EXPECT_EQ(gfx_screen_pixel(64, 42), 5);
+}
+
 }  // namespace
