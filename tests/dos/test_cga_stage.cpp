@@ -6,6 +6,7 @@
 #include "cga_scene_builder.h"
 #include "cga_stage_builder.h"
 #include "cga_test.h"
+#include "crack_check.h"
 #include "gfx_common.h"
 #include "host.h"
 #include "keybind.h"
@@ -217,44 +218,17 @@ protected:
         keep.w = BUF_W;
         keep.data.assign(BUF_W, 0xFF);
         cga_put_sprite(262, keep);  // the windscreen keeps all
-        const uint8_t first[] = {20, 30, 30, 30, 30, 50};
-        for (size_t k = 0; k < sizeof first; ++k)
-            mem_wr8(img_ds(uint16_t(CRACKS + k)), first[k]);
-        img_set(P_crack_first_count, 2);
-        img_set(P_crack_first_points, CRACKS);
-        for (int j = 0; j < 6; ++j) {
-            const uint16_t at = uint16_t(CRACKS + 16 + 8 * j);
-            const uint8_t line[4] = {uint8_t(10 + 3 * j), 60, uint8_t(10 + 3 * j), 70};
-            for (int k = 0; k < 4; ++k)
-                mem_wr8(img_ds(uint16_t(at + k)), line[k]);
-            img_set(P_crack_counts, j, 1);
-            img_set(P_crack_frames, j, at);
-        }
+        put_test_cracks();
     }
-    static constexpr uint16_t CRACKS = 0xE800;
 };
 
 TEST_F(CgaCrash, WindscreenCracksOverSevenFrames)
 {
     img_set(P_lives, 1);  // the last car: no wait
     escape_on({300});     // what a wait would end with
-    const int presents = plat_test().presents;
-    const uint64_t start = plat_test().now_ns;
-    crash_windscreen_sequence();
+    run_crash_in_seven_frames();
     EXPECT_LT(ticks, 150);
-    EXPECT_GE(plat_test().now_ns - start, 6 * 125'000'000ull);
-    EXPECT_LT(plat_test().now_ns - start, 8 * 125'000'000ull);
-    EXPECT_GT(plat_test().presents, presents);
-    for (int x = 40; x <= 60; ++x)
-        EXPECT_EQ(pixel(x, 30), 3) << x;
-    for (int y = 30; y <= 50; ++y)
-        EXPECT_EQ(pixel(60, y), 3) << y;
-    for (int j = 0; j < 6; ++j)
-        for (int y = 60; y <= 70; ++y)
-            EXPECT_EQ(pixel(20 + 6 * j, y), 3) << j << " " << y;
-    EXPECT_EQ(pixel(41, 31), 1);
-    EXPECT_EQ(pixel(21, 65), 1);
-    EXPECT_EQ(pixel(20, 59), 1);
+    expect_test_cracks(pixel, 3, 1);
     // Presented within the stage's clip: its bottom row stays.
     EXPECT_EQ(img_get(P_target_state, GW_CLIP_Y1), 200);
 }
