@@ -13,10 +13,12 @@
 #include "scene_cockpit.h"
 #include "scene_views.h"
 #include "sim.h"
+#include "sound_stream.h"
 #include "timer.h"
 
 #include <SDL3/SDL_scancode.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -32,7 +34,7 @@ protected:
     {
         kb_init(1);
         CgaTest::SetUp();
-        plat_test().fail_audio = true;
+        plat_test().fail_audio = !with_audio;
         testing::internal::CaptureStderr();  // "audio unavailable"
         ASSERT_TRUE(host_init("/nonexistent-game", 3));
         testing::internal::GetCapturedStderr();
@@ -80,6 +82,7 @@ protected:
     uint8_t* road_plane() const { return mem + far_linear(gfx_buffer_picture(road)) + 16; }
 
     farptr road = 0;
+    bool with_audio = false;
     static inline int ticks = 0;
     static inline std::function<void(int)> on_tick;
 };
@@ -97,6 +100,12 @@ protected:
         for (int k = 0; k < 4; ++k)
             img_set(P_car_block, 366 + k, pivots[k]);
         cga_put_stage_sprites(sprites);
+        // The engine drone: one note over and over, the sound switched on.
+        const auto drone = SoundStream().note(ENGINE_NOTE, 2).end().bytes();
+        for (size_t k = 0; k < drone.size(); ++k)
+            mem_wr8(img_addr(P_sound_engine_loop) + uint32_t(k), drone[k]);
+        img_set(P_note_divisors, ENGINE_NOTE, 2706);
+        img_set(P_snd_flags, 4);
         img_set(P_tick_count, 5);
         img_set(P_rpm, 800);
         img_set(P_rpm_shown, 800);
@@ -108,6 +117,7 @@ protected:
         timer_restore();
         CgaStage::TearDown();
     }
+    static constexpr uint8_t ENGINE_NOTE = 85;
     const cga_stage_sprites sprites;
 };
 
@@ -204,6 +214,35 @@ TEST_F(CgaStageEntry, TheTicksRunTheSimulationUntilTheTimerIsRestored)
     timer_host_tick();
     EXPECT_EQ(img_get(P_tick_count), 7);
     EXPECT_EQ(ticks_now(), uint16_t(before + 1));
+}
+
+// The drone sounds from the stage entry on, and the speaker falls silent
+// once the sound is stopped and the timer restored, as a stage's end does.
+class CgaStageSound : public CgaStageEntry {
+protected:
+    CgaStageSound() { with_audio = true; }
+    // Whether any sample from `from` on is not silence.
+    static bool sounding(size_t from)
+    {
+        const auto& a = plat_test().audio;
+        return std::any_of(a.begin() + std::ptrdiff_t(std::min(from, a.size())), a.end(),
+                           [](uint8_t b) { return b != 0; });
+    }
+};
+
+TEST_F(CgaStageSound, TheDroneUntilTheTimerIsRestored)
+{
+    img_set(P_game_state, 3);  // the ticks do the timer's own work only
+    const size_t entered = plat_test().audio.size();
+    delay_ticks(12);
+    EXPECT_TRUE(sounding(entered));
+    timer_set_driving_isr(nullptr);
+    snd_stop_all();
+    timer_restore();
+    const size_t left = plat_test().audio.size();
+    delay_ticks(12);
+    EXPECT_GT(plat_test().audio.size(), left);
+    EXPECT_FALSE(sounding(left));
 }
 
 // The crash's seven frames over a view that reached no road row: scenery of
