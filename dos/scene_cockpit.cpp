@@ -61,10 +61,16 @@ void select_road_buffer()
 void present_road_buffer()
 {
     select_screen();
+#if VK_BUILD == VK_BUILD_EGA
     const farptr screen = vk_build.screen_target;
     const auto clip = [](int k) { return int16_t(img_get(P_target_state, SCENE_TW_CLIP_X0 + k)); };
     gfx_set_clip(screen, clip(0), clip(1), clip(2), int16_t(vk_build.road_clip.y1));
     blit_copy_clip_own(mem_rd32(SCENE_ROAD_PICTURE_AT));
+#else
+    // The screen's clip stays as the stage set it; the picture comes from
+    // the buffer, as the pointer after it holds the row-table offset.
+    blit_copy_clip_own(gfx_buffer_picture(scene_road_buffer()));
+#endif
 }
 
 void draw_buffer_overlays()

@@ -7,9 +7,10 @@
 // are entries of sprite_table.
 
 void select_screen();
-// The road buffer, clipped to bytes 0..40 and rows 19..111.
+// The road buffer, clipped to its whole width and rows 19..111.
 void select_road_buffer();
-// The road buffer onto the screen (rows down to 110).
+// The road buffer onto the screen (EGA rows down to 110; the 2-bit games
+// within the screen's clip as it stands).
 void present_road_buffer();
 
 void draw_buffer_overlays();
@@ -19,6 +20,10 @@ void draw_dashboard_dynamic();
 
 void crash_windscreen_sequence();
 void dealership_ending();
+// The picture of a game lost with the last car, on the current target at
+// its own place: EGA through its mask, the 2-bit games (which have no mask)
+// ORed on alone.
+void draw_game_over_pictures();
 
 // Outside the demo, waits (pumping the host) for a drive code with fire, a
 // command key or quit; in the demo returns at once.

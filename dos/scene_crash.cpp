@@ -1,6 +1,7 @@
 // The two sequences that end a stage's driving: the windscreen cracking
 // over seven frames after a crash, and the dealership pictures after the
-// last stage; and the wait for the player that both use.
+// last stage; the wait for the player that both use; and the picture of a
+// game lost with the last car.
 
 #include "scene_cockpit.h"
 
@@ -11,7 +12,10 @@
 
 namespace {
 
-enum : int { E_DEALERSHIP = 38, E_DEALERSHIP_INSIDE = 39, E_WINDSCREEN = 263 };
+enum : int { E_GAME_OVER = 36, E_DEALERSHIP = 38, E_DEALERSHIP_INSIDE = 39, E_WINDSCREEN = 263 };
+// The EGA game clears the road buffer under each frame; the 2-bit games'
+// road drawing writes every pixel itself.
+constexpr bool CLEAR_ROAD = VK_BUILD == VK_BUILD_EGA;
 constexpr int CRACK_FRAMES = 6;
 constexpr uint8_t CRACK_COLOUR = 255;
 
@@ -40,6 +44,29 @@ bool fire_held()
     return (code & DRIVE_FIRE) && (code & 0xFF00) != DRIVE_COMMAND;
 }
 
+#if VK_BUILD == VK_BUILD_EGA
+// Straight onto the screen, the first picture under the windscreen.
+void show_dealership(int entry, bool first)
+{
+    if (first)
+        select_screen();
+    blit_copy_clip_own(scene_sprite(entry));
+    if (first)
+        blit_and_clip_own(scene_sprite(E_WINDSCREEN));
+}
+#else
+// Into the road buffer, the first picture under the overlays (the finish
+// text stays away once the dealership is reached), then onto the screen.
+void show_dealership(int entry, bool first)
+{
+    select_road_buffer();
+    blit_copy_clip_own(scene_sprite(entry));
+    if (first)
+        draw_buffer_overlays();
+    present_road_buffer();
+}
+#endif
+
 }  // namespace
 
 void wait_fire_button()
@@ -58,7 +85,8 @@ void crash_windscreen_sequence()
 {
     host_frame_begin();
     select_road_buffer();
-    gfx_clear_clip(8);
+    if (CLEAR_ROAD)
+        gfx_clear_clip(8);
     fill_scenery_above_road();
     draw_road_main();
     // The sprites' unwind leaves its last clip behind.
@@ -84,12 +112,20 @@ void crash_windscreen_sequence()
 void dealership_ending()
 {
     img_set(P_dealership_reached, 1);
-    select_screen();
-    blit_copy_clip_own(scene_sprite(E_DEALERSHIP));
-    blit_and_clip_own(scene_sprite(E_WINDSCREEN));
+    show_dealership(E_DEALERSHIP, true);
     wait_fire_button();
-    blit_copy_clip_own(scene_sprite(E_DEALERSHIP_INSIDE));
+    show_dealership(E_DEALERSHIP_INSIDE, false);
     while (fire_held())
         host_pump();
     wait_fire_button();
+}
+
+void draw_game_over_pictures()
+{
+#if VK_BUILD == VK_BUILD_EGA
+    blit_and_own(img_get(P_game_over_pictures, 0));
+    blit_or_own(img_get(P_game_over_pictures, 1));
+#else
+    blit_or_own(scene_sprite(E_GAME_OVER));
+#endif
 }

@@ -30,9 +30,16 @@ enum { PIC_WIDTH = 0, PIC_ROWS = 2, PIC_OWN_X = 8, PIC_OWN_Y = 10 };
 // Target descriptor words.
 enum { DESC_ROW_TABLE = 10 };
 
-// The stage buffers' companions, which follow their rows in the image.
+// The stage buffers' companions, which follow their rows in the image. The
+// 2-bit game keeps the road buffer's row-table offset where its plane
+// pointer's segment word lies, so that pointer is not a picture's address
+// there: nothing of that build reads it (present_road_buffer takes the
+// picture from the buffer itself).
 constexpr uint32_t ROAD_PLANE_AT = img_addr(P_road_buffer) + 4;
 constexpr uint32_t ROAD_ROWS_AT = img_addr(P_road_buffer) + (VK_COL == vk_col::ega ? 8 : 6);
+// EGA three planes of 40 bytes; the 2-bit games one of 80.
+constexpr uint16_t ROAD_ROWS = 112;
+constexpr uint8_t ROAD_PLANES = VK_BUILD == VK_BUILD_EGA ? 7 : 0;
 constexpr uint32_t PANEL_PICTURE_AT = img_addr(P_panel_buffer) + 4;
 constexpr uint32_t GEARBOX_PICTURE_AT = img_addr(P_gearbox_buffer) + 4;
 constexpr uint32_t GEARBOX_X_AT = img_addr(P_gearbox_buffer) + 8;
@@ -45,15 +52,29 @@ uint16_t desc_word(farptr desc, int at) { return mem_rd16(far_linear(desc) + at)
 uint16_t pic_word(farptr pic, int at) { return mem_rd16(far_linear(pic) + at); }
 farptr sprite(int entry) { return img_get(P_sprite_table, vk_sprite_entry(entry)); }
 
-// One name list in each scenery archive, then the car archive's lists (the
-// last of them only for digital instruments).
-void fill_sprite_table()
+// The archive name list k is looked up in: EGA one list in each of the
+// three scenery archives; the 2-bit games first the near data's, then their
+// one scenery archive's; then the car archive's lists.
+farptr list_archive(size_t k)
 {
     const auto scenery = img_parts(P_scenery_archives);
+#if VK_BUILD == VK_BUILD_EGA
+    constexpr size_t first_scenery = 0;
+#else
+    constexpr size_t first_scenery = 1;
+    if (k == 0)
+        return img_get(P_near_data_ptr);
+#endif
+    return k - first_scenery < scenery.size() ? mem_rd32(scenery[k - first_scenery]) : img_get(P_car_archive);
+}
+
+// The car archive's last list only for digital instruments.
+void fill_sprite_table()
+{
     const auto lists = img_parts(P_sprite_name_lists);
     const size_t count = img_get(P_instrument_flag) == 1 ? lists.size() - 1 : lists.size();
     for (size_t k = 0; k < count && k < std::size(vk_sprite_list_starts); k++) {
-        const farptr archive = k < scenery.size() ? mem_rd32(scenery[k]) : img_get(P_car_archive);
+        const farptr archive = list_archive(k);
         const uint16_t to = uint16_t(img_at(P_sprite_table, vk_sprite_list_starts[k]) - img_ds(0));
         res_find_list(archive, lists[k], vk_build.dgroup, to);
     }
@@ -170,7 +191,7 @@ void snapshot_sim_state()
 
 void stage_enter_install_isr()
 {
-    const farptr road = gfx_create_buffer(40, 112, 7);
+    const farptr road = gfx_create_buffer(vk_build.road_clip.x1, ROAD_ROWS, ROAD_PLANES);
     img_set(P_road_buffer, road);
     mem_wr32(ROAD_PLANE_AT, gfx_buffer_picture(road));
     mem_wr16(ROAD_ROWS_AT, desc_word(road, DESC_ROW_TABLE));

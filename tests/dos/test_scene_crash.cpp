@@ -1,5 +1,6 @@
 #include "scene_test.h"
 
+#include "crack_check.h"
 #include "host.h"
 #include "keybind.h"
 #include "timer.h"
@@ -25,20 +26,7 @@ protected:
         select_screen();
         gfx_set_clip(screen, 0, 40, 19, 200);
         scene_put_sprite(263, solid(1, 1, 15, 0, 0));  // a windscreen that keeps all
-        // The first crack: (40, 30) - (60, 30) - (60, 50); then one line a frame.
-        const uint8_t first[] = {20, 30, 30, 30, 30, 50};
-        for (size_t k = 0; k < sizeof first; ++k)
-            mem_wr8(img_ds(uint16_t(CRACKS + k)), first[k]);
-        img_set(P_crack_first_count, 2);
-        img_set(P_crack_first_points, CRACKS);
-        for (int j = 0; j < 6; ++j) {
-            const uint16_t at = uint16_t(CRACKS + 16 + 8 * j);
-            const uint8_t line[4] = {uint8_t(10 + 3 * j), 60, uint8_t(10 + 3 * j), 70};
-            for (int k = 0; k < 4; ++k)
-                mem_wr8(img_ds(uint16_t(at + k)), line[k]);
-            img_set(P_crack_counts, j, 1);
-            img_set(P_crack_frames, j, at);
-        }
+        put_test_cracks();
     }
     void TearDown() override
     {
@@ -46,7 +34,6 @@ protected:
         host_shutdown();
         kb_set_active(false);
     }
-    static constexpr uint16_t CRACKS = 0xE800;
 
     // Types Esc on the given tick from now.
     static void escape_at(int tick)
@@ -68,25 +55,10 @@ TEST_F(SceneCrash, WindscreenCracksOverSevenFrames)
 {
     img_set(P_lives, 1);  // the last car: no wait
     escape_at(300);       // what a wait would end with
-    const int presents = plat_test().presents;
-    const uint64_t start = plat_test().now_ns;
-    crash_windscreen_sequence();
+    run_crash_in_seven_frames();
     EXPECT_LT(ticks, 150);
-    // Seven frames at 8 a second.
-    EXPECT_GE(plat_test().now_ns - start, 6 * 125'000'000ull);
-    EXPECT_LT(plat_test().now_ns - start, 8 * 125'000'000ull);
-    EXPECT_GT(plat_test().presents, presents);
     // Scenery is colour 4 (min_right 321); the cracks set all three planes.
-    for (int x = 40; x <= 60; ++x)
-        EXPECT_EQ(gfx_screen_pixel(x, 30), 7) << x;
-    for (int y = 30; y <= 50; ++y)
-        EXPECT_EQ(gfx_screen_pixel(60, y), 7) << y;
-    for (int j = 0; j < 6; ++j)
-        for (int y = 60; y <= 70; ++y)
-            EXPECT_EQ(gfx_screen_pixel(20 + 6 * j, y), 7) << j << " " << y;
-    EXPECT_EQ(gfx_screen_pixel(41, 31), 4);
-    EXPECT_EQ(gfx_screen_pixel(21, 65), 4);
-    EXPECT_EQ(gfx_screen_pixel(20, 59), 4);
+    expect_test_cracks(gfx_screen_pixel, 7, 4);
 }
 
 TEST_F(SceneCrash, WaitsForTheDriverUnlessLastCarOrDemo)
@@ -116,6 +88,22 @@ TEST_F(SceneCrash, DealershipPictures)
     EXPECT_EQ(img_get(P_dealership_reached), 1);
     EXPECT_EQ(gfx_screen_pixel(64, 40), 9);
     EXPECT_EQ(gfx_screen_pixel(79, 42), 9);
+}
+
+// The lost game's picture goes on through its mask: planes 0 and 3 kept
+// of colour 5, then colour 2 ORed on.
+TEST_F(SceneCrash, TheLastCarLostIsDrawnThroughItsMask)
+{
+    gfx_clear_clip(5);
+    scene_put_sprite(36, solid(1, 2, 9, 64, 40));
+    scene_put_sprite(37, solid(1, 2, 2, 64, 40));
+    draw_game_over_pictures();
+    for (int x = 64; x < 72; ++x) {
+        EXPECT_EQ(gfx_screen_pixel(x, 40), 3) << x;
+        EXPECT_EQ(gfx_screen_pixel(x, 41), 3) << x;
+    }
+    EXPECT_EQ(gfx_screen_pixel(72, 40), 5);
+    EXPECT_EQ(gfx_screen_pixel(64, 42), 5);
 }
 
 }  // namespace
