@@ -200,8 +200,11 @@ static bool sdl_poll_event(plat_event* ev)
         } else if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) < 1) {
             return false;
         }
-        if (translate(e, ev))
-            return true;
+        if (!translate(e, ev))
+            continue;
+        if (direct && ev->kind == PLAT_EV_WINDOW_CHANGED)
+            surface_redraw();
+        return true;
     }
 }
 

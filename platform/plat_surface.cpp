@@ -76,10 +76,8 @@ void surface_present(SDL_Window* window, const uint32_t* pixels)
     const bool changed = sharp_scale(pixels, into, scaled != nullptr ? area.w : surface->pitch / 4, &first, &count);
     if (locked) SDL_UnlockSurface(surface);
     if (!changed) {
-        // the same picture again: the window asked for it to be shown anew,
-        // and what its surface holds may be lost, so all of it is drawn
-        afresh = true;
-        surface_present(window, pixels);
+        // the same picture again, still whole in the surface
+        SDL_UpdateWindowSurface(window);
         return;
     }
     SDL_Rect from = {0, first, area.w, count}, to = {area.x, area.y + first, area.w, count};
@@ -89,6 +87,8 @@ void surface_present(SDL_Window* window, const uint32_t* pixels)
     else
         SDL_UpdateWindowSurfaceRects(window, &to, 1);
 }
+
+void surface_redraw() { afresh = true; }
 
 void surface_release()
 {

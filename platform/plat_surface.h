@@ -16,5 +16,8 @@
 void surface_set_frame(int w, int h, int logical_w, int logical_h);
 // Shows the frame's pixels (XRGB8888, row length w) in the window.
 void surface_present(SDL_Window* window, const uint32_t* pixels);
+// The window changed (exposed, resized, full screen): the next present
+// draws all of the picture afresh.
+void surface_redraw();
 // Forgets the window's picture; before the window goes.
 void surface_release();
