@@ -160,6 +160,28 @@ TEST_F(HostClock, APictureDrawnInsideThePresentGapIsShownWhenTheGapEnds)
     EXPECT_EQ(m.presents, 2);
 }
 
+TEST_F(HostClock, WithNothingDrawnInsideThePresentGapThePumpSleepsToTheNextTick)
+{
+    host_set_frame_source(changing_source, 320, 200);
+    changes = 1;
+    pump_at(DUE_1);
+    EXPECT_EQ(m.presents, 1);
+    pump_at(DUE_1 + 1000000);
+    EXPECT_EQ(m.now_ns, start + DUE_1 + 9995960) << "tick 2, not the gap's end";
+    EXPECT_EQ(m.presents, 1);
+    // a window change inside the gap still wakes the pump at the gap's end
+    changes = 1;
+    host_pump();
+    ASSERT_EQ(m.presents, 2);
+    const uint64_t presented = m.now_ns;
+    plat_test_event(PLAT_EV_WINDOW_CHANGED);
+    m.now_ns = presented + 1000000;
+    host_pump();
+    EXPECT_EQ(m.now_ns, presented + 8000000);
+    host_pump();
+    EXPECT_EQ(m.presents, 3);
+}
+
 TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
 {
     struct Case { int w, h, fw, fh, lh; };
