@@ -45,13 +45,8 @@ bool put_portable(uint32_t* row, const uint8_t* idx, bool hires, const uint32_t 
 }  // namespace
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 header builds its "undefined" vectors from themselves,
-// which the uninitialized-use warnings report inside every caller.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "plat_vector.h"
+PLAT_VECTOR_BEGIN
 #include <immintrin.h>
 
 namespace {
@@ -132,7 +127,7 @@ __attribute__((target("avx512f,avx512bw"))) bool put_vector(uint32_t* row, const
 }
 
 }  // namespace
-#pragma GCC diagnostic pop
+PLAT_VECTOR_END
 
 bool line_vector_ok()
 {

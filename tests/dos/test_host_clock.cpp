@@ -160,26 +160,26 @@ TEST_F(HostClock, APictureDrawnInsideThePresentGapIsShownWhenTheGapEnds)
     EXPECT_EQ(m.presents, 2);
 }
 
-TEST_F(HostClock, WithNothingDrawnInsideThePresentGapThePumpSleepsToTheNextTick)
+TEST_F(HostClock, WithNothingDrawnInsideThePresentGapOnlyAWindowChangeWakesThePumpAtItsEnd)
 {
     host_set_frame_source(changing_source, 320, 200);
-    changes = 1;
-    pump_at(DUE_1);
-    EXPECT_EQ(m.presents, 1);
-    pump_at(DUE_1 + 1000000);
-    EXPECT_EQ(m.now_ns, start + DUE_1 + 9995960) << "tick 2, not the gap's end";
-    EXPECT_EQ(m.presents, 1);
-    // a window change inside the gap still wakes the pump at the gap's end
-    changes = 1;
-    host_pump();
-    ASSERT_EQ(m.presents, 2);
-    const uint64_t presented = m.now_ns;
-    plat_test_event(PLAT_EV_WINDOW_CHANGED);
-    m.now_ns = presented + 1000000;
-    host_pump();
-    EXPECT_EQ(m.now_ns, presented + 8000000);
-    host_pump();
-    EXPECT_EQ(m.presents, 3);
+    uint64_t presented = start + DUE_1;
+    const struct {
+        bool window_changed;
+        uint64_t wake;  // after the present
+    } waits[] = {{false, 9995960}, {true, 8000000}};
+    for (const auto& w : waits) {
+        changes = 1;  // presented at a tick, then nothing more is drawn
+        pump_at(presented - start);
+        if (w.window_changed) plat_test_event(PLAT_EV_WINDOW_CHANGED);
+        const int shown = m.presents;
+        ASSERT_GE(shown, 1);
+        pump_at(presented - start + 1000000);
+        EXPECT_EQ(m.now_ns - presented, w.wake) << w.window_changed;
+        host_pump();
+        EXPECT_EQ(m.presents, shown + (w.window_changed ? 1 : 0));
+        presented = m.now_ns;
+    }
 }
 
 TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
