@@ -6,31 +6,37 @@ blitter_regs blt;
 
 void blit_reset() { blt = {}; }
 
+namespace {
+
+// The minterm's eight bits, each as a mask of 16 positions.
+struct minterm_masks {
+    uint16_t bit[8];
+};
+
+minterm_masks masks_of(uint8_t minterm)
+{
+    minterm_masks m;
+    for (int n = 0; n < 8; n++) m.bit[n] = uint16_t((minterm >> n & 1) ? 0xFFFF : 0);
+    return m;
+}
+
+uint16_t choose(uint16_t s, uint16_t one, uint16_t zero) { return uint16_t((s & one) | (~s & zero)); }
+
+// Minterm bit n is the result where A, B and C spell n: C chooses between
+// neighbouring bits, then B between those pairs, then A, each choice made
+// for all 16 positions at once.
+inline uint16_t apply(const minterm_masks& m, uint16_t a, uint16_t b, uint16_t c)
+{
+    const uint16_t b0 = choose(b, choose(c, m.bit[3], m.bit[2]), choose(c, m.bit[1], m.bit[0]));
+    const uint16_t b1 = choose(b, choose(c, m.bit[7], m.bit[6]), choose(c, m.bit[5], m.bit[4]));
+    return choose(a, b1, b0);
+}
+
+}  // namespace
+
 uint16_t blit_minterm(uint8_t minterm, uint16_t a, uint16_t b, uint16_t c)
 {
-    // The game's own minterms first: clear, fill, copy, the masked cookie
-    // cut and the two XORs.
-    switch (minterm) {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFF;
-    case 0xF0: return a;
-    case 0xCC: return b;
-    case 0xCA: return uint16_t((a & b) | (~a & c));
-    case 0x6A: return uint16_t(c ^ (a & b));
-    case 0x5A: return uint16_t(a ^ c);
-    default: break;
-    }
-    // Each set minterm bit adds the positions whose A, B and C bits spell
-    // its number; eight masks cover every combination once.
-    uint16_t d = 0;
-    for (int n = 0; n < 8; n++) {
-        if (!(minterm & (1 << n))) continue;
-        const uint16_t ta = (n & 4) ? a : uint16_t(~a);
-        const uint16_t tb = (n & 2) ? b : uint16_t(~b);
-        const uint16_t tc = (n & 1) ? c : uint16_t(~c);
-        d |= uint16_t(ta & tb & tc);
-    }
-    return d;
+    return apply(masks_of(minterm), a, b, c);
 }
 
 void blit_run(uint16_t size)
@@ -39,15 +45,15 @@ void blit_run(uint16_t size)
     const int height = (size >> 6) == 0 ? 1024 : size >> 6;
     const uint16_t con0 = blt.bltcon0;
     const int ash = con0 >> 12, bsh = blt.bltcon1 >> 12;
-    const uint8_t minterm = uint8_t(con0 & 0xFF);
+    const uint8_t code = uint8_t(con0 & 0xFF);
     if (!(con0 & (USEA | USEB | USEC)) && ash == 0) {
         // Nothing is read: a word's result depends only on its place in
         // the row, as the edge masks apply to the first and last.
         if (!(con0 & USED)) return;
         const uint16_t a = blt.bltadat, b = blt.bltbdat, c = blt.bltcdat;
         const uint16_t first_a = uint16_t(a & blt.bltafwm & (width == 1 ? blt.bltalwm : 0xFFFF));
-        const uint16_t first = blit_minterm(minterm, first_a, b, c), middle = blit_minterm(minterm, a, b, c);
-        const uint16_t last = blit_minterm(minterm, uint16_t(a & blt.bltalwm), b, c);
+        const uint16_t first = blit_minterm(code, first_a, b, c), middle = blit_minterm(code, a, b, c);
+        const uint16_t last = blit_minterm(code, uint16_t(a & blt.bltalwm), b, c);
         for (int row = 0; row < height; row++) {
             for (int w = 0; w < width; w++) {
                 amem_wr16(blt.bltdpt, w == 0 ? first : w == width - 1 ? last : middle);
@@ -57,6 +63,7 @@ void blit_run(uint16_t size)
         }
         return;
     }
+    const minterm_masks minterm = masks_of(code);
     uint32_t prev_a = 0, prev_b = 0;
     uint16_t a_raw = blt.bltadat, b_raw = blt.bltbdat, c = blt.bltcdat;
     for (int row = 0; row < height; row++) {
@@ -82,7 +89,7 @@ void blit_run(uint16_t size)
                 blt.bltcpt += 2;
             }
             if (con0 & USED) {
-                amem_wr16(blt.bltdpt, blit_minterm(minterm, a_val, b, c));
+                amem_wr16(blt.bltdpt, apply(minterm, a_val, b, c));
                 blt.bltdpt += 2;
             }
         }

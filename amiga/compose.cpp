@@ -1,5 +1,6 @@
 #include "agfx.h"
 #include "amem.h"
+#include "compose_line.h"
 #include "display.h"
 
 #include <algorithm>
@@ -22,22 +23,6 @@ struct spr_segment {
 
 spr_segment spr_seg[SPRITES][SEGS];
 int spr_nseg[SPRITES];
-
-// Each bit of a byte spread into its own byte, bit 7 first: eight pixels
-// of one plane at a time.
-struct spread_table {
-    uint64_t v[256];
-    constexpr spread_table() : v()
-    {
-        for (int b = 0; b < 256; b++) {
-            uint64_t x = 0;
-            for (int i = 0; i < 8; i++)
-                if (b & (0x80 >> i)) x |= uint64_t(1) << (8 * i);
-            v[b] = x;
-        }
-    }
-};
-constexpr spread_table spread;
 
 uint32_t rgb32(uint16_t c)
 {
@@ -88,68 +73,103 @@ const spr_segment* segment_on(int n, int y)
     return nullptr;
 }
 
-// Colour index of a segment's pixel at column x, 0 outside its 16 columns.
-int seg_pixel(const spr_segment* s, uint16_t data, uint16_t datb, int x)
+// A segment's pixels on one line: a colour index 0-3 for each of its 16
+// columns, the leftmost first (the two data words are two planes).
+struct spr_row {
+    bool on;
+    int x;
+    uint8_t v[16];
+};
+
+spr_row row_of(const spr_segment* s, int y)
 {
-    if (s == nullptr || x < s->x || x >= s->x + 16) return 0;
-    const uint16_t bit = uint16_t(0x8000 >> (x - s->x));
-    return ((datb & bit) ? 2 : 0) | ((data & bit) ? 1 : 0);
+    spr_row r{s != nullptr, s != nullptr ? s->x : 0, {}};
+    if (s == nullptr) return r;
+    const uint32_t at = s->data + 4 * uint32_t(y - s->top);
+    const uint16_t a = amem_rd16(at), b = amem_rd16(at + 2);
+    const uint64_t half[2] = {line_spread.v[a >> 8] | line_spread.v[b >> 8] << 1,
+                              line_spread.v[a & 0xFF] | line_spread.v[b & 0xFF] << 1};
+    std::memcpy(r.v, half, 16);
+    return r;
 }
 
-// The sprite line: 0 or a colour index 17-31 for each low-resolution
-// column; returns false when no sprite touches the line.
-bool sprite_line(int y, uint8_t line[LOWRES], int& lo, int& hi)
+// Colour index of the row's pixel at column x, 0 outside its 16 columns.
+int row_pixel(const spr_row& r, int x)
 {
-    bool any = false;
-    lo = LOWRES, hi = -1;
+    const unsigned k = unsigned(x - r.x);
+    return r.on && k <= 15 ? r.v[k] : 0;
+}
+
+// Puts 16 sprite colours from low-resolution column x on where they are
+// not 0. Sprite pixels are as irregular as the pictures, so inside the
+// line eight at a time are selected by a mask rather than by branches.
+void overlay(uint8_t* idx, bool hires, int x, const uint8_t colour[16])
+{
+    if (!hires && x >= 0 && x <= LOWRES - 16) {
+        for (int h = 0; h < 16; h += 8) {
+            uint64_t c, d;
+            std::memcpy(&c, colour + h, 8);
+            std::memcpy(&d, idx + x + h, 8);
+            // colours are below 0x80: adding 0x7F sets a byte's top bit
+            // exactly when it is not 0, without a carry into the next
+            const uint64_t mask = (((c + 0x7F7F7F7F7F7F7F7Fu) & 0x8080808080808080u) >> 7) * 0xFF;
+            d = (d & ~mask) | c;
+            std::memcpy(idx + x + h, &d, 8);
+        }
+        return;
+    }
+    for (int k = 0; k < 16; k++) {
+        const int col = x + k;
+        if (col < 0 || col >= LOWRES || colour[k] == 0) continue;
+        if (hires)
+            idx[2 * col] = idx[2 * col + 1] = colour[k];
+        else
+            idx[col] = colour[k];
+    }
+}
+
+// The sprites over one line's playfield indices, only where their
+// segments are: pairs (6, 7) to (0, 1), each over what earlier pairs put
+// and a zero pixel leaving what is behind it, so the lower pairs are in
+// front. Within a pair the odd sprite is put first so that the even one
+// is in front of it; an attached pair makes one 15-colour pixel of both.
+void sprite_line(int y, uint8_t* idx, bool hires)
+{
     for (int pair = 3; pair >= 0; pair--) {
-        const spr_segment* e = segment_on(2 * pair, y);
-        const spr_segment* o = segment_on(2 * pair + 1, y);
-        if (e == nullptr && o == nullptr) continue;
-        if (!any) std::memset(line, 0, LOWRES);
-        any = true;
-        uint16_t ea = 0, eb = 0, oa = 0, ob = 0;
-        if (e) ea = amem_rd16(e->data + 4 * uint32_t(y - e->top)), eb = amem_rd16(e->data + 4 * uint32_t(y - e->top) + 2);
-        if (o) oa = amem_rd16(o->data + 4 * uint32_t(y - o->top)), ob = amem_rd16(o->data + 4 * uint32_t(y - o->top) + 2);
-        const int from = std::max(0, std::min(e ? e->x : o->x, o ? o->x : e->x));
-        const int to = std::min(LOWRES - 1, std::max(e ? e->x + 15 : o->x + 15, o ? o->x + 15 : e->x + 15));
-        lo = std::min(lo, from), hi = std::max(hi, to);
-        const int base = 16 + 4 * pair;
-        const bool attached = o != nullptr && o->attach;
-        for (int x = from; x <= to; x++) {
-            const int ev = seg_pixel(e, ea, eb, x), ov = seg_pixel(o, oa, ob, x);
-            if (attached) {
-                const int v = 4 * ov + ev;
-                if (v != 0) line[x] = uint8_t(16 + v);
-            } else if (ev != 0) {
-                line[x] = uint8_t(base + ev);
-            } else if (ov != 0) {
-                line[x] = uint8_t(base + ov);
+        const spr_segment* es = segment_on(2 * pair, y);
+        const spr_segment* os = segment_on(2 * pair + 1, y);
+        if (es == nullptr && os == nullptr) continue;
+        const spr_row e = row_of(es, y), o = row_of(os, y);
+        const bool attached = os != nullptr && os->attach;
+        const int base = attached ? 16 : 16 + 4 * pair;
+        uint8_t colour[16];
+        if (o.on) {
+            for (int k = 0; k < 16; k++) {
+                const int v = attached ? 4 * o.v[k] + row_pixel(e, o.x + k) : o.v[k];
+                colour[k] = uint8_t(v != 0 ? base + v : 0);
             }
+            overlay(idx, hires, o.x, colour);
+        }
+        if (e.on) {
+            for (int k = 0; k < 16; k++) {
+                // an attached pair's columns under the odd sprite are done
+                const int v = attached && unsigned(e.x + k - o.x) <= 15 ? 0 : e.v[k];
+                colour[k] = uint8_t(v != 0 ? base + v : 0);
+            }
+            overlay(idx, hires, e.x, colour);
         }
     }
-    return any;
 }
 
 // A plane whose address is 0 reads as this row of zeros (a row holds at
 // most 65535 bytes).
 const uint8_t zero_row[65536] = {};
 
-// Eight pixels of NP planes at a time, one byte of each plane.
-template <int NP>
-void decode(const uint8_t* const rows[], int byte0, int byte1, uint8_t* tmp)
-{
-    for (int b = byte0; b < byte1; b++) {
-        uint64_t acc = 0;
-        for (int p = 0; p < NP; p++) acc |= spread.v[rows[p][b]] << p;
-        std::memcpy(tmp + 8 * (b - byte0), &acc, 8);
-    }
-}
-
 // The playfield's colour indices of one line, one per pixel of the
 // viewport's resolution (320 low-resolution or 640 high-resolution
-// columns).
-void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
+// columns); idx has room for LINE_BEFORE bytes before it and
+// LINE_DECODE_BYTES after the columns.
+void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols, bool vector)
 {
     const int by = y - v.dy + v.ry;
     const int bits = v.bytes_per_row * 8;
@@ -172,44 +192,15 @@ void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
         rows[p] = amem + row;
         np = p + 1;
     }
-    alignas(8) uint8_t tmp[8 * 84];
-    switch (np) {
-    case 1: decode<1>(rows, byte0, byte1, tmp); break;
-    case 2: decode<2>(rows, byte0, byte1, tmp); break;
-    case 3: decode<3>(rows, byte0, byte1, tmp); break;
-    case 4: decode<4>(rows, byte0, byte1, tmp); break;
-    case 5: decode<5>(rows, byte0, byte1, tmp); break;
-    case 6: decode<6>(rows, byte0, byte1, tmp); break;
-    default: std::memset(tmp, 0, sizeof tmp); break;
-    }
+    // decoding starts at the byte that holds column j0, so it writes a few
+    // columns either side, which are cleared after
+    uint8_t* at = idx + j0 - (bx0 & 7);
+    if (np == 0)
+        std::memset(at, 0, size_t(8 * (byte1 - byte0)));
+    else
+        line_decode(rows, np, byte0, byte1, at, vector);
     std::memset(idx, 0, size_t(j0));
-    std::memcpy(idx + j0, tmp + (bx0 & 7), size_t(j1 - j0));
     std::memset(idx + j1, 0, size_t(ncols - j1));
-}
-
-// Writes a line of colours; returns the bits in which any pixel changed.
-uint64_t put_line(uint32_t* out, const uint8_t* idx, bool hires, const uint32_t rgb[32])
-{
-    uint64_t diff = 0;
-    if (hires) {
-        for (int i = 0; i < FRAME_W; i++) {
-            const uint32_t c = rgb[idx[i] & 31];
-            diff |= out[i] ^ c;
-            out[i] = c;
-        }
-        return diff;
-    }
-    // a low-resolution pixel is two frame pixels: one 64-bit store
-    uint64_t twice[32];
-    for (int i = 0; i < 32; i++) twice[i] = uint64_t(rgb[i]) << 32 | rgb[i];
-    for (int j = 0; j < LOWRES; j++) {
-        const uint64_t c = twice[idx[j] & 31];
-        uint64_t old;
-        std::memcpy(&old, out + 2 * j, 8);
-        diff |= old ^ c;
-        std::memcpy(out + 2 * j, &c, 8);
-    }
-    return diff;
 }
 
 bool black(uint32_t* frame)
@@ -221,7 +212,7 @@ bool black(uint32_t* frame)
 
 }  // namespace
 
-bool compose(uint32_t* frame)
+bool compose_with(uint32_t* frame, bool vector)
 {
     const view_snap* s = display_snap(shown_view);
     if (s == nullptr || s->nvp == 0) return black(frame);
@@ -235,9 +226,10 @@ bool compose(uint32_t* frame)
     }
     const vp_snap* last = nullptr;
     int pos = 0;
-    uint64_t diff = 0;
-    uint8_t idx[FRAME_W], spr[LOWRES];
-    uint32_t rgb[32];
+    bool changed = false, recolour = true;
+    alignas(64) uint8_t line[LINE_BEFORE + FRAME_W + LINE_DECODE_BYTES];
+    uint8_t* const idx = line + LINE_BEFORE;
+    alignas(64) uint32_t rgb[32];
     for (int y = 0; y < FRAME_H; y++) {
         const vp_snap* v = nullptr;
         for (int i = 0; i < s->nvp && v == nullptr; i++)
@@ -246,6 +238,7 @@ bool compose(uint32_t* frame)
             load_palette(v->colormap, pal);
             pos = 0;
             last = v;
+            recolour = true;
         }
         for (; v != nullptr && pos < v->ncop; pos++) {
             const cop_ins& c = v->cop[pos];
@@ -253,26 +246,24 @@ bool compose(uint32_t* frame)
                 if (y < int16_t(c.a) + v->dy + (c.b > 64 ? 1 : 0)) break;
             } else if (c.a >= 0x180 && c.a <= 0x1BE) {
                 pal[(c.a - 0x180) / 2] = c.b & 0x0FFF;
+                recolour = true;
             }
         }
-        for (int i = 0; i < 32; i++) rgb[i] = rgb32(pal[i]);
+        // the colours stay as they are between the copper's moves
+        if (recolour)
+            for (int i = 0; i < 32; i++) rgb[i] = rgb32(pal[i]);
+        recolour = false;
         const bool hires = v != nullptr && (v->modes & HIRES);
         const int ncols = hires ? FRAME_W : LOWRES;
         if (v != nullptr)
-            playfield_line(*v, y, idx, ncols);
+            playfield_line(*v, y, idx, ncols, vector);
         else
             std::memset(idx, 0, LOWRES);
-        int lo, hi;
-        if (sprites && sprite_line(y, spr, lo, hi)) {
-            for (int x = lo; x <= hi; x++) {
-                if (spr[x] == 0) continue;
-                if (hires)
-                    idx[2 * x] = idx[2 * x + 1] = spr[x];
-                else
-                    idx[x] = spr[x];
-            }
-        }
-        diff |= put_line(frame + y * FRAME_W, idx, hires, rgb);
+        if (sprites) sprite_line(y, idx, hires);
+        // once one pixel differs the rest need not be compared
+        changed |= line_put(frame + y * FRAME_W, idx, hires, rgb, !changed, vector);
     }
-    return diff != 0;
+    return changed;
 }
+
+bool compose(uint32_t* frame) { return compose_with(frame, true); }

@@ -53,6 +53,9 @@ void load_palette(uint32_t colormap, uint16_t out[32]);
 // differs from what the buffer held.
 inline constexpr int FRAME_W = 640, FRAME_H = 200;
 bool compose(uint32_t* frame);
+// The same, with vector instructions where the processor has them when
+// asked, else portably; both give the same frame.
+bool compose_with(uint32_t* frame, bool vector);
 
 // The host services the display code needs. The host fills them in when it
 // starts; until then waits return at once and the clock stands at 0, which

@@ -118,13 +118,8 @@ static void expand_portable(uint32_t* frame, const uint32_t colour[16])
 }
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 header builds its "undefined" vectors from themselves,
-// which the uninitialized-use warnings report inside every caller.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "plat_vector.h"
+PLAT_VECTOR_BEGIN
 #include <immintrin.h>
 #define VK_EXPAND_VECTOR 1
 
@@ -193,7 +188,7 @@ __attribute__((target("avx2,avx512f"))) static void expand_vector(uint32_t* fram
         }
     }
 }
-#pragma GCC diagnostic pop
+PLAT_VECTOR_END
 #endif
 
 void ega_expand(uint32_t* frame, const uint32_t colour[16], bool vector)

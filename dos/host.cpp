@@ -38,6 +38,8 @@ static uint64_t ticks_run = 0;
 static uint64_t last_present_ns = 0;
 static uint64_t last_asked_ns = 0;
 static bool repaint = false;
+// A picture composed inside the present gap, to be shown when it ends.
+static bool pending = false;
 static uint64_t next_frame_ns = 0;
 static int frame_rate = 8;
 static bool held_keys = true;
@@ -82,6 +84,7 @@ bool host_init(const char* dir, int scale)
     frame_w = 320;
     frame_h = 200;
     repaint = false;
+    pending = false;
     last_present_ns = 0;
     last_asked_ns = 0;
     next_frame_ns = 0;
@@ -97,6 +100,7 @@ void host_set_tick_handler(host_tick_fn fn) { tick_handler = fn; }
 void host_set_frame_source(host_frame_fn fn, int w, int h)
 {
     frame_source = fn;
+    pending = false;
     frame_w = w < 1 ? 1 : w > HOST_FRAME_MAX_W ? HOST_FRAME_MAX_W : w;
     frame_h = h < 1 ? 1 : h > HOST_FRAME_MAX_H ? HOST_FRAME_MAX_H : h;
     // Without a texture the pump simply presents nothing.
@@ -111,8 +115,10 @@ static void present()
 
 void host_present_now()
 {
-    if (frame_source != nullptr && frame_source(frame))
+    if (frame_source != nullptr && (frame_source(frame) || pending)) {
+        pending = false;
         present();
+    }
 }
 
 void host_handle_events()
@@ -144,11 +150,17 @@ void host_handle_events()
 // present gap (a picture drawn meanwhile is then shown) or the caller's own
 // deadline, so an idle pump sleeps until the first of them: waking only for
 // work keeps an idle screen nearly free, and ticks are still run on time.
+// The game draws nothing while the host waits, so the gap's end matters
+// only when a picture was drawn since the last present or the window asks
+// for one; the picture is composed now and shown then.
 static void wait_for_work(bool present_tried, uint64_t deadline_ns)
 {
     uint64_t wake = std::min(tick_due_ns(ticks_run + 1), deadline_ns);
-    if (frame_source != nullptr && !present_tried)
-        wake = std::min(wake, last_present_ns + PRESENT_GAP_NS);
+    if (frame_source != nullptr && !present_tried) {
+        pending = frame_source(frame) || pending;
+        if (pending || repaint)
+            wake = std::min(wake, last_present_ns + PRESENT_GAP_NS);
+    }
     const uint64_t now = plat->now_ns();
     if (wake > now) {
         plat->wait_event(wake - now);
@@ -186,8 +198,8 @@ static void pump(uint64_t deadline_ns)
     }
 
     const bool present_tried = frame_source != nullptr && now - last_present_ns >= PRESENT_GAP_NS;
-    if (present_tried && (frame_source(frame) || repaint)) {
-        repaint = false;
+    if (present_tried && (frame_source(frame) || repaint || pending)) {
+        repaint = pending = false;
         present();
     } else if (!ticked) {
         wait_for_work(present_tried, deadline_ns);

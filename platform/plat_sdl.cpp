@@ -1,5 +1,6 @@
 #include "plat.h"
 #include "plat_scale.h"
+#include "plat_surface.h"
 
 #include <SDL3/SDL.h>
 
@@ -13,6 +14,9 @@ static SDL_Texture* texture = nullptr;
 static SDL_AudioStream* audio = nullptr;
 static SDL_Gamepad* gamepad = nullptr;
 static int logical_w = 0, logical_h = 0;
+// Where SDL's only renderer is its software one, the window's surface is
+// drawn on directly (plat_surface) and there is no renderer.
+static bool direct = false;
 // SDL's wait takes an event off the queue; it is kept here until polled.
 static SDL_Event waited;
 static bool holding = false;
@@ -77,6 +81,13 @@ static bool sdl_open_window(const char* title, int w, int h)
 {
     if (!SDL_CreateWindowAndRenderer(title, w, h, SDL_WINDOW_RESIZABLE, &window, &renderer))
         return false;
+    const char* name = SDL_GetRendererName(renderer);
+    direct = name != nullptr && std::strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
+    if (direct) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        return true;
+    }
     // Not every driver can wait for the display; the game paces itself anyway.
     SDL_SetRenderVSync(renderer, 1);
     return true;
@@ -91,6 +102,8 @@ static void destroy_texture()
 
 static void sdl_close_window()
 {
+    surface_release();
+    direct = false;
     plat_scale_release();
     destroy_texture();
     if (renderer != nullptr)
@@ -103,6 +116,10 @@ static void sdl_close_window()
 
 static bool sdl_set_frame(int w, int h, int lw, int lh)
 {
+    if (direct && window != nullptr) {
+        surface_set_frame(w, h, lw, lh);
+        return true;
+    }
     if (renderer == nullptr)
         return false;
     SDL_SetRenderLogicalPresentation(renderer, lw, lh, SDL_LOGICAL_PRESENTATION_LETTERBOX);
@@ -118,6 +135,10 @@ static bool sdl_set_frame(int w, int h, int lw, int lh)
 
 static void sdl_present(const uint32_t* pixels)
 {
+    if (direct) {
+        surface_present(window, pixels);
+        return;
+    }
     if (texture == nullptr)
         return;
     SDL_UpdateTexture(texture, nullptr, pixels, texture->w * 4);
@@ -179,8 +200,11 @@ static bool sdl_poll_event(plat_event* ev)
         } else if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST) < 1) {
             return false;
         }
-        if (translate(e, ev))
-            return true;
+        if (!translate(e, ev))
+            continue;
+        if (direct && ev->kind == PLAT_EV_WINDOW_CHANGED)
+            surface_redraw();
+        return true;
     }
 }
 

@@ -340,4 +340,16 @@ TEST_F(Blit, DrawShapeOnViewUsesTheHeaderPositionAndTheWholeScreen)
     EXPECT_EQ(amem_rd8(v[0].planes[3] + 6 * 40 + 4), 0x0F);
 }
 
+TEST(BlitMinterm, EachPositionTakesTheMintermBitItsABAndCBitsSpell)
+{
+    const uint16_t a = 0xF0E1, b = 0xCC3A, c = 0xAA57;
+    for (int minterm = 0; minterm < 256; minterm++) {
+        const uint16_t d = blit_minterm(uint8_t(minterm), a, b, c);
+        for (int i = 0; i < 16; i++) {
+            const int n = (a >> i & 1) << 2 | (b >> i & 1) << 1 | (c >> i & 1);
+            ASSERT_EQ(d >> i & 1, minterm >> n & 1) << "minterm " << minterm << " bit " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -263,4 +263,62 @@ TEST_F(Sprites, NoSpriteDmaOrNoPointerMoveShowsNone)
     EXPECT_EQ(at(0, 0), col(17));
 }
 
+TEST_F(Sprites, AttachedPairAtDifferentColumnsCombinesOnlyWhereBothAre)
+{
+    // even sprite 2 at columns 40-55, odd sprite 3 at 48-63, attached
+    point(2, {{44 + 20, 44 + 21, 128 + 40, false, {0xFFFF, 0x00FF}}});
+    point(3, {{44 + 20, 44 + 21, 128 + 48, true, {0x0F0F, 0xF000}}});
+    set_pixel(v_[0], 56, 20, 7);
+    set_pixel(v_[0], 60, 20, 7);
+    show(view_);
+    run("attached");
+    EXPECT_EQ(at(2 * 40, 20), col(16 + 1)) << "even alone";
+    EXPECT_EQ(at(2 * 48, 20), col(16 + 8 + 3)) << "both: 4 x 2 + 3";
+    EXPECT_EQ(at(2 * 52, 20), col(16 + 4 + 3));
+    EXPECT_EQ(at(2 * 56, 20), col(7)) << "a zero pixel of the odd sprite alone";
+    EXPECT_EQ(at(2 * 59, 20), col(0));
+    EXPECT_EQ(at(2 * 60, 20), col(16 + 4)) << "the odd sprite alone, in front of colour 7";
+}
+
+TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
+{
+    std::vector<built_vp> v;
+    vp_def lo;
+    lo.dx = 3, lo.rx = 13, lo.ry = 1, lo.dheight = 90, lo.dwidth = 301, lo.depth = 6, lo.colours = ramp(0x2A1);
+    lo.width = 352, lo.height = 100;
+    vp_def hi;
+    hi.dx = -5, hi.dy = 90, hi.dheight = 110, hi.modes = HIRES, hi.dwidth = 637, hi.width = 656, hi.height = 110;
+    hi.depth = 3, hi.rx = 7, hi.colours = ramp(0x93C);
+    const uint32_t view = build_view({lo, hi}, &v);
+    uint32_t seed = 77;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 352; x++) set_pixel(v[0], x, y, int(next() % 64));
+    for (int y = 0; y < 110; y++)
+        for (int x = 0; x < 656; x++) set_pixel(v[1], x, y, int(next() % 8));
+    amem_wr32(v[1].bitmap + BitMap::Planes + 4, 0);  // a missing plane reads as 0
+    std::vector<cop_def> cop = {cop_wait(30, 100), cop_move(0x19E, 0x4B7)};
+    for (int n = 0; n < 8; n++) {
+        std::vector<uint16_t> data;
+        for (int l = 0; l < 150; l++) data.push_back(uint16_t(next())), data.push_back(uint16_t(next()));
+        const uint32_t at = put_in_image(make_sprite({{44 + 7 * n, 44 + 7 * n + 150, 120 + 43 * n, n == 5, data}}));
+        for (const cop_def& c : sprite_moves(n, at)) cop.push_back(c);
+    }
+    add_copper(v[0].vp, cop);
+    gfx_dmacon(0x8020);
+    show(view);
+
+    std::vector<uint32_t> portable(640 * 256, 0xDEADBEEF);
+    EXPECT_TRUE(compose_with(frame_.data(), true));
+    EXPECT_TRUE(compose_with(portable.data(), false));
+    for (size_t i = 0; i < portable.size(); i++) ASSERT_EQ(portable[i], frame_[i]) << i % 640 << "," << i / 640;
+    EXPECT_FALSE(compose_with(frame_.data(), true));
+    EXPECT_FALSE(compose_with(portable.data(), false));
+    // a change on a late line alone is still seen
+    set_pixel(v[1], 40, 100, get_pixel(v[1], 40, 100) ^ 4);
+    EXPECT_TRUE(compose_with(frame_.data(), true));
+    EXPECT_TRUE(compose_with(portable.data(), false));
+    EXPECT_EQ(portable, frame_);
+}
+
 }  // namespace

@@ -160,6 +160,28 @@ TEST_F(HostClock, APictureDrawnInsideThePresentGapIsShownWhenTheGapEnds)
     EXPECT_EQ(m.presents, 2);
 }
 
+TEST_F(HostClock, WithNothingDrawnInsideThePresentGapOnlyAWindowChangeWakesThePumpAtItsEnd)
+{
+    host_set_frame_source(changing_source, 320, 200);
+    uint64_t presented = start + DUE_1;
+    const struct {
+        bool window_changed;
+        uint64_t wake;  // after the present
+    } waits[] = {{false, 9995960}, {true, 8000000}};
+    for (const auto& w : waits) {
+        changes = 1;  // presented at a tick, then nothing more is drawn
+        pump_at(presented - start);
+        if (w.window_changed) plat_test_event(PLAT_EV_WINDOW_CHANGED);
+        const int shown = m.presents;
+        ASSERT_GE(shown, 1);
+        pump_at(presented - start + 1000000);
+        EXPECT_EQ(m.now_ns - presented, w.wake) << w.window_changed;
+        host_pump();
+        EXPECT_EQ(m.presents, shown + (w.window_changed ? 1 : 0));
+        presented = m.now_ns;
+    }
+}
+
 TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
 {
     struct Case { int w, h, fw, fh, lh; };

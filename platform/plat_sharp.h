@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Sharp scaling done by the processor, for renderers that would do it in
+// software anyway: nearest scaling to the largest whole multiple on each
+// axis, then linear scaling to the output size, in one pass, redoing only
+// the output rows whose source rows changed since the last call.
+
+// Scaling of src_w x src_h pixels to out_w x out_h; the next call of
+// sharp_scale redoes every row.
+void sharp_setup(int src_w, int src_h, int out_w, int out_h);
+// Scales src (row length src_w) into picture, out_w x out_h XRGB8888 with
+// rows pitch pixels apart, which must hold what the last call left there.
+// Returns false when no source row changed; otherwise rows *first to
+// *first + *count - 1 of the picture were rewritten.
+bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, int* count);
+// Frees the buffers.
+void sharp_release();
