@@ -92,11 +92,10 @@ void draw_cockpit()
         blit_copy_own(mem_rd32(at));
 }
 
-// One picture of the stage: the ticks that came due have run in the pump
-// before the drawing takes its copy of their results.
-void draw_frame()
+}  // namespace
+
+void stage_draw_frame()
 {
-    host_frame_begin();
     snapshot_sim_state();
     project_road_main();
     project_road_mirror();
@@ -112,6 +111,8 @@ void draw_frame()
     draw_gear_box();
     rand8();
 }
+
+namespace {
 
 // A crash: the penalty, the cracked windscreen and a life; the stage goes
 // on with the car standing where it crashed, or ends with the last life.
@@ -218,7 +219,10 @@ int run_stage()
     kb_set_active(true);
     int outcome;
     do {
-        draw_frame();
+        // The ticks that came due run in the frame start's pump, before
+        // the drawing takes its copy of their results.
+        host_frame_begin();
+        stage_draw_frame();
         outcome = stage_outcome();
     } while (outcome == STAGE_GOES_ON);
     leave_stage();

@@ -12,6 +12,8 @@
 int run_game();
 // One stage: 1 finished, 0 the last car lost, -1 aborted.
 int run_stage();
+// One picture of a stage from the simulation's state as it stands.
+void stage_draw_frame();
 // The points of the finished stage from stage_clock (in seconds by now),
 // par_seconds and the stage's value.
 int32_t stage_score();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "flow_test.h"
+#include "plat_driver.h"
 
 #include "stage.h"
 #include "stage_data.h"
 
 #include <functional>
+#include <optional>
 
 // The whole synthetic game, started, with car 0 selected. The flow
 // fixture's tick count runs until a stage replaces it with the driving
@@ -23,31 +25,19 @@ protected:
         write_stage_files(dir.path());
         flow_start();
         img_set(P_selected_car, 0);
-        current = this;
-        ops = *plat_test_ops();
-        ops.wait_event = [](uint64_t ns) {
-            current->drive();
-            return plat_test_ops()->wait_event(ns);
+        machine.emplace();
+        machine->fn = [this] {
+            if (driver)
+                driver();
         };
-        ops.poll_event = [](plat_event* ev) {
-            current->drive();
-            return plat_test_ops()->poll_event(ev);
-        };
-        plat_select(&ops);
     }
     void TearDown() override
     {
-        plat_select(plat_test_ops());
-        current = nullptr;
+        machine.reset();
         FlowTest::TearDown();
     }
 
     static void drop_tick_count() { timer_set_driving_isr(nullptr); }
-    void drive()
-    {
-        if (driver)
-            driver();
-    }
     static void hold(int scancode, bool down) { plat_test().held[scancode] = down; }
     static void let_go()
     {
@@ -58,6 +48,5 @@ protected:
     std::function<void()> driver;
 
 private:
-    static inline StageTest* current = nullptr;
-    plat_ops ops{};
+    std::optional<plat_driver> machine;
 };

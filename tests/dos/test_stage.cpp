@@ -204,14 +204,21 @@ TEST_F(StageTest, AStageLeavesTimerKeysSpeakerAndBuffersAsItFoundThem)
     EXPECT_EQ(img_get(P_tick_count), steps);
 }
 
-TEST_F(StageTest, ARoadWithoutItsEndIsFatal)
+// Stage s is the current one; the end mark of its road, and every other
+// byte after its start that could pass for one, are gone. Its start.
+uint16_t erase_end_marks(int s)
 {
-    img_set(P_stage_index, 3);
-    const uint16_t start = img_get(P_stage_starts, 3);
-    // The end mark of the fourth road, and every other byte after it.
+    img_set(P_stage_index, uint16_t(s));
+    const uint16_t start = img_get(P_stage_starts, s);
     for (uint32_t off = start; off <= 0xFFFF; off++)
         if (mem_rd8(img_ds(uint16_t(off))) == 0xFF)
             mem_wr8(img_ds(uint16_t(off)), 0);
+    return start;
+}
+
+TEST_F(StageTest, ARoadWithoutItsEndIsFatal)
+{
+    erase_end_marks(3);
     const uint16_t bottom = img_get(P_buf_bottom);
     EXPECT_EQ(fatal_text([] { run_stage(); }), "The road of stage 4 has no end");
     EXPECT_EQ(img_get(P_buf_bottom), bottom);
@@ -219,11 +226,7 @@ TEST_F(StageTest, ARoadWithoutItsEndIsFatal)
 
 TEST_F(StageTest, AnEndMarkWithinTheFirstLookAheadIsNoEnd)
 {
-    img_set(P_stage_index, 1);
-    const uint16_t start = img_get(P_stage_starts, 1);
-    for (uint32_t off = start; off <= 0xFFFF; off++)
-        if (mem_rd8(img_ds(uint16_t(off))) == 0xFF)
-            mem_wr8(img_ds(uint16_t(off)), 0);
+    const uint16_t start = erase_end_marks(1);
     // Before the first segment the look-ahead reads.
     mem_wr8(img_ds(uint16_t(start + 45 + 40)), 0xFF);
     EXPECT_EQ(fatal_text([] { run_stage(); }), "The road of stage 2 has no end");

@@ -5,9 +5,11 @@
 #include "flow_test.h"
 
 #include "main.h"
+#include "plat_driver.h"
 #include "place.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,22 +28,12 @@ protected:
         std::memset(mem, 0, sizeof mem);
         write_game_folder(dir.path() + "/Game");
         plat_test_reset().fail_audio = true;
-        current = this;
-        ops = *plat_test_ops();
-        ops.wait_event = [](uint64_t ns) {
-            current->drive();
-            return plat_test_ops()->wait_event(ns);
-        };
-        ops.poll_event = [](plat_event* ev) {
-            current->drive();
-            return plat_test_ops()->poll_event(ev);
-        };
-        plat_select(&ops);
+        machine.emplace();
+        machine->fn = [this] { drive(); };
     }
     void TearDown() override
     {
-        plat_select(plat_test_ops());
-        current = nullptr;
+        machine.reset();
         kb_set_active(false);
         host_set_held_keys(true);
         for (const kb_action& a : kb_actions)
@@ -117,8 +109,7 @@ private:
         }
     }
 
-    static inline ProgramRun* current = nullptr;
-    plat_ops ops{};
+    std::optional<plat_driver> machine;
     phase p = phase::intro;
     uint64_t next_key = 0;
     TempDir dir;
