@@ -2,21 +2,13 @@
 // "Fuzz" in a folder beside the expected program file, loaded (unpacked when
 // it is a "Pckd" file) into the game allocator, once without and once with
 // the original game's faults, and all blocks freed again.
-#include "adisk.h"
 #include "amain.h"
-#include "amem.h"
-#include "amiga_game.h"
 #include "files.h"
-#include "fuzz_common.h"
+#include "fuzz_amiga.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const std::string folder = fuzz_dir().path() + "/disk";
-    write_amiga_folder(folder, amiga_game_files());
-    const bytes vk = read_file(folder + "/vk");
-    char message[512];
-    if (!amem_load_exe(vk.data(), vk.size(), message, sizeof message)) __builtin_trap();
-    if (!adisk_open(folder.c_str(), message, sizeof message)) __builtin_trap();
+    fuzz_amiga_open();
     return 0;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the Amiga targets share: the synthetic game's folder, with the
+// target's own files beside it, opened as the disk, and the expected
+// program loaded into a fresh image.
+
+#include "adisk.h"
+#include "amiga_game.h"
+#include "amem.h"
+#include "fuzz_common.h"
+
+#include <string>
+
+// The folder the disk layer reads; a target writes its file here.
+inline std::string fuzz_amiga_disk() { return fuzz_dir().path() + "/disk"; }
+
+// A fresh image holding the expected program, as the program starts.
+inline void fuzz_amiga_image()
+{
+    static const bytes vk = read_file(fuzz_amiga_disk() + "/vk");
+    char message[512];
+    if (!amem_load_exe(vk.data(), vk.size(), message, sizeof message)) __builtin_trap();
+}
+
+// Writes the game folder with extra files and opens it as the disk; then
+// a fresh image.
+inline void fuzz_amiga_open(amiga_files extra = {})
+{
+    amiga_files files = amiga_game_files();
+    files.insert(files.end(), extra.begin(), extra.end());
+    write_amiga_folder(fuzz_amiga_disk(), files);
+    char message[512];
+    if (!adisk_open(fuzz_amiga_disk().c_str(), message, sizeof message)) __builtin_trap();
+    fuzz_amiga_image();
+}
