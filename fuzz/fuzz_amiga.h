@@ -8,6 +8,8 @@
 #include "amiga_game.h"
 #include "amem.h"
 #include "fuzz_common.h"
+#include "plat_test.h"
+#include "video.h"
 
 #include <string>
 
@@ -32,4 +34,13 @@ inline void fuzz_amiga_open(amiga_files extra = {})
     char message[512];
     if (!adisk_open(fuzz_amiga_disk().c_str(), message, sizeof message)) __builtin_trap();
     fuzz_amiga_image();
+}
+
+// The game folder opened and the game's two views built, for the targets
+// that draw into them.
+inline void fuzz_amiga_open_display()
+{
+    fuzz_amiga_open();
+    plat_test_reset();
+    display_init();
 }

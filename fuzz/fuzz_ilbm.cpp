@@ -8,9 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_amiga_open();
-    plat_test_reset();
-    display_init();
+    fuzz_amiga_open_display();
     return 0;
 }
 

@@ -32,9 +32,7 @@ void draw(uint32_t shape, int16_t x, int16_t y, uint32_t arena)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz_amiga_open();
-    plat_test_reset();
-    display_init();
+    fuzz_amiga_open_display();
     return 0;
 }
 
