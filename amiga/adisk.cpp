@@ -334,10 +334,19 @@ bool adisk_write(const char* name, const void* data, size_t length)
         const std::string found = plat_find_file(folder, base);
         target = found.empty() ? folder + "/" + base : found;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    // Written beside the target and then renamed over it, so a write that
+    // fails part-way keeps the old file whole.
+    const std::string temp = target + ".new";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), std::streamsize(length));
     out.close();
-    return bool(out);
+    std::error_code ec;
+    if (out) fs::rename(temp, target, ec);
+    if (!out || ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 void adisk_list(adisk_list_fn callback, void* user)

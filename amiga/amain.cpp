@@ -5,6 +5,7 @@
 #include "amem.h"
 #include "display.h"
 #include "files.h"
+#include "flow.h"
 #include "keybind.h"
 #include "say.h"
 #include "var.h"
@@ -120,6 +121,17 @@ int check_listing()
 
 }  // namespace
 
+void amain_connect_display()
+{
+    display_host = {
+        ahost_wait_tof,
+        ahost_time_ns,
+        ahost_wait_until_ns,
+        [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
+        ahost_set_frame_source,
+    };
+}
+
 int amain_run(int argc, char** argv)
 {
     kb_init(2);
@@ -156,15 +168,8 @@ int amain_run(int argc, char** argv)
     if (check) return check_listing();
 
     if (!ahost_init(scale)) return 1;
-    display_host = {
-        ahost_wait_tof,
-        ahost_time_ns,
-        ahost_wait_until_ns,
-        [](void (*server)(), int priority) { ahost_add_vbl_server(priority, server); },
-        ahost_set_frame_source,
-    };
-    gfx_display_init();
-    // Until the game flow runs here, the window keeps its clock going until
-    // it is closed, which ends the program with status 0.
-    for (;;) ahost_wait_tof();
+    amain_connect_display();
+    const int status = vk_main();
+    ahost_shutdown();
+    return status;
 }

@@ -9,3 +9,5 @@ extern uint8_t g_original_bugs;
 // The Amiga program's start-up: key bindings, options, game files, program
 // file, then the check listing or play. Returns the exit status.
 int amain_run(int argc, char** argv);
+// Points the display's host services at the Amiga host.
+void amain_connect_display();

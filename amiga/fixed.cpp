@@ -1,5 +1,7 @@
 #include "fixed.h"
 
+#include "var.h"
+
 int16_t abs_w(int16_t v)
 {
     return v < 0 ? int16_t(uint16_t(-uint32_t(uint16_t(v)))) : v;
@@ -14,4 +16,23 @@ int32_t ldiv_68k(int32_t a, int32_t b)
     uint32_t mb = b < 0 ? 0u - uint32_t(b) : uint32_t(b);
     uint32_t q = ma / mb;
     return (a < 0) != (b < 0) ? int32_t(0u - q) : int32_t(q);
+}
+
+int32_t abs_l(int32_t v)
+{
+    return v < 0 ? int32_t(0u - uint32_t(v)) : v;
+}
+
+uint16_t sin_deg(int32_t angle)
+{
+    const int d = int8_t(uint32_t(angle) >> 16);
+    const uint32_t f = uint32_t(angle) & 0xFFFF;
+    const int i = d <= 90 ? (d & 127) : ((180 - d) & 255);
+    const uint16_t t0 = var_get(V_sine_table, i), t1 = var_get(V_sine_table, i + 1);
+    return uint16_t(t0 + ((uint16_t(t1 - t0) * f) >> 16));
+}
+
+uint16_t cos_deg(int16_t angle)
+{
+    return uint16_t(var_get(V_sine_table, 90 - abs_w(angle)));
 }

@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr uint32_t id(const char (&s)[5])
-{
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint8_t(s[3]);
-}
-
 constexpr uint64_t WALK_LIMIT = 39998;
 
 uint16_t rgb4(uint32_t at)
@@ -59,32 +53,36 @@ void unpack_byterun1_row(uint32_t& src, uint32_t& dst, int count, uint32_t src_e
     }
 }
 
+bool ilbm_note_chunk(ilbm_parts& parts, uint32_t name, uint32_t at, uint32_t len_inside)
+{
+    if (name == iff_id("CMAP")) {
+        cmap_to_rgb4(at, parts.palette);
+    } else if (name == iff_id("BMHD")) {
+        parts.bmhd = at + 8;
+    } else if (name == iff_id("BODY")) {
+        parts.body = at + 8;
+        parts.body_len = len_inside;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ilbm_to_view(uint32_t pic, uint32_t view)
 {
     view_clear(view);
-    if (amem_rd32(pic) != id("FORM") || amem_rd32(pic + 8) != id("ILBM")) return;
+    if (amem_rd32(pic) != iff_id("FORM") || amem_rd32(pic + 8) != iff_id("ILBM")) return;
     const uint64_t form_end = uint64_t(amem_rd32(pic + 4)) + 8;
-    uint16_t palette[32] = {};
-    uint32_t bmhd = 0, body = 0, body_len = 0;
-    for (uint64_t off = 12; off < form_end;) {
-        const uint32_t at = pic + uint32_t(off);
-        const uint32_t name = amem_rd32(at), len = amem_rd32(at + 4);
-        if (name == id("CMAP")) {
-            cmap_to_rgb4(at, palette);
-        } else if (name == id("BMHD")) {
-            bmhd = at + 8;
-        } else if (name == id("BODY")) {
-            body = at + 8;
-            body_len = uint32_t(std::min<uint64_t>(len, form_end > off + 8 ? form_end - off - 8 : 0));
-        } else if (name == id("CMP2")) {
+    ilbm_parts parts;
+    iff_walk(pic, form_end, WALK_LIMIT, [&](uint32_t name, uint32_t at, uint32_t len, uint32_t len_inside) {
+        if (ilbm_note_chunk(parts, name, at, len_inside)) return;
+        if (name == iff_id("CMP2")) {
             var_set(V_split_line, amem_rd16(at + 8));
             const uint32_t n = std::min<uint32_t>(len / 3, 32);
             for (uint32_t j = 0; j < n; j++) var_set(V_split_colours, int(j), rgb4(at + 12 + 3 * j));
         }
-        const uint64_t next = (off + len + 9) & ~uint64_t(1);
-        if (next > WALK_LIMIT) break;
-        off = next;
-    }
+    });
+    const uint32_t bmhd = parts.bmhd, body = parts.body, body_len = parts.body_len;
     if (bmhd == 0 || body == 0) return;
     const uint32_t bm = amem_rd32(amem_rd32(amem_rd32(view + View::ViewPort) + ViewPort::RasInfo) + RasInfo::BitMap);
     const int width = amem_rd16(bmhd), height = amem_rd16(bmhd + 2);
@@ -102,9 +100,14 @@ void ilbm_to_view(uint32_t pic, uint32_t view)
     for (int row = 0; row < height && src < src_end; row++)
         for (int p = 0; p < planes; p++) unpack_byterun1_row(src, pos[p], (width + 7) / 8, src_end, end[p]);
     gfx_WaitTOF();
+    ilbm_load_palette(amem_rd32(view + View::ViewPort), parts.palette);
+}
+
+void ilbm_load_palette(uint32_t viewport, const uint16_t palette[32])
+{
     const uint32_t buf = exec_AllocMem(64, MEMF_PUBLIC | MEMF_CLEAR);
     if (buf == 0) ahost_fatal("Out of memory for a picture's colours.");
     for (int i = 0; i < 32; i++) amem_wr16(buf + 2 * uint32_t(i), palette[i]);
-    gfx_LoadRGB4(amem_rd32(view + View::ViewPort), buf, 32);
+    gfx_LoadRGB4(viewport, buf, 32);
     exec_FreeMem(buf, 64);
 }

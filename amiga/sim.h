@@ -27,6 +27,7 @@ struct sim_state {
     int16_t crash_state;  // 1 crash, 2 ran into the police car
     int16_t stage_value;  // stage + 4
     int32_t par_steps;
+    int16_t stage_index;  // 0 to 4
 };
 extern sim_state g_sim;
 

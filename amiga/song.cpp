@@ -281,8 +281,10 @@ void song_play(const char* name, uint32_t instruments, uint32_t modes, uint16_t 
     for (int c = 0; c < 4; c++)
         sfx_stop_channel(c);
     const std::string kept = std::string(name).substr(0, NAME_MAX);
-    amem_set(AV_ADDR(song_name), 0, NAME_MAX + 1);
+    // The name area overlaps the sprite pointers and the car table behind
+    // them: only the name and its end are written, as the game copies it.
     amem_put(AV_ADDR(song_name), kept.data(), kept.size());
+    amem_wr8(AV_ADDR(song_name) + uint32_t(kept.size()), 0);
     var_set(V_song_block, load_file(("songs/" + kept).c_str()));
     if (var_get(V_song_instruments_loaded) == 0) load_instruments(instruments, modes);
     var_set(V_song_instruments_loaded, 1);

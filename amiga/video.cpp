@@ -15,7 +15,6 @@ const uint32_t dissolve_bits[8] = {0x01010101u << 0, 0x01010101u << 3, 0x0101010
 namespace {
 
 constexpr int PLANES = 5, WIDTH = 320, HEIGHT = 200;
-constexpr uint32_t PLANE_BYTES = WIDTH / 8 * HEIGHT;
 // More links than distinct viewports fit in memory: the chain is a circle.
 constexpr uint32_t CHAIN_LIMIT = AMEM_SIZE / ViewPort::size;
 
@@ -37,25 +36,8 @@ screen screen_b()
 void build(const screen& s)
 {
     gfx_InitView(s.view);
-    gfx_InitVPort(s.viewport);
-    gfx_InitBitMap(s.bitmap, PLANES, WIDTH, HEIGHT);
-    for (int p = 0; p < PLANES; p++) {
-        const uint32_t plane = alloc_chip(PLANE_BYTES);
-        // Without its planes a view would be drawn at address 0 on.
-        if (plane == 0) ahost_fatal("Out of memory for the display's bitplanes.");
-        amem_wr32(s.bitmap + BitMap::Planes + 4 * uint32_t(p), plane);
-    }
-    amem_set(s.rasinfo, 0, RasInfo::size);
-    amem_wr32(s.rasinfo + RasInfo::BitMap, s.bitmap);
-    const uint32_t cm = gfx_GetColorMap(32);
-    amem_wr32(s.colormap_var, cm);
-    amem_wr32(s.viewport + ViewPort::ColorMap, cm);
-    amem_wr32(s.viewport + ViewPort::RasInfo, s.rasinfo);
-    amem_wr16(s.viewport + ViewPort::DWidth, WIDTH);
-    amem_wr16(s.viewport + ViewPort::DHeight, HEIGHT);
+    viewport_build(s.viewport, s.rasinfo, s.bitmap, s.rastport, s.colormap_var, PLANES, WIDTH, HEIGHT);
     amem_wr32(s.view + View::ViewPort, s.viewport);
-    gfx_InitRastPort(s.rastport);
-    amem_wr32(s.rastport + RastPort::BitMap, s.bitmap);
 }
 
 void tear_down(const screen& s)
@@ -99,6 +81,29 @@ void each_pair(uint32_t src, uint32_t dst, F f)
 }
 
 }  // namespace
+
+void viewport_build(uint32_t viewport, uint32_t rasinfo, uint32_t bitmap, uint32_t rastport, uint32_t colormap_var,
+                    int depth, int width, int height)
+{
+    gfx_InitVPort(viewport);
+    gfx_InitBitMap(bitmap, depth, width, height);
+    for (int p = 0; p < depth; p++) {
+        const uint32_t plane = alloc_chip(uint32_t(width / 8 * height));
+        // Without its planes a view would be drawn at address 0 on.
+        if (plane == 0) ahost_fatal("Out of memory for the display's bitplanes.");
+        amem_wr32(bitmap + BitMap::Planes + 4 * uint32_t(p), plane);
+    }
+    amem_set(rasinfo, 0, RasInfo::size);
+    amem_wr32(rasinfo + RasInfo::BitMap, bitmap);
+    const uint32_t cm = gfx_GetColorMap(32);
+    amem_wr32(colormap_var, cm);
+    amem_wr32(viewport + ViewPort::ColorMap, cm);
+    amem_wr32(viewport + ViewPort::RasInfo, rasinfo);
+    amem_wr16(viewport + ViewPort::DWidth, uint16_t(width));
+    amem_wr16(viewport + ViewPort::DHeight, uint16_t(height));
+    gfx_InitRastPort(rastport);
+    amem_wr32(rastport + RastPort::BitMap, bitmap);
+}
 
 void display_init()
 {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+// What the game calls in place of the input device, the joystick port and
+// AmigaDOS Delay: the input vertical-blank server that counts ticks and
+// feeds gate shifting, the queue of typed keys and their characters, the
+// joystick in the game's codes, the hot keys polled while the game waits,
+// and the random generator. Their state is in the image's game variables.
+
+// The gate hook the input server calls with the new gate cell while fire
+// is held in gate mode; the stage installs it for its length (0: none).
+extern void (*vbl_gate_select)(int cell);
+
+void vbl_install();
+void vbl_remove();
+void vbl_server();
+
+// Empties the key queue, keeps mask in key_ignore_mask and takes over the
+// host's key handler.
+void input_init(uint16_t mask);
+void input_shutdown();
+void input_handler(uint16_t code, uint16_t qualifier);
+void fire_port_init();
+
+// Pumps the host once; -1 when a key is queued, else 0.
+int16_t key_available();
+// Waits for a key: qualifier times 65536 plus the raw code.
+uint32_t get_key();
+// The character of such a key, 0 when it gives none.
+uint8_t key_to_ascii(uint32_t key);
+uint8_t get_char();
+
+// The game's joystick code, kept in joy_code; fire (0 or 1), kept in
+// fire_held.
+int16_t joy_dir();
+int16_t joy_fire();
+
+// Handles at most one queued key as a hot key (pause, music, sound,
+// gearbox, gate, abort).
+void poll_input();
+
+uint16_t rand16();
+int16_t quit_requested();
+// n times 20 ms.
+void dos_Delay(int n);

@@ -1,0 +1,188 @@
+// The game flow: points, the play-again menu, demo games, crashes and the
+// high-score screens.
+
+#include "flow_fixture.h"
+#include "input.h"
+#include "scores.h"
+#include "textscan.h"
+
+#include <SDL3/SDL_scancode.h>
+
+#include <vector>
+
+namespace {
+
+TEST(StagePoints, FollowTheStepsAgainstPar)
+{
+    struct pc {
+        int32_t steps, par;
+        int16_t value;
+        int32_t want;
+    };
+    const pc cases[] = {
+        {1337, 1237, 4, 4000000 / 100},               // par + 100
+        {1336, 1237, 4, 4000000 / 100 + 100},         // par + 99
+        {1237, 1237, 7, 7000000 / 100 + 100 * 100},   // at par
+        {1000, 1237, 5, 50000 + 337 * 100},           // under par
+        {2237, 1237, 8, 8000000 / 1000},              // far over par
+        {1578, 1237, 6, 6000000 / 341},               // rounds down
+    };
+    for (const pc& c : cases)
+        EXPECT_EQ(stage_points(c.steps, c.par, c.value), c.want) << c.steps;
+}
+
+class Menu : public FlowScripted {
+protected:
+    void SetUp() override
+    {
+        FlowScripted::SetUp();
+        open();
+        start();
+    }
+};
+
+TEST_F(Menu, FallsBackToADemoAfterAMinute)
+{
+    const uint64_t before = ticks();
+    EXPECT_EQ(play_again_menu(), 0);
+    EXPECT_EQ(var_get(V_demo_mode), 1);
+    EXPECT_GT(ticks() - before, 3600u);
+    EXPECT_LT(ticks() - before, 3700u);
+}
+
+TEST_F(Menu, UnderTheOriginalBugsItWaitsForever)
+{
+    g_original_bugs = 1;
+    on_tick = hold_at(SDL_SCANCODE_RCTRL, 9000, 100);
+    const uint64_t before = ticks();
+    EXPECT_EQ(play_again_menu(), 1);
+    EXPECT_EQ(var_get(V_demo_mode), 0);
+    EXPECT_GT(ticks() - before, 8900u);
+}
+
+TEST_F(Menu, TheStickTogglesAndFireChooses)
+{
+    std::vector<std::function<void()>> steps = {hold_at(SDL_SCANCODE_KP_2, 100, 3),
+                                                hold_at(SDL_SCANCODE_RCTRL, 300, 30)};
+    on_tick = [steps] {
+        for (const auto& s : steps)
+            s();
+    };
+    EXPECT_EQ(play_again_menu(), 0);
+    EXPECT_EQ(var_get(V_demo_mode), 0);
+    EXPECT_LT(ticks(), 400u);
+}
+
+class Game : public FlowScripted {
+protected:
+    void SetUp() override
+    {
+        FlowScripted::SetUp();
+        open();
+        start();
+    }
+    // A stage 3 road long enough that no demo reaches its end.
+    static void long_road()
+    {
+        const uint32_t at = ROAD_STREAMS[3];
+        amem_set(at, 1, 2400);
+        amem_wr8(at + 2400, 0xFF);
+    }
+};
+
+TEST_F(Game, ADemoEndsAfterItsStepLimit)
+{
+    long_road();
+    var_set(V_demo_mode, 1);
+    const uint64_t before = ticks();
+    EXPECT_EQ(run_game(1), 0);
+    EXPECT_EQ(var_get(V_demo_mode), 1);
+    EXPECT_EQ(g_sim.stage_index, 3);
+    // 550 steps of five ticks, the first counted from the first gear.
+    EXPECT_GE(ticks() - before, 549u * 5);
+    EXPECT_LT(ticks() - before, 570u * 5);
+    EXPECT_EQ(var_get(V_game_running), 0);
+    EXPECT_EQ(var_get(V_dash_shapes), 0u);
+    EXPECT_EQ(var_get(V_car_record_file), 0u);
+}
+
+TEST_F(Game, FireEndsADemo)
+{
+    long_road();
+    var_set(V_demo_mode, 1);
+    on_tick = hold_at(SDL_SCANCODE_RCTRL, 500, 1000);
+    const uint64_t before = ticks();
+    EXPECT_EQ(run_game(1), 0);
+    EXPECT_EQ(var_get(V_demo_mode), 0);
+    EXPECT_LT(ticks() - before, 520u);
+}
+
+TEST_F(Game, AbortEndsAGame)
+{
+    uint64_t abort_at = 0;
+    on_tick = [&] {
+        if (tick_no == 700) {
+            input_handler(0x13, 0x0008);
+            abort_at = ticks();
+        }
+    };
+    EXPECT_EQ(run_game(0), 0);
+    EXPECT_EQ(var_get(V_abort_request), 1);
+    EXPECT_LE(ticks() - abort_at, 6u);
+    EXPECT_EQ(var_get(V_total_score), 0);
+}
+
+TEST_F(Game, FiveStagesScorePointsAndEndAtTheDealership)
+{
+    // Accelerate throughout; fire with the stick up shifts up.
+    on_tick = [] {
+        plat_test().held[SDL_SCANCODE_KP_8] = true;
+        plat_test().held[SDL_SCANCODE_RCTRL] = tick_no % 500 >= 30 && tick_no % 500 < 40;
+    };
+    g_sim_hooks.engine_sound_update = [] {};
+    EXPECT_EQ(run_game(2), 0);
+    EXPECT_EQ(g_sim.stage_index, 4);
+    EXPECT_GT(var_get(V_total_score), 5 * 40000);
+    EXPECT_GT(var_get(V_cars_left), 0);
+    EXPECT_EQ(var_get(V_drive_arena), 0u);
+}
+
+int engine_calls;
+int crash_every;
+int16_t crash_kind;
+void crash_now()
+{
+    if (++engine_calls % crash_every == 0) g_sim.crash_state = crash_kind;
+}
+
+TEST_F(Game, EveryCrashCostsACarUntilTheGameIsOver)
+{
+    engine_calls = 0, crash_every = 40, crash_kind = 1;
+    g_sim_hooks.engine_sound_update = crash_now;
+    std::vector<int16_t> cars_seen;
+    int16_t last = 5;
+    on_tick = [&] {
+        plat_test().held[SDL_SCANCODE_RCTRL] = tick_no % 400 > 300;
+        if (var_get(V_cars_left) != last) cars_seen.push_back(last = var_get(V_cars_left));
+    };
+    const int16_t blocks = var_get(V_mem_block_count);
+    EXPECT_EQ(run_game(0), 0);
+    EXPECT_EQ(cars_seen, (std::vector<int16_t>{4, 3, 2, 1, 0}));
+    // Every restart loads the car again (it has no dashboard shapes); the
+    // copy before is let go each time.
+    EXPECT_EQ(var_get(V_mem_block_count), blocks);
+    EXPECT_EQ(var_get(V_total_score), 0);
+    EXPECT_EQ(g_sim.stage_index, 0);
+}
+
+TEST_F(Game, ThePoliceTakeEveryCarAtOnce)
+{
+    engine_calls = 0, crash_every = 40, crash_kind = 2;
+    g_sim_hooks.engine_sound_update = crash_now;
+    on_tick = [] { plat_test().held[SDL_SCANCODE_RCTRL] = tick_no % 400 > 300; };
+    EXPECT_EQ(run_game(0), 0);
+    EXPECT_EQ(var_get(V_cars_left), 0);
+    EXPECT_EQ(engine_calls / crash_every, 1);
+}
+
+}  // namespace

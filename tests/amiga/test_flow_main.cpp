@@ -1,0 +1,143 @@
+// The whole outer loop on the virtual clock, driven by a scripted player.
+
+#include "agfx.h"
+#include "flow_fixture.h"
+#include "input.h"
+
+#include <SDL3/SDL_scancode.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class OuterLoop : public FlowScripted {
+protected:
+    // Runs the game until the script closes the window; the exit status.
+    int run_until_closed()
+    {
+        open();
+        host_ = true;
+        ahost_add_vbl_server(0, run_script);
+        try {
+            vk_main();
+        } catch (const plat_test_exit& e) {
+            host_ = false;
+            return e.status;
+        }
+        return -1;
+    }
+    static bool menu_shown()
+    {
+        const uint32_t front = var_get(V_front_view);
+        if (front == 0) return false;
+        uint16_t colours[32];
+        load_palette(amem_rd32(amem_rd32(front + View::ViewPort) + ViewPort::ColorMap), colours);
+        for (int k = 0; k < 4; k++)
+            if (colours[k] != FLOW_MENU_COLOURS[k]) return false;
+        return true;
+    }
+};
+
+struct seen {
+    std::string what;
+    uint64_t tick;
+};
+
+TEST_F(OuterLoop, APlayerGoesThroughTheMenusIntoAGameAndADemo)
+{
+    static std::vector<seen> log;
+    log.clear();
+    static bool running, menu;
+    static uint64_t abort_at;
+    running = menu = false;
+    abort_at = 0;
+    on_tick = [] {
+        plat_test_machine& m = plat_test();
+        // Fire cuts the intro short, then chooses the first car.
+        m.held[SDL_SCANCODE_RCTRL] = (tick_no >= 120 && tick_no < 130) || (tick_no >= 600 && tick_no < 620);
+        const bool now_running = var_get(V_game_running) != 0;
+        if (now_running && !running) {
+            log.push_back({var_get(V_demo_mode) ? "demo from stage " + std::to_string(g_sim.stage_index + 1)
+                                                : "game with car " + std::to_string(g_flow.last_car),
+                           tick_no});
+            if (var_get(V_demo_mode) != 0) plat_test_event(PLAT_EV_QUIT);
+            else abort_at = tick_no + 300;
+        }
+        if (!now_running && running) log.push_back({"game over", tick_no});
+        running = now_running;
+        if (tick_no == abort_at) input_handler(0x13, 0x0008);  // Ctrl-R
+        const bool now_menu = menu_shown();
+        if (now_menu && !menu) log.push_back({"play-again menu", tick_no});
+        menu = now_menu;
+    };
+    EXPECT_EQ(run_until_closed(), 0);
+    std::string order;
+    for (const seen& s : log)
+        order += s.what + "; ";
+    EXPECT_EQ(order, "game with car 0; game over; play-again menu; demo from stage 4; ");
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_LT(log[0].tick, 1500u);
+    EXPECT_GE(log[1].tick - log[0].tick, 300u);
+    // A minute without input in the menu, then the showroom's demo cycle.
+    EXPECT_GT(log[3].tick - log[2].tick, 3600u);
+}
+
+TEST_F(OuterLoop, WithoutInputTheIntroLeadsToTheScoresAndADemo)
+{
+    static uint64_t demo_at;
+    static std::string scores_then;
+    demo_at = 0;
+    scores_then.clear();
+    const std::string folder = dir_.path();
+    on_tick = [folder] {
+        if (var_get(V_game_running) != 0 && demo_at == 0) {
+            demo_at = tick_no;
+            const bytes b = read_file(folder + "/HighScores");
+            scores_then.assign(b.begin(), b.end());
+            plat_test_event(PLAT_EV_QUIT);
+        }
+    };
+    EXPECT_EQ(run_until_closed(), 0);
+    // The empty table was saved, and the table and the credits each waited
+    // their 15 seconds before the demo.
+    EXPECT_EQ(scores_then, high_scores_text({}));
+    EXPECT_GT(demo_at, 2u * 900);
+    EXPECT_EQ(var_get(V_demo_mode), 1);
+}
+
+// The program itself, on the synthetic game as a folder and as a disk
+// image: after 100 seconds of the virtual clock the table has been
+// shown and saved, where each keeps the files the game writes.
+TEST(OuterLoopProgram, PlaysTheFolderAndTheImageUntilTheWindowIsClosed)
+{
+    for (const bool image : {false, true}) {
+        TempDir dir;
+        const amiga_files files = amiga_game_files();
+        std::string game = dir.path() + "/Game", saved = game + "/HighScores";
+        if (image) {
+            game = dir.write("Velkaromba.adf", make_amiga_adf(files, true));
+            saved = dir.path() + "/Velkaromba files/HighScores";
+        } else {
+            write_amiga_folder(game, files);
+        }
+        plat_test_machine& m = plat_test_reset();
+        m.arrivals.insert({m.now_ns + 100000000000ull, plat_event{PLAT_EV_QUIT, 0, 0, false, 0}});
+        std::string a0 = "vkport-amiga", a1 = "--game-dir";
+        char* argv[] = {a0.data(), a1.data(), game.data()};
+        int status = -1;
+        try {
+            status = amain_run(3, argv);
+        } catch (const plat_test_exit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, 0) << image;
+        const bytes b = read_file(saved);
+        EXPECT_EQ(std::string(b.begin(), b.end()), high_scores_text({})) << image;
+        EXPECT_GE(m.now_ns, 101000000000ull);
+        kb_set_active(false);
+        adisk_close();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The high-score table: its file, the name entry and the table screen.
+
+#include "agfx.h"
+#include "flow_fixture.h"
+#include "input.h"
+#include "scores.h"
+#include "textscan.h"
+#include "video.h"
+
+#include <SDL3/SDL_keycode.h>
+#include <SDL3/SDL_scancode.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+const std::string KNOWN = "Ann\n5000\nF40\nBo\n-3\nCountach\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n";
+
+class Scores : public FlowGame {
+protected:
+    uint32_t table = 0, scores = 0, texts = 0, names = 0;
+    void make_table()
+    {
+        table = exec_AllocMem(SCORE_TABLE_SIZE, MEMF_PUBLIC | MEMF_CLEAR);
+        scores = table, texts = table + SCORE_TEXTS_AT, names = table + SCORE_NAMES_AT;
+    }
+    void open_with(const std::string& high_scores)
+    {
+        open([&](amiga_files& f) { set_file(f, "HighScores", high_scores); });
+        make_table();
+    }
+    void put_place(int i, const std::string& name, int32_t score, const std::string& car)
+    {
+        amem_set(names + SCORE_SLOT * uint32_t(i), 0, SCORE_SLOT);
+        amem_put(names + SCORE_SLOT * uint32_t(i), name.data(), name.size());
+        amem_set(texts + SCORE_SLOT * uint32_t(i), 0, SCORE_SLOT);
+        amem_put(texts + SCORE_SLOT * uint32_t(i), car.data(), car.size());
+        amem_wr32(scores + 4 * uint32_t(i), uint32_t(score));
+    }
+    std::string name(int i) const { return slot(names + SCORE_SLOT * uint32_t(i)); }
+    std::string car(int i) const { return slot(texts + SCORE_SLOT * uint32_t(i)); }
+    int32_t score(int i) const { return int32_t(amem_rd32(scores + 4 * uint32_t(i))); }
+    static std::string slot(uint32_t at)
+    {
+        char b[SCORE_SLOT + 8];
+        amem_cstr(at, b, sizeof b);
+        return b;
+    }
+};
+
+TEST(ScoreCheck, IsCcittFalseOverWholeWords)
+{
+    const uint8_t nine[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(scores_check(nine, 8), 0xA12B);
+    // The ninth byte is left out.
+    EXPECT_EQ(scores_check(nine, 9), 0xA12B);
+    EXPECT_EQ(scores_check(nine, 0), 0xFFFF);
+}
+
+TEST_F(Scores, SavingWritesTheTextAndItsCheck)
+{
+    open();
+    make_table();
+    put_place(0, "Ann", 5000, "F40");
+    put_place(1, "Bo", -3, "Countach");
+    scores_save(names, scores, texts);
+    EXPECT_EQ(folder_file("HighScores"), KNOWN + "aedd\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighScores.new"));
+
+    // And it reads back as it was.
+    amem_set(table, 0x41, SCORE_TABLE_SIZE);
+    EXPECT_EQ(scores_load(names, scores, texts), 0);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_EQ(car(1), "Countach");
+    EXPECT_EQ(score(0), 5000);
+    EXPECT_EQ(score(1), -3);
+    EXPECT_EQ(name(2), "");
+    EXPECT_EQ(score(7), 0);
+}
+
+TEST_F(Scores, FullSlotsAreSavedWhole)
+{
+    open();
+    make_table();
+    const std::string long_name(39, 'n'), long_car(39, 'c');
+    for (int i = 0; i < SCORE_PLACES; i++)
+        put_place(i, long_name, -2000000000 + i, long_car);
+    scores_save(names, scores, texts);
+    const std::string saved = folder_file("HighScores");
+    EXPECT_EQ(saved.size(), 8u * (39 + 1 + 11 + 1 + 39 + 1) + 5);
+    amem_set(table, 0, SCORE_TABLE_SIZE);
+    EXPECT_EQ(scores_load(names, scores, texts), 0);
+    EXPECT_EQ(name(7), long_name);
+    EXPECT_EQ(score(7), -1999999993);
+}
+
+TEST_F(Scores, AFlippedByteResetsTheTable)
+{
+    std::string text = high_scores_text({{"Ann", 5000, "F40"}, {"Bo", 70, "Countach"}});
+    text[5] ^= 0x01;
+    open_with(text);
+    put_place(0, "Old", 9, "X");
+    EXPECT_EQ(scores_load(names, scores, texts), 1);
+    EXPECT_EQ(name(0), "");
+    EXPECT_EQ(name(1), "");
+    EXPECT_EQ(car(1), "");
+    EXPECT_EQ(score(0), 0);
+}
+
+TEST_F(Scores, AMissingFileResetsTheTable)
+{
+    open();
+    make_table();
+    put_place(3, "Old", 9, "X");
+    EXPECT_EQ(scores_load(names, scores, texts), 1);
+    EXPECT_EQ(score(3), 0);
+    EXPECT_EQ(name(3), "");
+}
+
+TEST_F(Scores, FieldsAreReadAsTheGameReadsThem)
+{
+    // A score without digits keeps the place's value; the check line may
+    // have blanks and "0X" before it; fields too long for a slot are cut.
+    std::string records = "Ann\nabc\nF40\n" + std::string(50, 'N') + "\n  -12\n" + std::string(45, 'C') + "\n";
+    for (int i = 2; i < 8; i++)
+        records += "P" + std::to_string(i) + "\n" + std::to_string(i * 11) + "\nc\n";
+    const uint16_t check = scores_check(reinterpret_cast<const uint8_t*>(records.data()), records.size());
+    char line[16];
+    std::snprintf(line, sizeof line, " \t0X%04X\n", unsigned(check));
+    open_with(records + line);
+    EXPECT_EQ(scores_load(names, scores, texts), 0);
+    EXPECT_EQ(score(0), 0);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_EQ(name(1), std::string(39, 'N'));
+    EXPECT_EQ(score(1), -12);
+    EXPECT_EQ(car(1), std::string(39, 'C'));
+    EXPECT_EQ(name(7), "P7");
+    EXPECT_EQ(score(7), 77);
+    // Nothing spilled into the slot after the cut one.
+    EXPECT_EQ(name(2), "P2");
+}
+
+TEST_F(Scores, ScanHexTakesSignsAndPrefixes)
+{
+    open();
+    struct hc {
+        const char* text;
+        int16_t want;
+    };
+    const hc cases[] = {{"1a2B", 0x1A2B}, {" 0xfF", 0xFF}, {"-0X10", -16}, {"+7", 7}, {"zz", 99}, {"0x", 99}, {"0", 0}};
+    for (const hc& c : cases) {
+        amem_set(0x40000, 0, 16);
+        amem_put(0x40000, c.text, std::strlen(c.text));
+        int16_t v = 99;
+        scan_hex(0x40000, v);
+        EXPECT_EQ(v, c.want) << c.text;
+    }
+}
+
+TEST_F(Scores, AFailedSaveKeepsTheOldFile)
+{
+    const std::string old = high_scores_text({{"Ann", 5000, "F40"}});
+    open_with(old);
+    std::filesystem::create_directory(dir_.path() + "/HighScores.new");
+    put_place(0, "New", 1, "X");
+    scores_save(names, scores, texts);
+    EXPECT_EQ(folder_file("HighScores"), old);
+}
+
+TEST_F(Scores, ALongCarNameIsCutToItsSlot)
+{
+    open([](amiga_files& f) { set_file(f, "Cars.Txt", "1\n" + std::string(50, 'L') + "\n"); });
+    start();
+    make_table();
+    put_place(1, "Bo", 5, "F40");
+    text_init();
+    plat_test_key_at(m.now_ns + 1000000000, SDL_SCANCODE_A, 0);
+    plat_test_key_at(m.now_ns + 1200000000, SDL_SCANCODE_RETURN, 0);
+    scores_enter_name(70, 0, names, scores, texts);
+    text_shutdown();
+    EXPECT_EQ(car(0), std::string(39, 'L'));
+    EXPECT_EQ(name(1), "");
+    EXPECT_EQ(car(1), "");
+    EXPECT_EQ(name(2), "Bo");
+    EXPECT_EQ(car(2), "F40");
+}
+
+class NameEntry : public Scores {
+protected:
+    void SetUp() override
+    {
+        Scores::SetUp();
+        open();
+        start();
+        make_table();
+        put_place(0, "Ann", 900, "F40");
+        put_place(1, "Bo", 500, "Countach");
+        put_place(2, "Cy", 300, "F40");
+        for (int i = 3; i < 8; i++)
+            put_place(i, "P" + std::to_string(i), 100 - i, "F40");
+        text_init();
+    }
+    void TearDown() override
+    {
+        text_shutdown();
+        Scores::TearDown();
+    }
+    // Keys typed from 1 s on, 0.2 s apart.
+    void type(const std::vector<std::pair<int, unsigned>>& keys)
+    {
+        uint64_t at = m.now_ns + 1000000000;
+        for (const auto& [scancode, mods] : keys) {
+            plat_test_key_at(at, scancode, mods);
+            at += 200000000;
+        }
+    }
+};
+
+TEST_F(NameEntry, TypedNameTakesItsPlace)
+{
+    type({{SDL_SCANCODE_Z, SDL_KMOD_LSHIFT},
+          {SDL_SCANCODE_O, 0},
+          {SDL_SCANCODE_X, 0},
+          {SDL_SCANCODE_BACKSPACE, 0},
+          {SDL_SCANCODE_E, 0},
+          {SDL_SCANCODE_RETURN, 0}});
+    scores_enter_name(400, 1, names, scores, texts);
+    EXPECT_EQ(name(2), "Zoe");
+    EXPECT_EQ(score(2), 400);
+    EXPECT_EQ(car(2), "Countach");
+    EXPECT_EQ(name(3), "Cy");
+    EXPECT_EQ(score(3), 300);
+    EXPECT_EQ(name(7), "P6");
+    EXPECT_EQ(score(1), 500);
+}
+
+TEST_F(NameEntry, TheNameStopsAtSeventeenCharacters)
+{
+    std::vector<std::pair<int, unsigned>> keys(19, {SDL_SCANCODE_K, 0});
+    keys.push_back({SDL_SCANCODE_RETURN, 0});
+    type(keys);
+    scores_enter_name(1000, 0, names, scores, texts);
+    EXPECT_EQ(name(0), std::string(17, 'k'));
+    EXPECT_EQ(name(1), "Ann");
+    EXPECT_EQ(car(0), "Testarossa");
+}
+
+TEST_F(NameEntry, NothingTypedChangesNothing)
+{
+    type({{SDL_SCANCODE_BACKSPACE, 0}, {SDL_SCANCODE_RETURN, 0}});
+    scores_enter_name(1000, 0, names, scores, texts);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_EQ(score(0), 900);
+}
+
+TEST_F(NameEntry, ATieWithTheEighthDoesNotQualify)
+{
+    const uint64_t before = ticks();
+    scores_enter_name(93, 0, names, scores, texts);
+    EXPECT_EQ(name(7), "P7");
+    EXPECT_LT(ticks() - before, 10u);
+}
+
+TEST_F(NameEntry, ANameEntryGivesUpAfterAHundredSeconds)
+{
+    const uint64_t before = ticks();
+    scores_enter_name(1000, 0, names, scores, texts);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_GE(ticks() - before, 6000u);
+    EXPECT_LT(ticks() - before, 6100u);
+}
+
+}  // namespace
+
+namespace {
+
+struct table_seen {
+    bool shown = false;
+    std::vector<cop_ins> cop;
+    uint8_t logo_row[4] = {};  // first plane byte at column 16 of rows 3, 38, 73, 108
+    bool place5_text = false;
+};
+table_seen seen_table;
+
+void watch_table()
+{
+    const uint32_t view = var_addr(V_view_a);
+    const view_snap* snap = display_snap(view);
+    if (seen_table.shown || shown_view != view || snap == nullptr) return;
+    seen_table.shown = true;
+    seen_table.cop.assign(snap->vp[0].cop, snap->vp[0].cop + snap->vp[0].ncop);
+    const uint32_t plane0 = amem_rd32(var_addr(V_bitmap_a) + BitMap::Planes);
+    const int rows[4] = {3, 38, 73, 108};
+    for (int i = 0; i < 4; i++)
+        seen_table.logo_row[i] = amem_rd8(plane0 + uint32_t(rows[i]) * 40 + 2);
+    for (uint32_t p = 0; p < 5 && !seen_table.place5_text; p++) {
+        const uint32_t plane = amem_rd32(var_addr(V_bitmap_a) + BitMap::Planes + 4 * p);
+        for (uint32_t row = 140; row <= 147; row++)
+            for (uint32_t x = 11; x < 30; x++)
+                if (amem_rd8(plane + row * 40 + x) != 0) seen_table.place5_text = true;
+    }
+}
+
+class TableScreen : public NameEntry {};
+
+TEST_F(TableScreen, TheFirstPlacesGetLogosAndColourBands)
+{
+    for (int i = 0; i < 8; i++)
+        put_place(i, "", 0, "");
+    put_place(0, "Ann", 900, "Testarossa");
+    put_place(1, "Bo", 500, "F40");
+    put_place(4, "Di", 40, "Countach");
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_table);
+    const uint64_t before = ticks();
+    EXPECT_EQ(scores_show(names, scores, texts), -1);
+    ahost_remove_vbl_server(watch_table);
+    EXPECT_GE(ticks() - before, 900u);
+    ASSERT_TRUE(seen_table.shown);
+
+    std::vector<cop_ins> want;
+    want.push_back({COP_WAIT, 1, 0});
+    for (int k = 0; k < 32; k++)
+        want.push_back({COP_MOVE, uint16_t(0x180 + 2 * k), flow_logo_colour(k == 5 ? 4 : k)});
+    want.push_back({COP_WAIT, 36, 0});
+    for (int k = 0; k < 32; k++)
+        want.push_back({COP_MOVE, uint16_t(0x180 + 2 * k), flow_score_colour(k)});
+    want.push_back({COP_WAIT, 10000, 255});
+    ASSERT_EQ(seen_table.cop.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(seen_table.cop[i].op, want[i].op) << i;
+        EXPECT_EQ(seen_table.cop[i].a, want[i].a) << i;
+        EXPECT_EQ(seen_table.cop[i].b, want[i].b) << i;
+    }
+    EXPECT_NE(seen_table.logo_row[0], 0);
+    EXPECT_NE(seen_table.logo_row[1], 0);
+    EXPECT_EQ(seen_table.logo_row[2], 0);
+    EXPECT_EQ(seen_table.logo_row[3], 0);
+    EXPECT_TRUE(seen_table.place5_text);
+    // The band's copper list is gone with the screen.
+    EXPECT_EQ(amem_rd32(var_addr(V_viewport_a) + ViewPort::UCopIns), 0u);
+}
+
+TEST_F(TableScreen, ACarNameThatIsNoBareNameLoadsNothing)
+{
+    for (int i = 0; i < 8; i++)
+        put_place(i, "", 0, "");
+    // The device prefix would find the first car's logo on the disk.
+    put_place(0, "Ann", 900, "df0:Testarossa");
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_table);
+    scores_show(names, scores, texts);
+    ahost_remove_vbl_server(watch_table);
+    ASSERT_EQ(seen_table.cop.size(), 1u + 32 + 1);
+    EXPECT_EQ(seen_table.cop[1].b, flow_score_colour(0));
+    EXPECT_EQ(seen_table.logo_row[0], 0);
+}
+
+TEST_F(TableScreen, AQualifyingScoreIsEnteredShownAndSaved)
+{
+    type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
+    g_flow.last_car = 2;
+    EXPECT_EQ(high_scores(350, 2), -1);
+    const std::string saved = folder_file("HighScores");
+    EXPECT_NE(saved.find("Jo\n350\nF40\n"), std::string::npos) << saved;
+}
+
+}  // namespace
