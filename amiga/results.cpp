@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int STRIP_TOP = 184, TEXT_LINE = 128, STEM_CHARS = 39;
+constexpr int STRIP_TOP = 184, STEM_CHARS = 39;
 constexpr uint32_t RESULTS_PLANE = 960;
 constexpr int16_t ENDING_COCKPIT = 117;
 constexpr uint32_t NOTE = 0x6E6F7465;  // "note"
