@@ -5,8 +5,10 @@
 // program loaded into a fresh image.
 
 #include "adisk.h"
+#include "amain.h"
 #include "amiga_game.h"
 #include "amem.h"
+#include "files.h"
 #include "fuzz_common.h"
 #include "plat_test.h"
 #include "video.h"
@@ -43,4 +45,19 @@ inline void fuzz_amiga_open_display()
     fuzz_amiga_open();
     plat_test_reset();
     display_init();
+}
+
+// Runs f once without and once with the original game's faults, each on a
+// fresh test machine; the game allocator's blocks must stay sound, and all
+// are freed after each run.
+template <class F>
+void fuzz_amiga_both_ways(F&& f)
+{
+    for (uint8_t bugs = 0; bugs < 2; bugs++) {
+        g_original_bugs = bugs;
+        plat_test_reset();
+        fuzz_guard(f);
+        if (free_mem(0xFFFFFFFF) != 0) __builtin_trap();
+    }
+    g_original_bugs = 0;
 }

@@ -2,8 +2,6 @@
 // table as the game does at its start, once without and once with the
 // original game's faults; each car's file names are made from its line and
 // the list is forgotten again.
-#include "amain.h"
-#include "files.h"
 #include "flow.h"
 #include "fuzz_amiga.h"
 #include "scores.h"
@@ -19,21 +17,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_dir().write("disk/Cars.Txt", fuzz_bytes(data, size));
-    for (uint8_t bugs = 0; bugs < 2; bugs++) {
-        g_original_bugs = bugs;
-        plat_test_reset();
+    fuzz_amiga_both_ways([] {
         fuzz_amiga_image();
-        fuzz_guard([] {
-            load_cars_txt(1);
-            for (int i = 0; i < var_get(V_car_count); i++) {
-                char stem[80], name[100];
-                amem_cstr(car_line(i), stem, sizeof stem);
-                car_file_name(name, sizeof name, stem, "Dash.Shp");
-            }
-            load_cars_txt(0);
-        });
-        if (free_mem(0xFFFFFFFF) != 0) __builtin_trap();  // the blocks stay sound
-    }
-    g_original_bugs = 0;
+        load_cars_txt(1);
+        for (int i = 0; i < var_get(V_car_count); i++) {
+            char stem[80], name[100];
+            amem_cstr(car_line(i), stem, sizeof stem);
+            car_file_name(name, sizeof name, stem, "Dash.Shp");
+        }
+        load_cars_txt(0);
+    });
     return 0;
 }

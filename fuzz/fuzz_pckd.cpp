@@ -2,8 +2,6 @@
 // "Fuzz" in a folder beside the expected program file, loaded (unpacked when
 // it is a "Pckd" file) into the game allocator, once without and once with
 // the original game's faults, and all blocks freed again.
-#include "amain.h"
-#include "files.h"
 #include "fuzz_amiga.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -15,12 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_dir().write("disk/Fuzz", fuzz_bytes(data, size));
-    for (uint8_t bugs = 0; bugs < 2; bugs++) {
-        g_original_bugs = bugs;
-        plat_test_reset();
-        fuzz_guard([] { load_file("Fuzz"); });
-        if (free_mem(0xFFFFFFFF) != 0) __builtin_trap();  // the blocks stay sound
-    }
-    g_original_bugs = 0;
+    fuzz_amiga_both_ways([] { load_file("Fuzz"); });
     return 0;
 }
