@@ -48,6 +48,11 @@ bool clip_rows(int& y, int& rows, int bpr)
     return true;
 }
 
+// The chip takes a size of 0 rows or 0 words for its largest blit, 1024
+// rows of 64 words, far past any plane: a shape that leaves no row, or
+// less than a word a row, to draw draws nothing.
+bool nothing_to_blit(int rows, int width_bytes) { return rows <= 0 || width_bytes / 2 == 0; }
+
 bool has_mask(uint32_t mask) { return mask + 16 >= NO_MASK_BELOW; }
 
 // One blit per destination plane; the shape's plane p goes on B (on A for
@@ -164,6 +169,7 @@ bool blit_prep_shift(uint32_t shape, uint32_t mask, int16_t x16, int16_t y16)
         var_set(V_blit_mask_mod, var_get(V_blit_mask_mod) + cut);
         var_set(V_blit_last_mask, var_get(V_last_word_masks, 15 - (x & 15)));
     }
+    if (nothing_to_blit(rows, width)) return false;
     var_set(V_blit_size, rows << 6 | width / 2);
     var_set(V_blit_dst_mod, ROW_BYTES - width);
     var_set(V_blit_dst_offset, c / 8 + y * ROW_BYTES);
@@ -199,6 +205,7 @@ bool blit_prep_word(uint32_t shape, uint32_t mask, int16_t x16, int16_t y16)
         var_set(V_blit_src_mod, var_get(V_blit_src_mod) + cut);
         width -= cut;
     }
+    if (nothing_to_blit(rows, width)) return false;
     var_set(V_blit_dst_mod, ROW_BYTES - width);
     var_set(V_blit_size, rows << 6 | width / 2);
     var_set(V_blit_dst_offset, c / 8 + y * ROW_BYTES);

@@ -2,11 +2,8 @@
 // by the game's own loader (even), or the reader on its own (odd): lines of
 // the lengths bytes 1 to 8 give, read in turn with the integer scans the
 // high-score and showroom readers use. The rest is the file.
-#include "archive_builder.h"
 #include "flow.h"
-#include "fuzz_common.h"
-#include "host.h"
-#include "keybind.h"
+#include "fuzz_dos.h"
 #include "place.h"
 #include "textfile.h"
 
@@ -44,16 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::memset(mem, 0, sizeof mem);
     put_image_text(img_addr(P_cars_txt_name), "CARS.TXT");
-    kb_init(1);
-    plat_test_reset().fail_audio = true;
-    if (!host_init(fuzz_dir().path().c_str(), 3)) __builtin_trap();
-    const int status = fuzz_guard([&] {
+    fuzz_dos_hosted([&] {
         if (cars)
             load_cars_txt();
         else
             read_pieces(data + 1);
     });
-    if (status == -1) host_shutdown();
-    kb_set_active(false);
     return 0;
 }

@@ -47,7 +47,9 @@ fi
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 rm -rf "$work/seeds"
-"$build/tests/fixtures/vk-make-fuzz-seeds" "$work/seeds"
+for family in dos amiga; do
+    "$build/tests/fixtures/vk-make-fuzz-seeds-$family" "$work/seeds"
+done
 mkdir -p "$work/findings" "$work/logs"
 
 run_one() {

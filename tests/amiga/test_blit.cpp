@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -348,6 +350,47 @@ TEST(BlitMinterm, EachPositionTakesTheMintermBitItsABAndCBitsSpell)
         for (int i = 0; i < 16; i++) {
             const int n = (a >> i & 1) << 2 | (b >> i & 1) << 1 | (c >> i & 1);
             ASSERT_EQ(d >> i & 1, minterm >> n & 1) << "minterm " << minterm << " bit " << i;
+        }
+    }
+}
+
+// The chip reads a size of 0 rows or 0 words as 1024 rows of 64 words: a
+// damaged shape with no rows, or of one byte a row drawn at a word place,
+// draws nothing rather than such a blit of whatever follows it.
+TEST_F(Blit, ShapesWithNothingToDrawWriteNothing)
+{
+    std::vector<built_vp> v;
+    const uint32_t view = build_view({vp_def{}}, &v);
+    const struct {
+        shape_def shape;
+        std::vector<int> ways;
+    } cases[] = {
+        {{4, 0, 32, 40, 5, {}}, {0, 1, 2, 3, 4, 5}},
+        {{1, 3, 32, 199, 5, bytes(15, 0x5A)}, {1, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        // What follows the shape and its mask would be drawn.
+        bytes file = make_shape(c.shape);
+        for (int i = 0; i < 0x4000; i++) file.push_back(uint8_t(i * 13 + 7));
+        const uint32_t shape = put_in_image(file);
+        const uint32_t arena = arena_new(0x4000);
+        const uint32_t mask = make_mask(arena, shape);
+        for (uint32_t a = mask + Shape::data; a < arena + 0x4000; a++) amem_wr8(a, uint8_t(a * 5));
+        const int16_t x = c.shape.x, y = c.shape.y;
+        for (int way : c.ways) {
+            set_clip_full();
+            blit_set_dest(v[0].bitmap + BitMap::Planes);
+            const std::vector<uint8_t> before(amem + amem_image_end(), amem + AMEM_SIZE);
+            switch (way) {
+            case 0: blit_shape(shape, mask, x, y); break;
+            case 1: blit_shape_word(shape, mask, x, y); break;
+            case 2: blit_shape_xor(shape, x, y); break;
+            case 3: blit_shape_xor_word(shape, x, y); break;
+            case 4: blit_shape_word(shape, 0, x, y); break;
+            default: draw_shape_on_view(shape, view); break;
+            }
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), amem + amem_image_end()))
+                << c.shape.bytes_per_row << " bytes, " << c.shape.rows << " rows, way " << way;
         }
     }
 }
