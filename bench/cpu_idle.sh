@@ -12,8 +12,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
 shift $(($# < 2 ? $# : 2))
-program=$build/vkport
-game=$build/sample/Game
+# Another program, its sample and the start-up left out come from the
+# environment: VK_BENCH_PROGRAM, VK_BENCH_GAME and VK_BENCH_SKIP (seconds).
+program=$build/${VK_BENCH_PROGRAM:-vkport}
+game=$build/sample/${VK_BENCH_GAME:-Game}
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 [ -d "$game" ] || { echo "no $game: build first" >&2; exit 1; }
 
@@ -24,7 +26,7 @@ pid=$!
 # Fields 14 and 15 of the process's stat line are its user and system time in
 # clock ticks; the name in field 2 holds no blanks here. The first second,
 # start-up and loading, is left out.
-sleep 1
+sleep "${VK_BENCH_SKIP:-1}"
 read -r -a before < "/proc/$pid/stat"
 start=$(date +%s%N)
 sleep "$seconds"
