@@ -11,9 +11,11 @@
 #include "arast.h"
 #include "audio_drive.h"
 #include "blit.h"
+#include "cockpit.h"
 #include "display.h"
 #include "files.h"
 #include "fixed.h"
+#include "frame.h"
 #include "input.h"
 #include "results.h"
 #include "scores.h"
@@ -27,57 +29,6 @@
 #include <initializer_list>
 
 namespace {
-
-// ---- STAND-IN: the driving view -------------------------------------------
-// Until the road drawing, the frame drawer, the cockpit and the crash
-// sequence are built, a stage is played without being drawn: every routine
-// below keeps only its effect on the stage's timing and state. A picture only sets what the simulation reads from one (the
-// car's sideways position as drawn, the road's widths at the car from its
-// record's width code, the gear gate marked as drawn into both views); the
-// road drawer takes its tick and leaves the screen as the stage started; no
-// shapes are loaded (so no game-over shape is drawn). Replace this block by those
-// modules' headers; nothing else here changes.
-int16_t drawer_flags = 1;
-void sprites_init() {}
-void sprites_free() {}
-void init_clouds() {}
-void reset_wheel_state(int) {}
-void setup_drive_copper(uint32_t) {}
-void render_frame(uint32_t)
-{
-    var_set(V_gate_drawn, 0, 1);
-    var_set(V_gate_drawn, 1, 1);
-    var_set(V_drawn_lateral, var_get(V_lateral));
-    const uint8_t widths = amem_rd8(road_record_at(fix_int(var_get(V_road_position))));
-    if (widths == 0xFF) return;
-    var_set(V_road_left_width, int16_t(320 + 64 * (widths >> 4)));
-    var_set(V_road_right_width, int16_t(320 + 64 * (widths & 15)));
-}
-void fade_out_drive() {}
-void crash_sequence() {}
-void load_road_shapes() {}
-void road_drawer_start()
-{
-    drawer_flags = 0;
-    var_set(V_drawer_hold, 1);
-}
-void road_drawer_stop()
-{
-    var_set(V_drawer_hold, 1);
-    drawer_flags = 1;
-}
-void road_drawer_step()
-{
-    if (var_get(V_drawer_hold) != 0) {
-        drawer_flags = 1;
-        return;
-    }
-    drawer_flags = 0;
-    render_frame(var_get(V_back_view));
-    gfx_WaitTOF();
-    var_set(V_frames_drawn, var_get(V_frames_drawn) + 1);
-}
-// ---- end of the stand-in --------------------------------------------------
 
 constexpr uint32_t ARENA_SIZE = 31000;
 constexpr int32_t DEMO_STEPS = 550;
@@ -186,10 +137,10 @@ void step_pictures(stage_run& run)
     const int16_t n = int16_t(run.noted_tick + 5 - tick16());
     for (int i = 0; i < n; i++) {
         if (var_get(V_drawer_hold) != 0) {
-            drawer_flags = 1;
+            g_drawer_flags = 1;
             ahost_wait_tof();
         } else {
-            drawer_flags = 0;
+            g_drawer_flags = 0;
             road_drawer_step();
         }
     }
@@ -252,7 +203,7 @@ void draw_game_over()
 // clock, and a wait for fire. True while cars are left.
 bool crashed(stage_run& run)
 {
-    drawer_flags = 1;
+    g_drawer_flags = 1;
     road_drawer_stop();
     if (g_sim.crash_state <= 1) var_set(V_cars_left, int16_t(var_get(V_cars_left) - 1));
     else var_set(V_cars_left, 0);
@@ -314,7 +265,7 @@ int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value)
 void stage_unload()
 {
     vbl_gate_select = nullptr;
-    drawer_flags = 1;
+    g_drawer_flags = 1;
     road_drawer_stop();
     reset_wheel_state(1);
     sprites_free();
@@ -366,7 +317,7 @@ int16_t run_game(int car)
         var_set(V_total_score, var_get(V_total_score) + points);
         free_var(V_drive_arena);
         if (g_sim.stage_index > 3) {
-            drawer_flags = 1;
+            g_drawer_flags = 1;
             road_drawer_stop();
             song_play_endsuccess();
             dealership_ending();

@@ -25,8 +25,10 @@ fi
 build=${1:-build}
 seconds=${2:-$default_seconds}
 shift $(($# < 2 ? $# : 2))
-program=$build/vkport
-game=$build/sample/Game
+# Another program, its sample and the start-up left out come from the
+# environment: VK_BENCH_PROGRAM, VK_BENCH_GAME and VK_BENCH_SKIP (seconds).
+program=$build/${VK_BENCH_PROGRAM:-vkport}
+game=$build/sample/${VK_BENCH_GAME:-Game}
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 [ -d "$game" ] || { echo "no $game: build first" >&2; exit 1; }
 
@@ -38,7 +40,7 @@ pid=$!
 # clock ticks; the name in field 2 holds no blanks here. What comes before
 # the part measured (start-up and loading, or everything before the demo's
 # stage) is left out.
-sleep "$skip"
+sleep "${VK_BENCH_SKIP:-$skip}"
 read -r -a before < "/proc/$pid/stat"
 start=$(date +%s%N)
 sleep "$seconds"

@@ -10,11 +10,13 @@
 #include "blit.h"
 #include "display.h"
 #include "flow.h"
+#include "frame.h"
 #include "keybind.h"
 #include "plat_test.h"
 #include "sim.h"
 #include "var.h"
 
+#include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,6 +111,21 @@ protected:
     static std::function<void()> hold_at(int scancode, uint64_t from, uint64_t ticks)
     {
         return [=] { plat_test().held[scancode] = tick_no >= from && tick_no < from + ticks; };
+    }
+    // A player who holds the stick up and, with shift set, shifts up with
+    // fire whenever the engine passes 6000 (without, the car stays in
+    // neutral and blows its engine); fire is pressed in turns while the
+    // game waits for it after a stage or a crash.
+    static void drive_player(uint64_t tick, bool shift)
+    {
+        plat_test_machine& m = plat_test();
+        const bool waiting = g_sim.crash_state != 0 || (var_get(V_near_end) != 0 && g_drawer_flags != 0);
+        m.held[SDL_SCANCODE_KP_8] = !waiting;
+        if (waiting)
+            m.held[SDL_SCANCODE_RCTRL] = tick % 20 < 5;
+        else
+            m.held[SDL_SCANCODE_RCTRL] =
+                shift && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000 && tick % 10 < 3;
     }
     static inline uint64_t tick_no;
     static inline std::function<void()> on_tick;

@@ -361,12 +361,13 @@ TEST_F(Blit, ShapesWithNothingToDrawWriteNothing)
 {
     std::vector<built_vp> v;
     const uint32_t view = build_view({vp_def{}}, &v);
-    const struct {
+    struct nothing_case {
         shape_def shape;
         std::vector<int> ways;
-    } cases[] = {
-        {{4, 0, 32, 40, 5, {}}, {0, 1, 2, 3, 4, 5}},
-        {{1, 3, 32, 199, 5, bytes(15, 0x5A)}, {1, 3, 4, 5}},
+    };
+    const std::vector<nothing_case> cases = {
+        {shape_def{4, 0, 32, 40, 5, bytes{}}, {0, 1, 2, 3, 4, 5}},
+        {shape_def{1, 3, 32, 199, 5, bytes(15, 0x5A)}, {1, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         // What follows the shape and its mask would be drawn.

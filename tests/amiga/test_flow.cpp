@@ -1,6 +1,8 @@
 // The game flow: points, the play-again menu, demo games, crashes and the
 // high-score screens.
 
+#include "agfx.h"
+#include "fixed.h"
 #include "flow_fixture.h"
 #include "input.h"
 #include "scores.h"
@@ -73,6 +75,9 @@ TEST_F(Menu, TheStickTogglesAndFireChooses)
     EXPECT_LT(ticks(), 400u);
 }
 
+// Leaving the driving view fades its colours out over 16 ticks.
+constexpr uint64_t FADE_TICKS = 16;
+
 class Game : public FlowScripted {
 protected:
     void SetUp() override
@@ -114,7 +119,7 @@ TEST_F(Game, FireEndsADemo)
     const uint64_t before = ticks();
     EXPECT_EQ(run_game(1), 0);
     EXPECT_EQ(var_get(V_demo_mode), 0);
-    EXPECT_LT(ticks() - before, 520u);
+    EXPECT_LT(ticks() - before, 520u + FADE_TICKS);
 }
 
 TEST_F(Game, AbortEndsAGame)
@@ -128,23 +133,66 @@ TEST_F(Game, AbortEndsAGame)
     };
     EXPECT_EQ(run_game(0), 0);
     EXPECT_EQ(var_get(V_abort_request), 1);
-    EXPECT_LE(ticks() - abort_at, 6u);
+    EXPECT_LE(ticks() - abort_at, 6u + FADE_TICKS);
     EXPECT_EQ(var_get(V_total_score), 0);
 }
 
 TEST_F(Game, FiveStagesScorePointsAndEndAtTheDealership)
 {
-    // Accelerate throughout; fire with the stick up shifts up.
-    on_tick = [] {
-        plat_test().held[SDL_SCANCODE_KP_8] = true;
-        plat_test().held[SDL_SCANCODE_RCTRL] = tick_no % 500 >= 30 && tick_no % 500 < 40;
-    };
+    on_tick = [] { drive_player(tick_no, true); };
     g_sim_hooks.engine_sound_update = [] {};
     EXPECT_EQ(run_game(2), 0);
     EXPECT_EQ(g_sim.stage_index, 4);
     EXPECT_GT(var_get(V_total_score), 5 * 40000);
     EXPECT_GT(var_get(V_cars_left), 0);
     EXPECT_EQ(var_get(V_drive_arena), 0u);
+}
+
+// What a demo leaves behind: where the car got to, the pictures drawn and
+// the bytes of both views' planes.
+struct demo_end {
+    int32_t position, speed, lateral, frames;
+    uint64_t ticks, picture;
+    bool operator==(const demo_end&) const = default;
+};
+
+uint64_t view_planes_hash(uint32_t view)
+{
+    const uint32_t bitmap = amem_rd32(amem_rd32(amem_rd32(view + View::ViewPort) + ViewPort::RasInfo) + RasInfo::BitMap);
+    const uint32_t plane_size = uint32_t(amem_rd16(bitmap + BitMap::BytesPerRow)) * amem_rd16(bitmap + BitMap::Rows);
+    uint64_t h = 14695981039346656037ull;
+    for (int p = 0; p < amem_rd8(bitmap + BitMap::Depth); p++) {
+        const uint32_t plane = amem_rd32(bitmap + BitMap::Planes + 4 * uint32_t(p));
+        for (uint32_t i = 0; i < plane_size; i++) h = (h ^ amem_rd8(plane + i)) * 1099511628211ull;
+    }
+    return h;
+}
+
+class Demo : public Game {
+protected:
+    demo_end play()
+    {
+        var_set(V_demo_mode, 1);
+        const uint64_t before = ticks();
+        EXPECT_EQ(run_game(1), 0);
+        return {var_get(V_road_position), var_get(V_car_speed), var_get(V_lateral), var_get(V_frames_drawn),
+                ticks() - before, view_planes_hash(var_addr(V_view_a)) ^ 3 * view_planes_hash(var_addr(V_view_b))};
+    }
+};
+
+TEST_F(Demo, ADemoStagePlaysTheSameWayEveryTime)
+{
+    long_road();
+    const demo_end first = play();
+    // 550 steps, each but a few with its pictures.
+    EXPECT_GT(first.frames, 2000);
+    EXPECT_GT(first.position, 100 * FIX_ONE);
+    TearDown();
+    started_ = host_ = false;
+    SetUp();
+    long_road();
+    const demo_end second = play();
+    EXPECT_EQ(second, first);
 }
 
 int engine_calls;
@@ -166,10 +214,10 @@ TEST_F(Game, EveryCrashCostsACarUntilTheGameIsOver)
         if (var_get(V_cars_left) != last) cars_seen.push_back(last = var_get(V_cars_left));
     };
     const int16_t blocks = var_get(V_mem_block_count);
-    EXPECT_EQ(run_game(0), 0);
+    EXPECT_EQ(run_game(2), 0);
     EXPECT_EQ(cars_seen, (std::vector<int16_t>{4, 3, 2, 1, 0}));
-    // Every restart loads the car again (it has no dashboard shapes); the
-    // copy before is let go each time.
+    // Every restart loads the third car again (it has no dashboard
+    // shapes); the copy before is let go each time.
     EXPECT_EQ(var_get(V_mem_block_count), blocks);
     EXPECT_EQ(var_get(V_total_score), 0);
     EXPECT_EQ(g_sim.stage_index, 0);

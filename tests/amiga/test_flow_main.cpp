@@ -3,10 +3,14 @@
 #include "agfx.h"
 #include "flow_fixture.h"
 #include "input.h"
+#include "textscan.h"
 
+#include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +108,69 @@ TEST_F(OuterLoop, WithoutInputTheIntroLeadsToTheScoresAndADemo)
     EXPECT_EQ(scores_then, high_scores_text({}));
     EXPECT_GT(demo_at, 2u * 900);
     EXPECT_EQ(var_get(V_demo_mode), 1);
+}
+
+// A whole game played by keys: fire cuts the intro short and takes the
+// first car; the first stage is driven to the gas station with the stick up,
+// shifting up whenever the engine passes 6000; the results pass on fire;
+// from the second stage on the player never leaves neutral, so every start
+// ends in a blown engine until no car is left; the name typed then is in
+// "HighScores", and fire passes the table to the play-again menu.
+TEST_F(OuterLoop, APlayerDrivesToTheGasStationLosesEveryCarAndIsInTheTable)
+{
+    static std::vector<seen> log;
+    static bool running, results, menu;
+    static uint64_t over_at;
+    log.clear();
+    running = results = menu = false;
+    over_at = 0;
+    on_tick = [] {
+        plat_test_machine& m = plat_test();
+        const bool now_running = var_get(V_game_running) != 0;
+        if (now_running && !running) log.push_back({"game with car " + std::to_string(g_flow.last_car), tick_no});
+        if (now_running) {
+            drive_player(tick_no, g_sim.stage_index == 0);
+            char song[64];
+            amem_cstr(var_addr(V_song_name), song, sizeof song);
+            if (std::string(song) == "VelkGas.Iff.Sng" && !results)
+                log.push_back({"results of stage " + std::to_string(g_sim.stage_index + 1), tick_no});
+            results = results || std::string(song) == "VelkGas.Iff.Sng";
+        } else {
+            // and, once the name is typed, passes the table on fire
+            m.held[SDL_SCANCODE_RCTRL] = (tick_no >= 120 && tick_no < 130) || (tick_no >= 600 && tick_no < 620) ||
+                                         (over_at != 0 && tick_no > over_at + 300 && tick_no % 20 < 5);
+            m.held[SDL_SCANCODE_KP_8] = false;
+        }
+        if (!now_running && running) {
+            log.push_back({"game over with " + std::to_string(var_get(V_cars_left)) + " cars", tick_no});
+            over_at = tick_no;
+            uint64_t at = m.now_ns + 1000000000;
+            const std::pair<int, unsigned> keys[] = {{SDL_SCANCODE_A, SDL_KMOD_LSHIFT},
+                                                     {SDL_SCANCODE_D, 0},
+                                                     {SDL_SCANCODE_A, 0},
+                                                     {SDL_SCANCODE_RETURN, 0}};
+            for (const auto& [key, mods] : keys) {
+                plat_test_key_at(at, key, mods);
+                at += 200000000;
+            }
+        }
+        running = now_running;
+        const bool now_menu = menu_shown();
+        if ((now_menu && !menu) || tick_no == 100000) {
+            log.push_back({"play-again menu", tick_no});
+            plat_test_event(PLAT_EV_QUIT);
+        }
+        menu = now_menu;
+    };
+    EXPECT_EQ(run_until_closed(), 0);
+    std::string order;
+    for (const seen& s : log)
+        order += s.what + "; ";
+    EXPECT_EQ(order, "game with car 0; results of stage 1; game over with 0 cars; play-again menu; ");
+    const std::string saved = folder_file("HighScores");
+    EXPECT_EQ(saved.substr(0, 4), "Ada\n") << saved;
+    EXPECT_NE(saved.find("\nTestarossa\n"), std::string::npos) << saved;
+    EXPECT_GT(std::atoi(saved.c_str() + 4), 0) << saved;
 }
 
 // The program itself, on the synthetic game as a folder and as a disk
