@@ -18,6 +18,7 @@
 #include "scene_road.h"
 #include "sim.h"
 #include "sim_world.h"
+#include "stage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,19 +122,7 @@ void driving_frame()
 {
     for (int t = 0; t < 8; t++)
         sim_timer_isr();
-    snapshot_sim_state();
-    project_road_main();
-    project_road_mirror();
-    select_road_buffer();
-    gfx_clear_clip(8);
-    fill_scenery_above_road();
-    draw_road_main();
-    draw_mirror_background();
-    draw_road_mirror();
-    draw_buffer_overlays();
-    present_road_buffer();
-    draw_dashboard_dynamic();
-    draw_gear_box();
+    stage_draw_frame();
     gfx_compose(frame_pixels.data());
 }
 

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# CPU cost of the program left alone on its intro: runs it headless for a
-# fixed time and prints the processor time it used (user + system) as a share
-# of the wall time, where 100% is one core.
+# CPU cost of the program left alone: runs it headless for a fixed time and
+# prints the processor time it used (user + system) as a share of the wall
+# time, where 100% is one core.
 #
-#   bench/cpu_idle.sh [BUILD_DIR] [SECONDS] [PROGRAM OPTIONS...]
+#   bench/cpu_idle.sh [--stage] [BUILD_DIR] [SECONDS] [PROGRAM OPTIONS...]
+#
+# Without --stage it measures the intro. With --stage it waits for the demo
+# game that the sample game plays when left alone (intro, table, credits
+# and the showroom's time-out take about 105 seconds) and measures while
+# the demo drives its stage, which lasts some 45 seconds: at most 30
+# seconds then.
 #
 # Most of what remains is SDL's software renderer drawing the intro's own
 # changes into the dummy window; "--scale 1" shows how much.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+skip=1
+default_seconds=10
+if [ "${1:-}" = "--stage" ]; then
+  skip=110
+  default_seconds=30
+  shift
+fi
 build=${1:-build}
-seconds=${2:-10}
+seconds=${2:-$default_seconds}
 shift $(($# < 2 ? $# : 2))
 program=$build/vkport
 game=$build/sample/Game
@@ -22,9 +35,10 @@ SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy DISPLAY= WAYLAND_DISPLAY= \
   "$program" --game-dir "$game" "$@" &
 pid=$!
 # Fields 14 and 15 of the process's stat line are its user and system time in
-# clock ticks; the name in field 2 holds no blanks here. The first second,
-# start-up and loading, is left out.
-sleep 1
+# clock ticks; the name in field 2 holds no blanks here. What comes before
+# the part measured (start-up and loading, or everything before the demo's
+# stage) is left out.
+sleep "$skip"
 read -r -a before < "/proc/$pid/stat"
 start=$(date +%s%N)
 sleep "$seconds"

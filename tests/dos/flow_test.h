@@ -112,3 +112,30 @@ inline constexpr flow_text_colours FLOW_TEXT = {3, 2, 1, 1, 2, 1};
 inline int text_start(size_t n) { return (160 - 4 * int(n)) & -vk_build.pixels_per_byte; }
 inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
 inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }
+
+// What shows on the way, each drawn in its own colours.
+inline bool table_shown()
+{
+    const std::string& title = fixture_flow_data().scores_title;
+    return text_foreground(title.size(), 0) == FLOW_TEXT.title && text_background(title.size(), 0) == 0;
+}
+
+inline bool menu_shown()
+{
+    const std::string& line = fixture_flow_data().menu_line_1;
+    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == FLOW_TEXT.bright;
+}
+
+inline bool quit_prompt_shown()
+{
+    const std::string& text = fixture_flow_data().quit_prompt;
+    return text_foreground(text.size(), 100) == FLOW_TEXT.prompt &&
+           text_background(text.size(), 100) == FLOW_TEXT.prompt_back;
+}
+
+inline bool credits_shown()
+{
+    const std::string& text = fixture_flow_data().credits[0];
+    return text_foreground(text.size(), 0) == FLOW_TEXT.credits &&
+           text_background(text.size(), 0) == FLOW_TEXT.credits_back;
+}

@@ -294,56 +294,6 @@ TEST_F(FlowTest, AnotherAnswerRestartsTheIntro)
     EXPECT_EQ(ticks, 40);
 }
 
-// What shows on the way, each drawn in its own colours.
-bool table_shown()
-{
-    const std::string& title = fixture_flow_data().scores_title;
-    return text_foreground(title.size(), 0) == FLOW_TEXT.title && text_background(title.size(), 0) == 0;
-}
-
-bool menu_shown()
-{
-    const std::string& line = fixture_flow_data().menu_line_1;
-    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == FLOW_TEXT.bright;
-}
-
-bool quit_prompt_shown()
-{
-    const std::string& text = fixture_flow_data().quit_prompt;
-    return text_foreground(text.size(), 100) == FLOW_TEXT.prompt &&
-           text_background(text.size(), 100) == FLOW_TEXT.prompt_back;
-}
-
-bool credits_shown()
-{
-    const std::string& text = fixture_flow_data().credits[0];
-    return text_foreground(text.size(), 0) == FLOW_TEXT.credits && text_background(text.size(), 0) == FLOW_TEXT.credits_back;
-}
-
-TEST_F(FlowTest, AKeyInTheIntroLeadsThroughTheShowroomAndTheTableToTheMenu)
-{
-    // The intro ends on a key, the showroom takes the first car, the game
-    // (not built yet) ends without a point, the table passes on a key,
-    // and the play-again menu asks. Each step is looked for once the one
-    // before it has come.
-    press_at(5, SDL_SCANCODE_A);
-    press_at(40, SDL_SCANCODE_RETURN);
-    int table_at = 0;
-    when(table_shown, [&] {
-        table_at = ticks;
-        plat_test_key(SDL_SCANCODE_SPACE, 0);
-        when(menu_shown, [&] {
-            plat_test_key(SDL_SCANCODE_ESCAPE, 0);
-            press_when(quit_prompt_shown, SDL_SCANCODE_Y);
-        });
-    });
-    EXPECT_EQ(game_main(), 0);
-    EXPECT_GT(table_at, 40);
-    EXPECT_EQ(img_get(P_selected_car), 0);
-    EXPECT_EQ(img_get(P_car_by_timeout), 0);
-    EXPECT_EQ(img_get(P_demo_flag), 0);
-}
-
 TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
 {
     // An intro plays out in about 2500 ticks; the table after it is the

@@ -158,8 +158,8 @@ TEST(Places, GoldenMultiPlaceRows)
 TEST(Places, NamesUniqueAndEveryRowInSomeBuild)
 {
     // The address table's 368 rows, and the unconfirmed places added for
-    // roles it lacks: sound_engine_loop.
-    EXPECT_EQ(std::size(rows), 368u + 1u);
+    // roles it lacks: sound_engine_loop and car_archive_name.
+    EXPECT_EQ(std::size(rows), 368u + 2u);
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_TRUE(rows[i].at[0].form != N || rows[i].at[1].form != N) << rows[i].name;
         for (size_t j = i + 1; j < std::size(rows); ++j)

@@ -6,9 +6,6 @@
 #include "game_folder.h"
 #include "identity.h"
 #include "run_command.h"
-#if VK_BUILD == VK_BUILD_EGA
-#include "score_table.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -329,32 +326,55 @@ TEST(VkportXvfb, EscapeThenYQuits)
 }
 
 #if VK_BUILD == VK_BUILD_EGA
-// The whole way round in a real window: a key ends the intro, Enter takes
-// the first car, the game (not built yet) ends without a point, which a
-// table of negative entries lets in; the name key typed is saved, the table
-// passes on Space, and Esc in the play-again menu leads to the prompt.
-TEST(VkportXvfb, FromTheIntroThroughTheShowroomAndTheTable)
+// The colours of a binary PPM picture's pixels in rows y0..y1 (fractions
+// of its height), or nothing when it is not one.
+std::vector<uint32_t> ppm_rows(const bytes& ppm, double y0, double y1)
 {
-    if (!on_path("xvfb-run") || !on_path("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 64));
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255)
+        return {};
+    const size_t data = size_t(used) + 1;
+    std::vector<uint32_t> px;
+    for (int y = int(h * y0); y < int(h * y1); y++)
+        for (int x = 0; x < w; x++) {
+            const size_t at = data + 3 * (size_t(y) * size_t(w) + size_t(x));
+            if (at + 2 < ppm.size())
+                px.push_back(uint32_t(ppm[at] << 16 | ppm[at + 1] << 8 | ppm[at + 2]));
+        }
+    return px;
+}
+
+// The way into a stage in a real window: a key ends the intro, Enter
+// takes the first car, which drives out of the showroom; once its stage
+// is loaded a picture of the window is taken, Esc gives the stage up, and
+// the intro's Esc leads to the prompt. The road view must be drawn: sky,
+// scenery and road in many colours, not one.
+TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    const flow_data& d = fixture_flow_data();
-    std::vector<score_row> rows;
-    for (int i = 0; i < 8; i++)
-        rows.push_back({"OLD" + std::to_string(i), d.cars[1], -5 - i});
-    folder.write("Game/" + d.scores_load_name, score_file(rows));
     const std::string script = std::string("timeout 40 ") + program_path + " --scale 1 & pid=$!\n"
-                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' >/dev/null\n"
-                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 8\n"
-                               "xdotool key z; sleep 1; xdotool key Return; sleep 2\n"
-                               "xdotool key space; sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
+                               "w=$(timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' | head -1)\n"
+                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 12\n"
+                               "import -window \"$w\" -depth 8 stage.ppm\n"
+                               "xdotool key Escape; sleep 2; xdotool key Escape; sleep 1; xdotool key y\n"
                                "wait $pid\n";
     run_result r = run_under_xvfb(script, folder.path(), 45000);
     EXPECT_EQ(r.status, 0) << r.err;
-    const bytes saved = read_file(folder.path() + "/Game/" + d.scores_load_name);
-    EXPECT_EQ(std::string(saved.begin(), saved.end()).substr(0, score_pair({"z", d.cars[0], 0}, 0).size()),
-              score_pair({"z", d.cars[0], 0}, 0));
+    // The window is 320 by 240 with the 200 rows stretched over it: the
+    // road view's rows 19..110 fill about 10% to 55% of it.
+    const std::vector<uint32_t> view = ppm_rows(read_file(folder.path() + "/stage.ppm"), 0.12, 0.5);
+    ASSERT_FALSE(view.empty()) << "no picture taken";
+    std::vector<uint32_t> colours = view;
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GE(colours.size(), 4u);
+    // No colour covers nearly all of it.
+    for (uint32_t c : colours)
+        EXPECT_LT(std::count(view.begin(), view.end(), c), long(view.size() * 9 / 10)) << std::hex << c;
 }
 #endif
 
