@@ -44,6 +44,8 @@ struct vk_build_cfg {
     uint8_t scores_title;            // the table's title colour
     uint16_t scores_reserve;         // the name entry's and the table's archives
     uint8_t credits_head, credits_head_back;
+    uint16_t car_reserve;            // the car's archive of a stage
+    uint16_t results_reserve;        // the results screen's own archive
 };
 
 inline constexpr uint16_t VK_LOAD_SEG = 0x1000;
@@ -55,6 +57,7 @@ inline constexpr vk_build_cfg vk_build = {
     40, 200, 15, 15, 1, 2000, 4250, 7812, 6062, 4000,
     {0, 40, 19, 111}, {30, 40, 27, 44},
     12, 2000, 15, 1,
+    2000, 2000,
 };
 #elif VK_BUILD == VK_BUILD_CGA || VK_BUILD == VK_BUILD_HERC
 inline constexpr vk_build_cfg vk_build = {
@@ -74,6 +77,7 @@ inline constexpr vk_build_cfg vk_build = {
     80, 200, 3, 2, 1, 1000, 2312, 2312, 0, 0,
     {0, 80, 19, 111}, {60, 80, 27, 44},
     1, 1000, 2, 1,
+    1000, 1000,
 };
 #else
 #error "unknown VK_BUILD"

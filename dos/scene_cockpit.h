@@ -6,6 +6,12 @@
 // windscreen of a crash and the dealership after the last stage). Pictures
 // are entries of sprite_table.
 
+#include "build.h"
+
+// The EGA game clears the road buffer under each frame; the 2-bit games'
+// road drawing writes every pixel itself.
+inline constexpr bool ROAD_NEEDS_CLEAR = VK_BUILD == VK_BUILD_EGA;
+
 void select_screen();
 // The road buffer, clipped to its whole width and rows 19..111.
 void select_road_buffer();

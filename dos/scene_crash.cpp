@@ -13,9 +13,6 @@
 namespace {
 
 enum : int { E_GAME_OVER = 36, E_DEALERSHIP = 38, E_DEALERSHIP_INSIDE = 39, E_WINDSCREEN = 263 };
-// The EGA game clears the road buffer under each frame; the 2-bit games'
-// road drawing writes every pixel itself.
-constexpr bool CLEAR_ROAD = VK_BUILD == VK_BUILD_EGA;
 constexpr int CRACK_FRAMES = 6;
 constexpr uint8_t CRACK_COLOUR = 255;
 
@@ -85,7 +82,7 @@ void crash_windscreen_sequence()
 {
     host_frame_begin();
     select_road_buffer();
-    if (CLEAR_ROAD)
+    if (ROAD_NEEDS_CLEAR)
         gfx_clear_clip(8);
     fill_scenery_above_road();
     draw_road_main();

@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint16_t FIRST_STAGE = 0, DEMO_STAGE = 4, LAST_STAGE = 4;
 constexpr uint16_t START_LIVES = 5;
-constexpr uint16_t CAR_ARCHIVE_RESERVE = 2000;
 constexpr uint16_t LOAD_WAIT = 400;
 constexpr uint16_t DEMO_STEPS = 720;
 constexpr uint16_t CRASH_PENALTY = 20 * STEPS_PER_SECOND;
@@ -50,14 +49,15 @@ void wait_ticks(uint16_t n)
     wait_deadline();
 }
 
-// The stage's three scenery archives and the car's own archive and data.
+// The stage's scenery archives (EGA three, the 2-bit games one) and the
+// car's own archive and data.
 void load_stage_files()
 {
     const auto names = img_parts(P_scenery_archive_names);
     const auto slots = img_parts(P_scenery_archives);
     const uint16_t reserves[] = {vk_build.stage_reserve, vk_build.stage_extra_reserve_1,
                                  vk_build.stage_extra_reserve_2};
-    static_assert(std::size(reserves) == names.size() && names.size() == slots.size());
+    static_assert(names.size() <= std::size(reserves) && names.size() == slots.size());
     for (size_t k = 0; k < names.size(); k++)
         mem_wr32(slots[k], load_archive(names[k], reserves[k]));
 
@@ -65,7 +65,7 @@ void load_stage_files()
     char name[img_size(P_car_archive_name)];
     std::snprintf(name, sizeof name, "%s%s", car.c_str(), vk_build.packed_ext);
     std::memcpy(mem + img_addr(P_car_archive_name), name, std::strlen(name) + 1);
-    img_set(P_car_archive, load_archive(img_addr(P_car_archive_name), CAR_ARCHIVE_RESERVE));
+    img_set(P_car_archive, load_archive(img_addr(P_car_archive_name), vk_build.car_reserve));
     sim_load_car_block(car.c_str());
 }
 
@@ -81,15 +81,31 @@ void check_road_end(uint16_t stage)
     fatal("The road of stage %d has no end", {stage + 1});
 }
 
-// The screen below the title rows in the stage's background, with the
-// cockpit around the road view.
+void clip_below_title()
+{
+    gfx_set_clip(vk_build.screen_target, 0, screen_bytes(), STAGE_TOP_ROW, int16_t(vk_build.picture_buffer_h));
+}
+
+void draw_cockpit_pictures()
+{
+    for (const uint32_t at : img_parts(P_cockpit_pictures))
+        blit_copy_own(mem_rd32(at));
+}
+
+// The cockpit around the road view. The EGA game first clears the screen
+// below the title rows to the stage's background; the 2-bit games draw
+// the cockpit over the whole screen as it stands and clip afterwards.
 void draw_cockpit()
 {
     select_screen();
-    gfx_set_clip(vk_build.screen_target, 0, screen_bytes(), STAGE_TOP_ROW, int16_t(vk_build.picture_buffer_h));
-    gfx_clear_clip(STAGE_BACKGROUND);
-    for (const uint32_t at : img_parts(P_cockpit_pictures))
-        blit_copy_own(mem_rd32(at));
+    if (ROAD_NEEDS_CLEAR) {
+        clip_below_title();
+        gfx_clear_clip(STAGE_BACKGROUND);
+        draw_cockpit_pictures();
+    } else {
+        draw_cockpit_pictures();
+        clip_below_title();
+    }
 }
 
 }  // namespace
@@ -100,7 +116,8 @@ void stage_draw_frame()
     project_road_main();
     project_road_mirror();
     select_road_buffer();
-    gfx_clear_clip(STAGE_BACKGROUND);
+    if (ROAD_NEEDS_CLEAR)
+        gfx_clear_clip(STAGE_BACKGROUND);
     fill_scenery_above_road();
     draw_road_main();
     draw_mirror_background();
@@ -125,8 +142,7 @@ bool crash_goes_on()
     crash_windscreen_sequence();
     img_set(P_lives, uint16_t(img_get(P_lives) - 1));
     if (img_get(P_lives) == 0) {
-        blit_and_own(img_get(P_game_over_pictures, 0));
-        blit_or_own(img_get(P_game_over_pictures, 1));
+        draw_game_over_pictures();
         wait_fire_button();
         return false;
     }

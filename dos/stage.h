@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // One game: up to five road stages with the selected car, the results
-// screen between them, lives and points. The EGA game's form; the 2-bit
-// builds have a stage loop of their own.
+// screen between them, lives and points. One loop serves every build; the
+// 2-bit games draw their cockpit, frames and lost game in their own way.
 
 // Plays one game; 1 when a stage was aborted (or the demo ran out), with
 // score cleared; 0 when the last stage was finished, a stage was too slow

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint16_t RESULTS_ARCHIVE_RESERVE = 2000;
 constexpr uint16_t DISSOLVE_TICKS = 10, TEXT_WAIT = 50, LINE_WAIT = 100;
 constexpr uint16_t SLOW_ROW_TICKS = 15, FAST_ROW_TICKS = 1;
 constexpr int16_t LINE_ROWS = 8;
@@ -110,7 +109,7 @@ void results_scroll()
 
 void results_text(int32_t points)
 {
-    gfx_set_text_colours(15, 0);
+    gfx_set_text_colours(vk_build.bright_text, 0);
     gfx_select_target(img_get(P_picture_buffer));
     gfx_clear_clip(0);
     img_set(P_results_y, 0);
@@ -143,7 +142,7 @@ void stage_results(int32_t points)
     img_set(P_lives, uint16_t(img_get(P_lives) + 2));
 
     const farptr showroom = load_archive(img_addr(P_showroom_archive_name), vk_build.showroom_reserve);
-    const farptr results = load_archive(img_addr(P_results_archive_name), RESULTS_ARCHIVE_RESERVE);
+    const farptr results = load_archive(img_addr(P_results_archive_name), vk_build.results_reserve);
     const farptr car = res_find(showroom, img_at(P_results_picture_names, 0));
     const farptr frame = res_find(results, img_at(P_results_picture_names, 1));
     const farptr stage = res_find(results, img_ds(img_get(P_stage_picture_names, img_get(P_stage_index))));

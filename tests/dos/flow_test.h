@@ -136,5 +136,6 @@ inline bool quit_prompt_shown()
 inline bool credits_shown()
 {
     const std::string& text = fixture_flow_data().credits[0];
-    return text_foreground(text.size(), 0) == FLOW_TEXT.credits && text_background(text.size(), 0) == FLOW_TEXT.credits_back;
+    return text_foreground(text.size(), 0) == FLOW_TEXT.credits &&
+           text_background(text.size(), 0) == FLOW_TEXT.credits_back;
 }
