@@ -216,12 +216,10 @@ void ahost_fatal(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "fatal: %s\n", text);
-    plat->message_box("Velkaromba", text);
-    if (window_open)
-        ahost_release();
-    plat->exit(3);
-    std::abort();  // the platform's exit does not come back
+    plat_fatal_exit(text, [] {
+        if (window_open)
+            ahost_release();
+    });
 }
 
 void ahost_error_box(const char* text) { plat->message_box("Velkaromba", text); }

@@ -247,11 +247,7 @@ void host_fatal(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "fatal: %s\n", text);
-    plat->message_box("Velkaromba", text);
-    release_all();
-    plat->exit(3);
-    std::abort();  // the platform's exit does not come back
+    plat_fatal_exit(text, release_all);
 }
 
 void host_error_box(const char* text) { plat->message_box("Velkaromba", text); }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 bool plat_start_window(const char* title, int scale)
@@ -50,4 +51,13 @@ void plat_stop_all(bool audio_open, bool window_open, bool started)
         plat->close_window();
     if (started)
         plat->stop();
+}
+
+void plat_fatal_exit(const char* text, void (*release)())
+{
+    std::fprintf(stderr, "fatal: %s\n", text);
+    plat->message_box("Velkaromba", text);
+    release();
+    plat->exit(3);
+    std::abort();  // the platform's exit does not come back
 }

@@ -14,3 +14,7 @@ bool plat_start_window(const char* title, int scale);
 bool plat_start_audio(int channels, int silence_bytes);
 // Closes what the start-up opened, each part only when it is open.
 void plat_stop_all(bool audio_open, bool window_open, bool started);
+// The end every game program's fatal path takes: the text on the error
+// stream and in a message box, then release() closes what the host has
+// open, and the program ends with status 3.
+[[noreturn]] void plat_fatal_exit(const char* text, void (*release)());
