@@ -36,10 +36,8 @@ void start_four_channels()
     paula_dmacon(PAULA_SET | 0x000F);
 }
 
-void BM_MixOneSecond(benchmark::State& state)
+void mix_seconds(benchmark::State& state, std::vector<int16_t>& tick)
 {
-    start_four_channels();
-    std::vector<int16_t> tick(FRAMES * 2);
     for (auto _ : state) {
         for (int t = 0; t < TICKS; t++) {
             paula_render(tick.data(), FRAMES);
@@ -47,6 +45,13 @@ void BM_MixOneSecond(benchmark::State& state)
         }
     }
     paula_set_level4_handler(nullptr);
+}
+
+void BM_MixOneSecond(benchmark::State& state)
+{
+    start_four_channels();
+    std::vector<int16_t> tick(FRAMES * 2);
+    mix_seconds(state, tick);
 }
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMicrosecond);
 
@@ -61,13 +66,7 @@ void BM_SilentSecond(benchmark::State& state)
     paula_dmacon(0x000F);
     for (int t = 0; t < 10 * TICKS; t++)
         paula_render(tick.data(), FRAMES);
-    for (auto _ : state) {
-        for (int t = 0; t < TICKS; t++) {
-            paula_render(tick.data(), FRAMES);
-            benchmark::DoNotOptimize(tick.data());
-        }
-    }
-    paula_set_level4_handler(nullptr);
+    mix_seconds(state, tick);
 }
 BENCHMARK(BM_SilentSecond)->Unit(benchmark::kMicrosecond);
 

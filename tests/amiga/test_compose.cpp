@@ -45,6 +45,8 @@ protected:
         return changed;
     }
     uint32_t at(int x, int y) const { return frame_[size_t(y * 640 + x)]; }
+    // busy_view (below) shown with sprite DMA on.
+    void show_busy(std::vector<built_vp>& v, uint32_t sprite_at[8]);
     std::vector<uint32_t> frame_;
 };
 
@@ -311,13 +313,18 @@ uint32_t busy_view(std::vector<built_vp>& v, uint32_t sprite_at[8])
     return view;
 }
 
+void Compose::show_busy(std::vector<built_vp>& v, uint32_t sprite_at[8])
+{
+    const uint32_t view = busy_view(v, sprite_at);
+    gfx_dmacon(0x8020);
+    show(view);
+}
+
 TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
 {
     std::vector<built_vp> v;
     uint32_t sprites[8];
-    const uint32_t view = busy_view(v, sprites);
-    gfx_dmacon(0x8020);
-    show(view);
+    show_busy(v, sprites);
 
     std::vector<uint32_t> portable(640 * 256, 0xDEADBEEF);
     EXPECT_TRUE(compose_with(frame_.data(), true));
@@ -342,9 +349,7 @@ TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
 {
     std::vector<built_vp> v;
     uint32_t sprites[8];
-    const uint32_t view = busy_view(v, sprites);
-    gfx_dmacon(0x8020);
-    show(view);
+    show_busy(v, sprites);
     compose_kept(host_frame);
     const uint16_t col3 = amem_rd16(amem_rd32(v[0].colormap + ColorMap::ColorTable) + 2 * 3);
     const struct {
