@@ -19,6 +19,8 @@ namespace {
 constexpr uint64_t NS_PER_S = 1000000000;
 constexpr uint64_t PRESENT_GAP_NS = 8000000;
 constexpr uint64_t MAX_SLEEP_NS = 1000000;
+// What a wait for the next tick waits for: no time of its own.
+constexpr uint64_t NO_TIME = UINT64_MAX;
 // Only waits gather new events; a pump that has not waited for this long
 // asks for them itself, so keys still arrive while every pump has work.
 constexpr uint64_t ASK_GAP_NS = 1000000;
@@ -51,6 +53,16 @@ uint32_t ticks_run = 0;
 uint64_t clock_start_ns = 0;
 uint64_t last_present_ns = 0;
 uint64_t last_asked_ns = 0;
+// The shown view changes only at a vertical blank and the display scans
+// the bitplanes once a blank, so the picture is composed once a tick at
+// most; a window that lost its picture asks for it again at once.
+bool tick_since_compose = false;
+bool repaint = true;
+// The time the game's wait in progress waits for (NO_TIME for the next
+// tick), so that an idle pump inside it sleeps as long as that allows; 0
+// outside the host's waits, where a pump comes back within 1 ms because
+// its caller may be looking for something other than time.
+uint64_t wake_ns = 0;
 
 // Integer division after the multiplication, so the ticks never drift.
 uint64_t tick_offset_ns(uint64_t n) { return n * NS_PER_S / 60; }
@@ -107,6 +119,8 @@ bool ahost_init(int scale)
     frame_w = 640;
     frame_h = 200;
     last_present_ns = 0;
+    repaint = true;
+    wake_ns = 0;
     ticks_run = 0;
     clock_start_ns = last_asked_ns = plat->now_ns();
     return true;
@@ -146,7 +160,10 @@ void ahost_set_frame_source(ahost_frame_fn fn, int w, int h)
     frame_w = std::clamp(w, 1, AHOST_FRAME_W);
     frame_h = std::clamp(h, 1, AHOST_FRAME_H);
     texture_ok = plat->set_frame(frame_w, frame_h, 640, 480);
+    repaint = true;
 }
+
+void ahost_repaint() { repaint = true; }
 
 void ahost_set_audio_source(ahost_audio_fn fn) { audio_source = fn; }
 
@@ -169,38 +186,74 @@ void ahost_pump()
     // A stalled program drops its backlog instead of racing through it.
     if (run == MAX_CATCH_UP)
         clock_start_ns = now - tick_offset_ns(ticks_run);
+    tick_since_compose |= run > 0;
 
+    // The picture the window holds is kept until a composed one differs
+    // from it.
+    const bool picture_due = frame_source != nullptr && texture_ok && (tick_since_compose || repaint);
     bool presented = false;
-    if (frame_source != nullptr && texture_ok && now - last_present_ns >= PRESENT_GAP_NS) {
-        frame_source(frame);
-        plat->present(frame);
-        last_present_ns = plat->now_ns();
-        presented = true;
+    if (picture_due && now - last_present_ns >= PRESENT_GAP_NS) {
+        tick_since_compose = false;
+        if (frame_source(frame) || repaint) {
+            repaint = false;
+            plat->present(frame);
+            last_present_ns = plat->now_ns();
+            presented = true;
+        }
     }
 
+    // Idle until the first of: the next tick, the end of the wait in
+    // progress (a pump outside the waits looks again after 1 ms), the end of
+    // the gap before a due picture, an event. Apart from the tick, in whole
+    // steps of 1 ms from here, so that every wait ends at the very time it
+    // would if each idle pump slept 1 ms at most, with one wake-up instead
+    // of one each millisecond.
     if (run == 0 && !presented) {
         const uint64_t fresh = plat->now_ns();
+        uint64_t want = wake_ns != 0 ? wake_ns : fresh + MAX_SLEEP_NS;
+        if (picture_due && last_present_ns + PRESENT_GAP_NS > now)
+            want = std::min(want, last_present_ns + PRESENT_GAP_NS);
         const uint64_t due = next_tick_due_ns();
-        if (due > fresh) {
-            plat->wait_event(std::min(due - fresh, MAX_SLEEP_NS));
+        uint64_t until = due;
+        if (want < due) {
+            const uint64_t steps = want > fresh ? (want - fresh + MAX_SLEEP_NS - 1) / MAX_SLEEP_NS : 1;
+            until = std::min(due, fresh + steps * MAX_SLEEP_NS);
+        }
+        if (until > fresh) {
+            plat->wait_event(until - fresh);
             last_asked_ns = plat->now_ns();
         }
     }
 }
 
+namespace {
+
+// Pumps while the wait is not over, idle pumps sleeping until wake (or
+// the next tick). Waits nest where a server waits: the outer one's time
+// holds again once the inner one is over.
+template <typename Over>
+void wait_for(uint64_t wake, Over over)
+{
+    const uint64_t outer = wake_ns;
+    wake_ns = wake;
+    while (!over())
+        ahost_pump();
+    wake_ns = outer;
+}
+
+}  // namespace
+
 void ahost_wait_tof()
 {
     const uint32_t seen = ticks_run;
-    while (ticks_run == seen)
-        ahost_pump();
+    wait_for(NO_TIME, [seen] { return ticks_run != seen; });
 }
 
 uint64_t ahost_time_ns() { return plat->now_ns(); }
 
 void ahost_wait_until_ns(uint64_t t)
 {
-    while (plat->now_ns() < t)
-        ahost_pump();
+    wait_for(t, [t] { return plat->now_ns() >= t; });
 }
 
 void ahost_delay(int n)

@@ -9,9 +9,10 @@
 // test machine. Time advances only inside ahost_pump.
 
 // Fills the host's 640 x 256 frame (XRGB8888, rows of the registered width)
-// and reports whether the picture changed. The pump presents every 8 ms
-// whatever it reports: the display is recomposed from its copper list each
-// time, so there is no cheaper "unchanged" to trust.
+// and reports whether any pixel differs from what the frame held. The pump
+// calls it at most once a tick, at least 8 ms after the last present, and
+// presents only a changed picture (or any picture when the window lost
+// its own).
 using ahost_frame_fn = bool (*)(uint32_t* frame);
 // Writes frames stereo frames (left, right) of signed 16-bit samples.
 using ahost_audio_fn = void (*)(int16_t* buffer, int frames);

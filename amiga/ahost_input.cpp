@@ -172,7 +172,7 @@ void process_events()
             pad_event(ev);
             break;
         case PLAT_EV_WINDOW_CHANGED:
-            // Presented every 8 ms anyway.
+            ahost_repaint();
             break;
         }
     }

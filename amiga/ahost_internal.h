@@ -9,3 +9,5 @@
 void ahost_release();
 // Closes the open gamepad, when there is one.
 void ahost_pad_close();
+// The window lost its picture: the next present sends it even unchanged.
+void ahost_repaint();

@@ -210,12 +210,46 @@ bool black(uint32_t* frame)
     return diff != 0;
 }
 
-}  // namespace
+// What the host's frame holds, line by line: the indices and colours last
+// put there. From one picture to the next most lines of the game's screens
+// come out the same, and their indices are a quarter or an eighth of the
+// bytes of their pixels, so such a line is compared by them and not put
+// again. Only for a frame that nothing else writes.
+struct kept_line {
+    bool valid, hires;
+    uint32_t rgb[32];
+    uint8_t idx[FRAME_W];
+};
+kept_line kept[FRAME_H];
+const uint32_t* kept_frame = nullptr;
 
-bool compose_with(uint32_t* frame, bool vector)
+void forget_kept()
+{
+    for (kept_line& k : kept) k.valid = false;
+}
+
+// Whether line y of the frame already holds these indices in these colours;
+// if not, they are kept as what it will hold.
+bool line_kept(int y, const uint8_t* idx, bool hires, const uint32_t rgb[32])
+{
+    kept_line& k = kept[y];
+    const size_t n = hires ? FRAME_W : LOWRES;
+    if (k.valid && k.hires == hires && std::memcmp(k.rgb, rgb, sizeof k.rgb) == 0 && std::memcmp(k.idx, idx, n) == 0)
+        return true;
+    k.valid = true;
+    k.hires = hires;
+    std::memcpy(k.rgb, rgb, sizeof k.rgb);
+    std::memcpy(k.idx, idx, n);
+    return false;
+}
+
+bool compose_lines(uint32_t* frame, bool vector, bool keep)
 {
     const view_snap* s = display_snap(shown_view);
-    if (s == nullptr || s->nvp == 0) return black(frame);
+    if (s == nullptr || s->nvp == 0) {
+        forget_kept();
+        return black(frame);
+    }
     uint16_t pal[32];
     load_palette(s->vp[0].colormap, pal);
     uint32_t ptr[SPRITES];
@@ -260,10 +294,27 @@ bool compose_with(uint32_t* frame, bool vector)
         else
             std::memset(idx, 0, LOWRES);
         if (sprites) sprite_line(y, idx, hires);
+        if (keep && line_kept(y, idx, hires, rgb)) continue;
         // once one pixel differs the rest need not be compared
         changed |= line_put(frame + y * FRAME_W, idx, hires, rgb, !changed, vector);
     }
     return changed;
 }
 
+}  // namespace
+
+bool compose_with(uint32_t* frame, bool vector)
+{
+    // another frame written here may be the kept one
+    if (frame == kept_frame) forget_kept();
+    return compose_lines(frame, vector, false);
+}
+
 bool compose(uint32_t* frame) { return compose_with(frame, true); }
+
+bool compose_kept(uint32_t* frame)
+{
+    if (frame != kept_frame) forget_kept();
+    kept_frame = frame;
+    return compose_lines(frame, true, true);
+}

@@ -122,5 +122,5 @@ void gfx_WaitTOF() { display_host.wait_tof(); }
 void gfx_display_init()
 {
     display_host.add_vbl_server(display_vbl, 127);
-    display_host.set_frame_source(compose, FRAME_W, FRAME_H);
+    display_host.set_frame_source(compose_kept, FRAME_W, FRAME_H);
 }

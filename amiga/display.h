@@ -56,6 +56,9 @@ bool compose(uint32_t* frame);
 // The same, with vector instructions where the processor has them when
 // asked, else portably; both give the same frame.
 bool compose_with(uint32_t* frame, bool vector);
+// The same for a frame that only this writes (the host's): a line whose
+// indices and colours are those it last put there is left as it is.
+bool compose_kept(uint32_t* frame);
 
 // The host services the display code needs. The host fills them in when it
 // starts; until then waits return at once and the clock stands at 0, which
@@ -70,5 +73,5 @@ struct display_host_ops {
 extern display_host_ops display_host;
 
 void gfx_WaitTOF();
-// Registers display_vbl at priority 127 and compose as the frame source.
+// Registers display_vbl at priority 127 and compose_kept as the frame source.
 void gfx_display_init();

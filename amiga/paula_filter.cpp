@@ -5,6 +5,9 @@
 
 #include "paula.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // 1 - e^(-2 pi 4420 / 44100)
@@ -23,6 +26,22 @@ struct side {
 
 side sides[2];
 bool led_filter = true;
+
+// After the sound stops the history decays into subnormal numbers, on
+// which the processor's arithmetic is many times slower, and the one-pole
+// part settles on the smallest of them rather than on 0. Such a value is
+// far below half a unit in the last place of anything a playing channel
+// adds, so it can never reach a sample: it is dropped once a block.
+double settle(double v) { return std::fabs(v) < std::numeric_limits<double>::min() ? 0.0 : v; }
+
+void settle(side& s)
+{
+    s.rc = settle(s.rc);
+    s.x1 = settle(s.x1);
+    s.x2 = settle(s.x2);
+    s.y1 = settle(s.y1);
+    s.y2 = settle(s.y2);
+}
 
 int16_t clip(double v)
 {
@@ -58,6 +77,8 @@ void filter_block(const double* in, int frames, int16_t* out)
         out[2 * i] = clip(vl);
         out[2 * i + 1] = clip(vr);
     }
+    settle(l);
+    settle(r);
     sides[0] = l;
     sides[1] = r;
 }

@@ -1,6 +1,7 @@
 // The audio chip's mixer and output filters: one second of output (60 ticks
 // of 735 frames) with all four channels playing looped samples at uneven
-// periods, beside a plain copy of the same number of output bytes.
+// periods, one second of silence after them, beside a plain copy of the
+// same number of output bytes.
 #include "amem.h"
 #include "paula.h"
 
@@ -35,10 +36,8 @@ void start_four_channels()
     paula_dmacon(PAULA_SET | 0x000F);
 }
 
-void BM_MixOneSecond(benchmark::State& state)
+void mix_seconds(benchmark::State& state, std::vector<int16_t>& tick)
 {
-    start_four_channels();
-    std::vector<int16_t> tick(FRAMES * 2);
     for (auto _ : state) {
         for (int t = 0; t < TICKS; t++) {
             paula_render(tick.data(), FRAMES);
@@ -47,7 +46,29 @@ void BM_MixOneSecond(benchmark::State& state)
     }
     paula_set_level4_handler(nullptr);
 }
+
+void BM_MixOneSecond(benchmark::State& state)
+{
+    start_four_channels();
+    std::vector<int16_t> tick(FRAMES * 2);
+    mix_seconds(state, tick);
+}
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMicrosecond);
+
+// One second after every channel has stopped: what the game's quiet
+// stretches cost once the filters' history has faded out.
+void BM_SilentSecond(benchmark::State& state)
+{
+    start_four_channels();
+    std::vector<int16_t> tick(FRAMES * 2);
+    for (int t = 0; t < TICKS; t++)
+        paula_render(tick.data(), FRAMES);
+    paula_dmacon(0x000F);
+    for (int t = 0; t < 10 * TICKS; t++)
+        paula_render(tick.data(), FRAMES);
+    mix_seconds(state, tick);
+}
+BENCHMARK(BM_SilentSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyOneSecond(benchmark::State& state)
 {

@@ -184,17 +184,23 @@ TEST_F(AhostSilent, WithoutAnAudioDeviceTheGameRunsInSilence)
 }
 
 int frames_filled = 0;
+bool source_changes = true;  // else the source leaves the frame as it was
 bool fill(uint32_t* frame)
 {
-    frame[0] = 0x123456u + uint32_t(frames_filled);
-    frame[640 * 3 - 1] = 0xABCDEFu;
     frames_filled++;
-    return false;  // presented all the same
+    if (!source_changes) return false;
+    frame[0] = 0x123455u + uint32_t(frames_filled);
+    frame[640 * 3 - 1] = 0xABCDEFu;
+    return true;
 }
 
-TEST_F(Ahost, FramesArePresentedEveryEightMillisecondsWhateverTheSourceReports)
+// The display shows a new picture only at a vertical blank, so the source is
+// asked once a tick at most, at least 8 ms after the last present, and an
+// unchanged picture is not sent again unless the window lost its own.
+TEST_F(Ahost, FramesArePresentedOnceATickAtMostAndOnlyWhenChanged)
 {
     frames_filled = 0;
+    source_changes = true;
     pump_at(9000000);
     EXPECT_EQ(m.presents, 0) << "no frame source";
     ahost_set_frame_source(fill, 640, 200);
@@ -203,15 +209,31 @@ TEST_F(Ahost, FramesArePresentedEveryEightMillisecondsWhateverTheSourceReports)
     EXPECT_EQ(m.logical_w, 640);
     EXPECT_EQ(m.logical_h, 480);
     pump_at(9000000);
-    ASSERT_EQ(m.presents, 1);
+    ASSERT_EQ(m.presents, 1) << "a new texture is filled before the first tick";
     EXPECT_EQ(m.picture.size(), 640u * 200u);
     EXPECT_EQ(m.picture[0], 0x123456u);
     EXPECT_EQ(m.picture[640 * 3 - 1], 0xABCDEFu);
-    pump_at(16999999);
+    pump_at(16999999);  // tick 1 has run, but the gap is not over
     EXPECT_EQ(m.presents, 1);
+    EXPECT_EQ(frames_filled, 1);
     pump_at(17000000);
     EXPECT_EQ(m.presents, 2);
     EXPECT_EQ(m.picture[0], 0x123457u);
+    pump_at(30000000);  // the gap is over, but no tick since
+    EXPECT_EQ(frames_filled, 2);
+    EXPECT_EQ(m.presents, 2);
+
+    source_changes = false;
+    pump_at(33333333);  // tick 2: composed, the same picture
+    EXPECT_EQ(frames_filled, 3);
+    EXPECT_EQ(m.presents, 2);
+    plat_test_event(PLAT_EV_WINDOW_CHANGED);
+    pump_at(34000000);
+    EXPECT_EQ(frames_filled, 4);
+    EXPECT_EQ(m.presents, 3) << "the window asked for its picture again";
+    pump_at(50000000);
+    EXPECT_EQ(frames_filled, 5);
+    EXPECT_EQ(m.presents, 3);
 
     const struct {
         int w, h, want_w, want_h;
@@ -233,6 +255,41 @@ TEST_F(Ahost, AnIdlePumpSleepsAtMostOneMillisecond)
     const uint64_t slept = m.waited_ns;
     pump_at(16666666);  // a tick ran: no sleep
     EXPECT_EQ(m.waited_ns, slept);
+}
+
+// Inside the host's waits an idle pump sleeps in one piece until the first
+// of the next tick, the end of the gap before a due picture and the end of
+// the wait, not in steps of 1 ms; it wakes when those steps would have
+// ended.
+TEST_F(Ahost, WaitsSleepUntilWhatComesFirst)
+{
+    ahost_wait_tof();
+    EXPECT_EQ(m.waits, 1);
+    EXPECT_EQ(m.waited_ns, 16666666u) << "until the next tick";
+
+    frames_filled = 0;
+    source_changes = true;
+    ahost_set_frame_source(fill, 640, 200);
+    pump_at(16666666);
+    ASSERT_EQ(m.presents, 1);
+    plat_test_event(PLAT_EV_WINDOW_CHANGED);
+    pump_at(30000000);
+    ASSERT_EQ(m.presents, 2);
+    pump_at(33333333);  // tick 2, whose picture waits for the gap's end at 38 ms
+    EXPECT_EQ(m.presents, 2);
+    EXPECT_EQ(m.waits, 1) << "a tick ran: no sleep";
+
+    // From the tick in whole milliseconds, as a wait of 1 ms steps would
+    // end: the picture at 38.33 ms, the wait at 45.33 ms.
+    ahost_wait_until_ns(start_ns + 45000000);
+    EXPECT_EQ(m.now_ns - start_ns, 45333333u);
+    EXPECT_EQ(m.waits, 3) << "until the gap's end, then until the wait's end";
+    EXPECT_EQ(m.presents, 3);
+    ahost_wait_until_ns(start_ns + 55000000);
+    EXPECT_EQ(m.now_ns - start_ns, 55000000u) << "through tick 3 at 50 ms";
+    EXPECT_EQ(m.waits, 5);
+    EXPECT_EQ(m.presents, 4);
+    EXPECT_EQ(m.longest_wait_ns, 16666666u);
 }
 
 TEST_F(Ahost, WaitsPumpUntilTheirTime)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -16,6 +17,12 @@ std::vector<uint16_t> ramp(uint16_t seed)
     std::vector<uint16_t> c(32);
     for (int i = 0; i < 32; i++) c[size_t(i)] = uint16_t((seed + i * 0x135) & 0xFFF);
     return c;
+}
+
+// Sprite n's pointer set by copper moves of the viewport.
+std::vector<cop_def> sprite_moves(int n, uint32_t data)
+{
+    return {cop_move(uint16_t(0x120 + 4 * n), uint16_t(data >> 16)), cop_move(uint16_t(0x122 + 4 * n), uint16_t(data))};
 }
 
 class Compose : public testing::Test {
@@ -38,12 +45,8 @@ protected:
         return changed;
     }
     uint32_t at(int x, int y) const { return frame_[size_t(y * 640 + x)]; }
-    // Sprite n's pointer set by copper moves of the viewport.
-    std::vector<cop_def> sprite_moves(int n, uint32_t data)
-    {
-        return {cop_move(uint16_t(0x120 + 4 * n), uint16_t(data >> 16)),
-                cop_move(uint16_t(0x122 + 4 * n), uint16_t(data))};
-    }
+    // busy_view (below) shown with sprite DMA on.
+    void show_busy(std::vector<built_vp>& v, uint32_t sprite_at[8]);
     std::vector<uint32_t> frame_;
 };
 
@@ -280,9 +283,11 @@ TEST_F(Sprites, AttachedPairAtDifferentColumnsCombinesOnlyWhereBothAre)
     EXPECT_EQ(at(2 * 60, 20), col(16 + 4)) << "the odd sprite alone, in front of colour 7";
 }
 
-TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
+// A busy screen: a low-resolution viewport of 6 planes over a high-resolution
+// one of 3 with a missing plane, both of noise, a copper colour move, and
+// eight sprites of noise; sprite_at gets the sprites' data.
+uint32_t busy_view(std::vector<built_vp>& v, uint32_t sprite_at[8])
 {
-    std::vector<built_vp> v;
     vp_def lo;
     lo.dx = 3, lo.rx = 13, lo.ry = 1, lo.dheight = 90, lo.dwidth = 301, lo.depth = 6, lo.colours = ramp(0x2A1);
     lo.width = 352, lo.height = 100;
@@ -301,12 +306,25 @@ TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
     for (int n = 0; n < 8; n++) {
         std::vector<uint16_t> data;
         for (int l = 0; l < 150; l++) data.push_back(uint16_t(next())), data.push_back(uint16_t(next()));
-        const uint32_t at = put_in_image(make_sprite({{44 + 7 * n, 44 + 7 * n + 150, 120 + 43 * n, n == 5, data}}));
-        for (const cop_def& c : sprite_moves(n, at)) cop.push_back(c);
+        sprite_at[n] = put_in_image(make_sprite({{44 + 7 * n, 44 + 7 * n + 150, 120 + 43 * n, n == 5, data}}));
+        for (const cop_def& c : sprite_moves(n, sprite_at[n])) cop.push_back(c);
     }
     add_copper(v[0].vp, cop);
+    return view;
+}
+
+void Compose::show_busy(std::vector<built_vp>& v, uint32_t sprite_at[8])
+{
+    const uint32_t view = busy_view(v, sprite_at);
     gfx_dmacon(0x8020);
     show(view);
+}
+
+TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
+{
+    std::vector<built_vp> v;
+    uint32_t sprites[8];
+    show_busy(v, sprites);
 
     std::vector<uint32_t> portable(640 * 256, 0xDEADBEEF);
     EXPECT_TRUE(compose_with(frame_.data(), true));
@@ -319,6 +337,63 @@ TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
     EXPECT_TRUE(compose_with(frame_.data(), true));
     EXPECT_TRUE(compose_with(portable.data(), false));
     EXPECT_EQ(portable, frame_);
+}
+
+// The host's frame, written by nothing else for the whole test program.
+uint32_t host_frame[640 * 256];
+
+// The frame that keeps its unchanged lines is the frame composed afresh
+// after every kind of change, and it reports a change exactly when a pixel
+// differs: new indices in the same colours are no change.
+TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
+{
+    std::vector<built_vp> v;
+    uint32_t sprites[8];
+    show_busy(v, sprites);
+    compose_kept(host_frame);
+    const uint16_t col3 = amem_rd16(amem_rd32(v[0].colormap + ColorMap::ColorTable) + 2 * 3);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool differs;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"a low-resolution pixel on line 41", [&] { set_pixel(v[0], 77, 40, get_pixel(v[0], 77, 40) ^ 9); }, true},
+        {"a high-resolution pixel on the last line", [&] { set_pixel(v[1], 301, 109, get_pixel(v[1], 301, 109) ^ 5); }, true},
+        {"a colour of the upper viewport", [&] { gfx_SetRGB4(v[0].vp, 5, 1, 14, 3); }, true},
+        {"a colour set to what it was", [&] { gfx_SetRGB4(v[0].vp, 5, 1, 14, 3); }, false},
+        {"colour 9 made colour 3's twin", [&] { gfx_SetRGB4(v[0].vp, 9, col3 >> 8, (col3 >> 4) & 15, col3 & 15); }, true},
+        {"a pixel of colour 3 made 9",
+         [&] {
+             for (int x = 0; x < 352; x++)
+                 if (get_pixel(v[0], x, 60) == 3) return set_pixel(v[0], x, 60, 9);
+             ADD_FAILURE() << "no pixel of colour 3 on line 60";
+         },
+         false},
+        {"a line of sprite 6", [&] { amem_wr16(sprites[6] + 4 + 4 * 33, uint16_t(amem_rd16(sprites[6] + 4 + 4 * 33) ^ 0x0810)); }, true},
+        {"sprite DMA off", [] { gfx_dmacon(0x0020); }, true},
+    };
+    std::vector<uint32_t> before(host_frame, host_frame + 640 * 256), fresh(640 * 256, 0xDEADBEEF);
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(compose_kept(host_frame), step.differs) << step.what;
+        compose(fresh.data());
+        const std::vector<uint32_t> now(host_frame, host_frame + 640 * 256);
+        EXPECT_EQ(now != before, step.differs) << step.what;
+        for (size_t i = 0; i < 640 * 200; i++) ASSERT_EQ(now[i], fresh[i]) << step.what << " at " << i % 640 << "," << i / 640;
+        before = now;
+    }
+
+    // Another picture written into it by the plain form, then the first
+    // again: nothing kept may be trusted.
+    gfx_dmacon(0x8020);
+    compose_kept(host_frame);
+    set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
+    compose_with(host_frame, false);
+    set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
+    EXPECT_TRUE(compose_kept(host_frame));
+    compose(fresh.data());
+    for (size_t i = 0; i < 640 * 200; i++) ASSERT_EQ(host_frame[i], fresh[i]) << i % 640 << "," << i / 640;
 }
 
 }  // namespace

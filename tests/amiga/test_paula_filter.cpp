@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,56 @@ TEST(PaulaFilter, AFullScaleSquareClipsWithoutWrapping)
     EXPECT_EQ(bottom, -32768);
     EXPECT_EQ(lowest_high, 32767);
     EXPECT_EQ(highest_low, -32768);
+    paula_filter_reset();
+}
+
+// The chain written out plainly, one side, as the board's two filters are
+// described: the model the output stage must match sample for sample.
+struct plain_side {
+    double rc = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int16_t step(double x)
+    {
+        rc = rc + 0.4672714594237619 * (x - rc);
+        const double y = 0.04055114633617871 * rc + 0.08110229267235743 * x1 + 0.04055114633617871 * x2 -
+                         -1.3551321631404185 * y1 - 0.5173367484851333 * y2;
+        x2 = x1, x1 = rc, y2 = y1, y1 = y;
+        return y > 32767.0 ? 32767 : y < -32768.0 ? -32768 : int16_t(y);
+    }
+};
+
+// Bursts of uneven tones with silences long enough for the filters'
+// history to fade below the smallest normal number, and sound again after
+// them: the same samples as the plain chain, whatever the block lengths.
+TEST(PaulaFilter, SoundAfterLongSilencesMatchesThePlainChain)
+{
+    paula_filter_reset();
+    plain_side left, right;
+    const int blocks[] = {735, 1, 734, 2, 735, 735, 333, 735, 735, 735, 735, 402, 735};
+    int n = 0, mismatches = 0, audible = 0, first_bad = -1;
+    for (int round = 0; round < 6; round++) {
+        for (int frames : blocks) {
+            std::vector<double> in(size_t(frames) * 2);
+            for (int i = 0; i < frames; i++, n++) {
+                // 900 frames of sound, then 4100 of silence
+                const bool on = n % 5000 < 900;
+                in[2 * size_t(i)] = on ? 2.0 * 64 * ((n * 37 + round * 11) % 255 - 127) : 0.0;
+                in[2 * size_t(i) + 1] = on && n % 7 != 0 ? -2.0 * 17 * (n % 19) : 0.0;
+            }
+            std::vector<int16_t> out(size_t(frames) * 2);
+            paula_output(in.data(), frames, out.data());
+            for (int i = 0; i < frames; i++) {
+                const int16_t l = left.step(in[2 * size_t(i)]), r = right.step(in[2 * size_t(i) + 1]);
+                audible += l != 0;
+                if (out[2 * size_t(i)] != l || out[2 * size_t(i) + 1] != r) {
+                    if (first_bad < 0) first_bad = n - frames + i;
+                    mismatches++;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "first at frame " << first_bad;
+    EXPECT_GT(audible, 4000);
+    EXPECT_LT(std::fabs(left.rc) + std::fabs(left.y1), 1e-300) << "the silences fade out the history";
     paula_filter_reset();
 }
 
