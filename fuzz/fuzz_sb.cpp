@@ -31,12 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_dir().write("disk/Fuzz", fuzz_bytes(data, size));
-    uint32_t picture = 0;
-    fuzz_guard([&] {
-        picture = load_file("Fuzz");
-        if (picture != 0) sb_parse_ilbm(picture, var_addr(V_view_a));
-    });
-    if (free_mem(picture) != 0 || !panel_planes_whole()) __builtin_trap();
+    fuzz_amiga_picture(data, size, [](uint32_t picture) { sb_parse_ilbm(picture, var_addr(V_view_a)); });
+    if (!panel_planes_whole()) __builtin_trap();
     return 0;
 }
