@@ -207,11 +207,11 @@ TEST_F(Showroom, TheDriveAwayLastsAsItsScriptSays)
 
 TEST_F(Showroom, TheCarWaitsOnlyForTheShapesThatAreKept)
 {
-    // The ticks of the third car's drive-away with m frames claimed before
-    // it moves.
-    const auto length = [this](int m) {
+    // The ticks of the third car's drive-away with n shapes and m frames
+    // claimed before it moves.
+    const auto length = [this](int m, int n = 60) {
         remove_file("F40.SS");
-        files_.push_back({"F40.SS", drive_script({60, m, 10})});
+        files_.push_back({"F40.SS", drive_script({n, m, 10})});
         open_game();
         showroom_display_init();
         const uint32_t start = tick();
@@ -224,6 +224,7 @@ TEST_F(Showroom, TheCarWaitsOnlyForTheShapesThatAreKept)
     EXPECT_EQ(at50 - at49, 9u) << "the last kept shape still has its frame";
     EXPECT_EQ(length(51), at50);
     EXPECT_EQ(length(32767), at50);
+    EXPECT_EQ(length(685676, 6), at50) << "a count past 16 bits wraps to 30316";
 }
 
 TEST_F(Showroom, AScriptThatClaimsMoreTagsThanItHoldsEnds)
