@@ -11,6 +11,7 @@
 #include "var.h"
 #include "video.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
@@ -135,14 +136,18 @@ void showroom_drive_away(int car)
     if (var_get(V_sound_enabled) != 0) play_sample(starter, 3, 64);
     int i = 6;
     int32_t s = 0, v = 0;
-    bool driving = i >= m;
+    // A frame before the car moves only holds the picture once no shape is
+    // left to draw; a damaged script's count would hold it for over an
+    // hour, so the car moves after the last shape that is kept.
+    const int moves_at = std::min<int>(m, DRIVE_SHAPES);
+    bool driving = i >= moves_at;
     uint32_t last = now();
     for (bool final_frame = false; !final_frame && var_get(V_abort_request) == 0;) {
         const uint32_t view = var_get(V_back_view);
         uint32_t ticks = 9;
         if (!driving) {
             draw_shape_on_view(shape(i), view);
-            driving = ++i >= m;
+            driving = ++i >= moves_at;
         } else {
             ticks = 2;
             amem_wr16(upper_of(view) + ViewPort::DxOffset, uint16_t(-s));

@@ -47,6 +47,21 @@ inline void fuzz_amiga_open_display()
     display_init();
 }
 
+// Writes the fuzz bytes as a picture file, loads it through the file loader
+// and hands it to decode; the picture's block must keep its guards, and is
+// freed.
+template <class F>
+void fuzz_amiga_picture(const uint8_t* data, size_t size, F&& decode)
+{
+    fuzz_dir().write("disk/Fuzz", fuzz_bytes(data, size));
+    uint32_t picture = 0;
+    fuzz_guard([&] {
+        picture = load_file("Fuzz");
+        if (picture != 0) decode(picture);
+    });
+    if (free_mem(picture) != 0) __builtin_trap();
+}
+
 // Runs f once without and once with the original game's faults, each on a
 // fresh test machine; the game allocator's blocks must stay sound, and all
 // are freed after each run.

@@ -1,7 +1,7 @@
-// ILBM pictures, the ".SB" panels among them: the fuzz bytes are a picture
-// file, loaded through the file loader, decoded into the game's first view
-// and freed, as the game shows its pictures.
-#include "files.h"
+// ILBM pictures, the ".SB" panels among them (fuzz_sb feeds those to their
+// own panel decoder too): the fuzz bytes are a picture file, loaded through
+// the file loader, decoded into the game's first view and freed, as the game
+// shows its pictures.
 #include "fuzz_amiga.h"
 #include "var.h"
 #include "video.h"
@@ -14,12 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_dir().write("disk/Fuzz", fuzz_bytes(data, size));
-    uint32_t picture = 0;
-    fuzz_guard([&] {
-        picture = load_file("Fuzz");
-        if (picture != 0) ilbm_to_view(picture, var_addr(V_view_a));
-    });
-    if (free_mem(picture) != 0) __builtin_trap();  // its guards stay whole
+    fuzz_amiga_picture(data, size, [](uint32_t picture) { ilbm_to_view(picture, var_addr(V_view_a)); });
     return 0;
 }

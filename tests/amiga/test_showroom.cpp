@@ -205,6 +205,28 @@ TEST_F(Showroom, TheDriveAwayLastsAsItsScriptSays)
     EXPECT_EQ(length[0] - length[1], 2u * 9u) << "two frames before it moves";
 }
 
+TEST_F(Showroom, TheCarWaitsOnlyForTheShapesThatAreKept)
+{
+    // The ticks of the third car's drive-away with n shapes and m frames
+    // claimed before it moves.
+    const auto length = [this](int m, int n = 60) {
+        remove_file("F40.SS");
+        files_.push_back({"F40.SS", drive_script({n, m, 10})});
+        open_game();
+        showroom_display_init();
+        const uint32_t start = tick();
+        showroom_drive_away(2);
+        const uint32_t ticks = tick() - start;
+        showroom_display_free();
+        return ticks;
+    };
+    const uint32_t at49 = length(49), at50 = length(50);
+    EXPECT_EQ(at50 - at49, 9u) << "the last kept shape still has its frame";
+    EXPECT_EQ(length(51), at50);
+    EXPECT_EQ(length(32767), at50);
+    EXPECT_EQ(length(685676, 6), at50) << "a count past 16 bits wraps to 30316";
+}
+
 TEST_F(Showroom, AScriptThatClaimsMoreTagsThanItHoldsEnds)
 {
     const uint32_t shapes_file = put_in_image(drive_shapes(12));
