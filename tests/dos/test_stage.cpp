@@ -135,7 +135,7 @@ TEST_P(ResultsText, LinesOfTheBandTheTimeAndThePoints)
     const std::vector<uint8_t> drawn = buffer_pixels();
     gfx_select_target(b);
     gfx_clear_clip(0);
-    gfx_set_text_colours(15, 0);
+    gfx_set_text_colours(FLOW_TEXT.bright, 0);
     for (size_t i = 0; i < lines.size(); i++)
         gfx_draw_text(lines[i].c_str(), 0, int16_t(8 * i));
     EXPECT_EQ(drawn, buffer_pixels());
