@@ -16,22 +16,13 @@
 #include "place.h"
 #include "res.h"
 #include "scores.h"
+#include "stage.h"
 #include "textfile.h"
 #include "timer.h"
 
 #include <cstring>
 #include <string>
 
-#if VK_BUILD == VK_BUILD_EGA
-#include "stage.h"
-#else
-// ---- the 2-bit game's stages still to come ------------------------------------
-// The 2-bit builds' stage loop is not part of their programs yet. Until it
-// is, their game answers as one that ran to its end without a point, which
-// takes the cycle on to the high-score table and the play-again menu.
-static int run_game() { return 0; }
-// -----------------------------------------------------------------------------
-#endif
 
 static constexpr uint16_t MENU_TIMEOUT = 12000;
 static constexpr uint16_t NO_CAR = 0xFFFF;

@@ -89,9 +89,10 @@ private:
 };
 
 #if VK_BUILD != VK_BUILD_EGA
-// A pixel of the screen, read through the adapter, as the EGA build's
-// fixture reads its own.
-inline uint8_t gfx_screen_pixel(int x, int y) { return uint8_t(cga_target_pixel(vk_build.screen_target, x, y)); }
+// A pixel of a target or of the screen, the screen read through the
+// adapter, as the EGA build's fixture reads its own.
+inline uint8_t gfx_target_pixel(farptr desc, int x, int y) { return uint8_t(cga_target_pixel(desc, x, y)); }
+inline uint8_t gfx_screen_pixel(int x, int y) { return gfx_target_pixel(vk_build.screen_target, x, y); }
 #endif
 
 // The colours the flow's texts are drawn in, as each game has them: the
@@ -131,6 +132,13 @@ inline bool quit_prompt_shown()
     const std::string& text = fixture_flow_data().quit_prompt;
     return text_foreground(text.size(), 100) == FLOW_TEXT.prompt &&
            text_background(text.size(), 100) == FLOW_TEXT.prompt_back;
+}
+
+// The name entry's frame, in the brightest colour of each game.
+inline bool name_entry_shown()
+{
+    constexpr uint8_t frame = VK_BUILD == VK_BUILD_EGA ? 15 : 3;
+    return gfx_screen_pixel(172, 175) == frame && gfx_screen_pixel(316, 190) == frame;
 }
 
 inline bool credits_shown()

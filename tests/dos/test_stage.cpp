@@ -135,7 +135,7 @@ TEST_P(ResultsText, LinesOfTheBandTheTimeAndThePoints)
     const std::vector<uint8_t> drawn = buffer_pixels();
     gfx_select_target(b);
     gfx_clear_clip(0);
-    gfx_set_text_colours(15, 0);
+    gfx_set_text_colours(FLOW_TEXT.bright, 0);
     for (size_t i = 0; i < lines.size(); i++)
         gfx_draw_text(lines[i].c_str(), 0, int16_t(8 * i));
     EXPECT_EQ(drawn, buffer_pixels());
@@ -202,6 +202,40 @@ TEST_F(StageTest, AStageLeavesTimerKeysSpeakerAndBuffersAsItFoundThem)
     delay_ticks(40);
     EXPECT_EQ(ticks_now(), uint16_t(t + 40));
     EXPECT_EQ(img_get(P_tick_count), steps);
+}
+
+// The EGA game clears the road view to the stage's background before the
+// cockpit is drawn; the 2-bit games draw the cockpit over the screen as it
+// stands, so until the first frame the view shows what was there.
+TEST_F(StageTest, TheCockpitIsDrawnOverTheViewClearedOnlyInTheEgaGame)
+{
+    drop_tick_count();
+    img_set(P_demo_flag, 1);
+    uint8_t before = 0, at_start = 0;
+    bool seen = false;
+    driver = [&] {
+        if (!kb_active()) {
+            // While the stage's files load: the whole screen in one colour.
+            gfx_select_target(vk_build.screen_target);
+            gfx_set_clip(vk_build.screen_target, 0, int16_t(vk_build.picture_buffer_w), 0, 200);
+#if VK_BUILD == VK_BUILD_EGA
+            gfx_clear_clip(2);
+#else
+            gfx_clear_clip_pat(0xAAAA);
+#endif
+            before = gfx_screen_pixel(160, 60);
+        } else if (!seen) {
+            at_start = gfx_screen_pixel(160, 60);
+            seen = true;
+            plat_test_key(SDL_SCANCODE_X, 0);
+        }
+    };
+    EXPECT_EQ(run_game(), 1);
+    driver = nullptr;
+    ASSERT_TRUE(seen);
+    ASSERT_NE(before, 8);
+    ASSERT_NE(before, 0);
+    EXPECT_EQ(at_start, VK_BUILD == VK_BUILD_EGA ? 8 : before);
 }
 
 // Stage s is the current one; the end mark of its road, and every other

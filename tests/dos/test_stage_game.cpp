@@ -1,4 +1,4 @@
-// Whole games of the synthetic EGA game on the virtual clock: the demo
+// Whole games of the synthetic game on the virtual clock: the demo
 // the showroom's time-out starts, and a player who picks a car, drives the
 // first stage to its finish, sees the results, crashes until the last car
 // is lost and enters a name (typed without Shift) into the high-score table.
@@ -194,7 +194,7 @@ TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
         }
         case phase::game_over:
             // The name entry's frame.
-            if (gfx_screen_pixel(172, 175) == 15 && gfx_screen_pixel(316, 190) == 15) {
+            if (name_entry_shown()) {
                 next_key = now() + 100 * MS;
                 p = phase::name;
             }

@@ -325,7 +325,6 @@ TEST(VkportXvfb, EscapeThenYQuits)
     EXPECT_EQ(r.out, "");
 }
 
-#if VK_BUILD == VK_BUILD_EGA
 // The colours of a binary PPM picture's pixels in rows y0..y1 (fractions
 // of its height), or nothing when it is not one.
 std::vector<uint32_t> ppm_rows(const bytes& ppm, double y0, double y1)
@@ -345,37 +344,63 @@ std::vector<uint32_t> ppm_rows(const bytes& ppm, double y0, double y1)
     return px;
 }
 
+#if VK_BUILD == VK_BUILD_HERC
+// The Hercules picture in the amber phosphor, at twice the size so that its
+// 640 columns are shown one to one; the rows are stretched.
+const std::string window_options = " --scale 2 --monitor amber";
+constexpr uint32_t phosphor = 0xFFB000;
+
+// Whether c is a shade of the phosphor between black and full: its channels
+// in the phosphor's proportions, within the stretch's rounding.
+bool phosphor_shade(uint32_t c)
+{
+    const int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    const int pr = int(phosphor >> 16), pg = int(phosphor >> 8 & 0xFF), pb = int(phosphor & 0xFF);
+    return std::abs(r * pg - g * pr) <= 3 * 255 && std::abs(r * pb - b * pr) <= 3 * 255 && r <= pr;
+}
+#else
+const std::string window_options = " --scale 1";
+#endif
+
 // The way into a stage in a real window: a key ends the intro, Enter
-// takes the first car, which drives out of the showroom; once its stage
-// is loaded a picture of the window is taken, Esc gives the stage up, and
-// the intro's Esc leads to the prompt. The road view must be drawn: sky,
-// scenery and road in many colours, not one.
+// takes the first car, which drives out of the showroom; well after its
+// stage is loaded (the car then stands there, waiting for its driver, as
+// long as it is left alone) a picture of the window is taken, Esc gives
+// the stage up, and the intro's Esc leads to the prompt. The road view
+// must be drawn: sky, scenery and road in several colours, not one (on
+// Hercules in shades of the chosen phosphor only).
 TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 {
     if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
         GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    const std::string script = std::string("timeout 40 ") + program_path + " --scale 1 & pid=$!\n"
-                               "w=$(timeout 6 xdotool search --sync --name 'Velkaromba \\(EGA\\)' | head -1)\n"
-                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 12\n"
+    const std::string script = std::string("timeout 60 ") + program_path + window_options + " & pid=$!\n" +
+                               "w=$(timeout 10 xdotool search --sync --name 'Velkaromba \\(" +
+                               vk_build.check_label + "\\)' | head -1)\n"
+                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 20\n"
                                "import -window \"$w\" -depth 8 stage.ppm\n"
                                "xdotool key Escape; sleep 2; xdotool key Escape; sleep 1; xdotool key y\n"
                                "wait $pid\n";
-    run_result r = run_under_xvfb(script, folder.path(), 45000);
+    run_result r = run_under_xvfb(script, folder.path(), 70000);
     EXPECT_EQ(r.status, 0) << r.err;
-    // The window is 320 by 240 with the 200 rows stretched over it: the
-    // road view's rows 19..110 fill about 10% to 55% of it.
+    // The window is 320 by 240 (Hercules 640 by 480) with the 200 rows
+    // (300) stretched over it: the road view's rows 19..110 (28..166) fill
+    // about 10% to 55% of it.
     const std::vector<uint32_t> view = ppm_rows(read_file(folder.path() + "/stage.ppm"), 0.12, 0.5);
     ASSERT_FALSE(view.empty()) << "no picture taken";
     std::vector<uint32_t> colours = view;
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    EXPECT_GE(colours.size(), 4u);
+    EXPECT_GE(colours.size(), VK_BUILD == VK_BUILD_EGA ? 4u : 3u);
     // No colour covers nearly all of it.
     for (uint32_t c : colours)
         EXPECT_LT(std::count(view.begin(), view.end(), c), long(view.size() * 9 / 10)) << std::hex << c;
-}
+#if VK_BUILD == VK_BUILD_HERC
+    for (uint32_t c : colours)
+        EXPECT_TRUE(phosphor_shade(c)) << std::hex << c;
+    EXPECT_TRUE(std::binary_search(colours.begin(), colours.end(), phosphor)) << "the phosphor itself is not shown";
 #endif
+}
 
 }  // namespace
