@@ -1,4 +1,5 @@
 #include "amain.h"
+#include "amiga_drive.h"
 #include "amiga_game.h"
 #include "files.h"
 #include "hunk_builder.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,95 @@ TEST(AmigaProcess, OpensItsWindowUnderXvfb)
                                          "xvfb-run -a sh '" + path + "' 2>&1");
     ASSERT_TRUE(r.exited);
     EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
+}
+
+// How much of a binary PPM picture's top rows (down to the fraction
+// depth of its height) the windscreen's colours cover, and how many of
+// them cover a visible share of it; nothing read when it is not one.
+struct windscreen_look {
+    bool read = false;
+    double in_palette = 0, largest = 0;
+    int colours = 0;
+};
+
+windscreen_look look_at_windscreen(const bytes& ppm, double depth)
+{
+    windscreen_look look;
+    const std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 64));
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0)
+        return look;
+    const size_t data = size_t(used) + 1;
+    const int rows = int(h * depth);
+    if (ppm.size() < data + 3 * size_t(w) * size_t(rows) || rows <= 0)
+        return look;
+    std::map<uint32_t, long> count;
+    for (size_t i = 0; i < size_t(w) * size_t(rows); i++)
+        count[uint32_t(ppm[data + 3 * i] << 16 | ppm[data + 3 * i + 1] << 8 | ppm[data + 3 * i + 2])]++;
+    const double total = double(w) * rows;
+    long in = 0;
+    for (int k = 0; k < 32; k++) {
+        const uint16_t c = drive_road_colour(k);
+        const uint32_t rgb = uint32_t((c >> 8 & 15) * 17 << 16 | (c >> 4 & 15) * 17 << 8 | (c & 15) * 17);
+        const auto at = count.find(rgb);
+        if (at == count.end()) continue;
+        in += at->second;
+        if (at->second >= total / 200) look.colours++;
+        at->second = -at->second;  // a colour listed twice counts once
+    }
+    for (const auto& [rgb, n] : count)
+        look.largest = std::max(look.largest, std::abs(n) / total);
+    look.read = true;
+    look.in_palette = in / total;
+    return look;
+}
+
+// A real window: fire (held for a quarter second at a time, since the game
+// reads it as a held button, not as a key press) cuts the intro short and
+// takes the showroom's car; the window's picture is taken after each press
+// until one shows the driving view. Its windscreen must be drawn in the
+// road's colours, several of them, none covering nearly all of it.
+TEST(AmigaProcess, ShowsADrivingFrameUnderXvfb)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
+    TempDir dir;
+    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
+    // The script stops pressing once the test leaves a file named "driving";
+    // every step is bounded, so a lost window or key cannot hang.
+    const std::string script = std::string("cd '") + dir.path() + "'\n"
+                               "timeout -k 3 50 " VK_BIN_DIR "/vkport-amiga --scale 2 & pid=$!\n"
+                               "w=$(timeout 10 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' | head -1)\n"
+                               "i=0\n"
+                               "while [ -n \"$w\" ] && [ ! -e driving ] && [ $i -lt 60 ] && kill -0 $pid 2>/dev/null; do\n"
+                               "  xdotool keydown Control_R; sleep 0.25; xdotool keyup Control_R; sleep 0.25\n"
+                               "  import -window \"$w\" -depth 8 shot.ppm && mv shot.ppm shot$i.ppm && echo \"shot $i\"\n"
+                               "  i=$((i+1))\n"
+                               "done\n"
+                               "kill -INT $pid; wait $pid; echo \"status $?\"\n";
+    const std::string path = dir.write("run.sh", script);
+    FILE* pipe = popen(("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                        "xvfb-run -a sh '" + path + "' 2>&1").c_str(),
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    windscreen_look seen;
+    bool driving = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        output += line;
+        int shot = -1;
+        if (driving || std::sscanf(line, "shot %d", &shot) != 1) continue;
+        // The windscreen is the frame's first 117 of 200 rows.
+        seen = look_at_windscreen(read_file(dir.path() + "/shot" + std::to_string(shot) + ".ppm"), 0.55);
+        driving = seen.read && seen.in_palette > 0.5 && seen.colours >= 4;
+        if (driving) dir.write("driving", "");
+    }
+    pclose(pipe);
+    ASSERT_TRUE(driving) << "no driving frame seen; last: " << seen.in_palette << " in the road's colours, "
+                         << seen.colours << " of them\n" << output;
+    EXPECT_LT(seen.largest, 0.9);
+    EXPECT_NE(output.find("status 0\n"), std::string::npos) << output;
 }
 
 }  // namespace
