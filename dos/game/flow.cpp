@@ -23,7 +23,6 @@
 #include <cstring>
 #include <string>
 
-
 static constexpr uint16_t MENU_TIMEOUT = 12000;
 static constexpr uint16_t NO_CAR = 0xFFFF;
 

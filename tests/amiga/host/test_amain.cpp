@@ -4,6 +4,7 @@
 #include "files.h"
 #include "hunk_builder.h"
 #include "pckd_builder.h"
+#include "ppm_rows.h"
 #include "plat_test.h"
 #include "run_command.h"
 
@@ -275,9 +276,9 @@ TEST(AmigaProcess, OpensItsWindowUnderXvfb)
     EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
 }
 
-// How much of a binary PPM picture's top rows (down to the fraction
-// depth of its height) the windscreen's colours cover, and how many of
-// them cover a visible share of it; nothing read when it is not one.
+// How much of a screenshot's top rows (down to the fraction depth of its
+// height) the windscreen's colours cover, and how many of them cover a
+// visible share of it; nothing read when it is not a picture.
 struct windscreen_look {
     bool read = false;
     double in_palette = 0, largest = 0;
@@ -287,18 +288,13 @@ struct windscreen_look {
 windscreen_look look_at_windscreen(const bytes& ppm, double depth)
 {
     windscreen_look look;
-    const std::string head(ppm.begin(), ppm.begin() + std::min<size_t>(ppm.size(), 64));
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0)
-        return look;
-    const size_t data = size_t(used) + 1;
-    const int rows = int(h * depth);
-    if (ppm.size() < data + 3 * size_t(w) * size_t(rows) || rows <= 0)
+    const std::vector<uint32_t> px = ppm_rows(ppm, 0, depth);
+    if (px.empty())
         return look;
     std::map<uint32_t, long> count;
-    for (size_t i = 0; i < size_t(w) * size_t(rows); i++)
-        count[uint32_t(ppm[data + 3 * i] << 16 | ppm[data + 3 * i + 1] << 8 | ppm[data + 3 * i + 2])]++;
-    const double total = double(w) * rows;
+    for (uint32_t c : px)
+        count[c]++;
+    const double total = double(px.size());
     long in = 0;
     for (int k = 0; k < 32; k++) {
         const uint16_t c = drive_road_colour(k);
