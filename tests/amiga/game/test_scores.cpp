@@ -236,6 +236,36 @@ TEST_F(NameEntry, TypedNameTakesItsPlace)
     EXPECT_EQ(score(1), 500);
 }
 
+TEST_F(NameEntry, KeysWithoutACharacterAreSkipped)
+{
+    // A keyboard sends the Shift key itself before a capital; cursor and
+    // function keys give no character either.
+    type({{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT},
+          {SDL_SCANCODE_Z, SDL_KMOD_LSHIFT},
+          {SDL_SCANCODE_UP, 0},
+          {SDL_SCANCODE_O, 0},
+          {SDL_SCANCODE_F1, 0},
+          {SDL_SCANCODE_LEFT, 0},
+          {SDL_SCANCODE_RSHIFT, SDL_KMOD_RSHIFT},
+          {SDL_SCANCODE_F10, 0},
+          {SDL_SCANCODE_E, 0},
+          {SDL_SCANCODE_RETURN, 0}});
+    scores_enter_name(400, 1, names, scores, texts);
+    EXPECT_EQ(name(2), "Zoe");
+    EXPECT_EQ(score(2), 400);
+    EXPECT_EQ(name(3), "Cy");
+}
+
+TEST_F(NameEntry, AShiftAloneRestartsTheTimeOut)
+{
+    const uint64_t before = ticks();
+    type({{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT}});
+    scores_enter_name(1000, 0, names, scores, texts);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_GE(ticks() - before, 60u + 6000);
+    EXPECT_LT(ticks() - before, 60u + 6100);
+}
+
 TEST_F(NameEntry, TheNameStopsAtSeventeenCharacters)
 {
     std::vector<std::pair<int, unsigned>> keys(19, {SDL_SCANCODE_K, 0});
