@@ -79,26 +79,27 @@ TEST_F(Agfx, FreeingTheCopperListsGivesTheirMemoryBack)
     EXPECT_EQ(exec_AvailMem(), avail);
 }
 
-TEST_F(Agfx, SnapshotKeepsFirst128InstructionsAndFourVisibleViewports)
+TEST_F(Agfx, SnapshotKeepsFirst256InstructionsAndFourVisibleViewports)
 {
     std::vector<built_vp> vps;
     std::vector<vp_def> defs(6);
     for (int i = 0; i < 6; i++) defs[size_t(i)].dy = int16_t(i * 30 + 1), defs[size_t(i)].dheight = 29;
     defs[1].modes = VP_HIDE;
     const uint32_t view = build_view(defs, &vps);
-    std::vector<cop_def> a(100), b(40);
-    for (int i = 0; i < 100; i++) a[size_t(i)] = cop_move(0x182, uint16_t(i));
-    for (int i = 0; i < 40; i++) b[size_t(i)] = cop_wait(i, 200 + i);
+    std::vector<cop_def> a(200), b(90);
+    for (int i = 0; i < 200; i++) a[size_t(i)] = cop_move(0x182, uint16_t(i));
+    for (int i = 0; i < 90; i++) b[size_t(i)] = cop_wait(i, 300 + i);
     add_copper(vps[0].vp, a);
     add_copper(vps[0].vp, b);
     gfx_MrgCop(view);
     const view_snap* s = display_snap(view);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->nvp, 4);
-    EXPECT_EQ(s->vp[0].ncop, 128);
-    EXPECT_EQ(s->vp[0].cop[99].b, 99);
-    EXPECT_EQ(s->vp[0].cop[127].op, COP_WAIT);
-    EXPECT_EQ(s->vp[0].cop[127].b, 227);
+    EXPECT_EQ(s->vp[0].ncop, 256);
+    EXPECT_EQ(s->vp[0].cop[199].b, 199);
+    EXPECT_EQ(s->vp[0].cop[200].op, COP_WAIT);
+    EXPECT_EQ(s->vp[0].cop[255].op, COP_WAIT);
+    EXPECT_EQ(s->vp[0].cop[255].b, 355);
     // the hidden second viewport is skipped: records hold 1, 3, 4, 5
     EXPECT_EQ(s->vp[1].dy, 61);
     EXPECT_EQ(s->vp[3].dy, 121);
