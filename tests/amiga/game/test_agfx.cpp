@@ -52,6 +52,39 @@ TEST_F(Agfx, CopperBlockGrowsByDoublingWithItsInstructionsIntact)
     EXPECT_EQ(amem_rd16(block_of(ucl) + 4 + 6 * 128 + 2), 0x1A0);
 }
 
+TEST_F(Agfx, CopperListStopsAtTheLargestCountItsBlockHolds)
+{
+    std::vector<built_vp> vps;
+    build_view({vp_def{}}, &vps);
+    const uint32_t avail = exec_AvailMem();
+    const uint32_t ucl = exec_AllocMem(UCopList::size, MEMF_CLEAR);
+    amem_wr32(vps[0].vp + ViewPort::UCopIns, ucl);
+    auto value = [](uint32_t i) { return uint16_t(i * 7 + 3); };
+    auto intact = [&](uint32_t count) {
+        const uint32_t block = block_of(ucl);
+        for (uint32_t i = 0; i < count; i++)
+            if (amem_rd16(block + 4 + 6 * i + 4) != value(i) || amem_rd16(block + 4 + 6 * i + 2) != 0x180 + 2 * (i % 32))
+                return false;
+        return true;
+    };
+    for (uint32_t i = 0; i < 0x8001; i++) {
+        gfx_CMove(ucl, 0x180 + 2 * (i % 32), value(i));
+        gfx_CBump(ucl);
+    }
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::MaxCount), 0xFFFF) << "past 32768 the capacity stops short of 65536";
+    EXPECT_TRUE(intact(0x8001));
+    for (uint32_t i = 0x8001; i < 0xFFFF; i++) {
+        gfx_CMove(ucl, 0x180 + 2 * (i % 32), value(i));
+        gfx_CBump(ucl);
+    }
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::Count), 0xFFFF);
+    EXPECT_EQ(fatal_text([&] { gfx_CWait(ucl, 9, 9); }), "Out of memory for a copper list.");
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::Count), 0xFFFF);
+    EXPECT_TRUE(intact(0xFFFF));
+    gfx_FreeVPortCopLists(vps[0].vp);
+    EXPECT_EQ(exec_AvailMem(), avail) << "no block is left behind";
+}
+
 TEST_F(Agfx, WritesWithoutABumpOverwriteEachOther)
 {
     const uint32_t ucl = exec_AllocMem(UCopList::size, MEMF_CLEAR);
