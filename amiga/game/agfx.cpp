@@ -14,6 +14,7 @@ const uint16_t default_colors[32] = {
 namespace {
 
 constexpr uint32_t PUBLIC_CLEAR = MEMF_PUBLIC | MEMF_CLEAR;
+constexpr uint32_t MAX_INSTRUCTIONS = 0xFFFF;
 
 uint32_t block_bytes(uint32_t max_count) { return CopBlock::ins_size * max_count + CopBlock::Ins; }
 
@@ -43,10 +44,12 @@ void ucl_put(uint32_t ucl, uint16_t op, uint16_t a, uint16_t b)
         const uint32_t count = amem_rd16(block + CopBlock::Count);
         const uint32_t max = amem_rd16(block + CopBlock::MaxCount);
         if (count + 1 > max) {
+            // Count and MaxCount are words: past 65535 instructions the
+            // capacity would wrap and the list lose what it holds.
+            if (count + 1 > MAX_INSTRUCTIONS) ahost_fatal("Out of memory for a copper list.");
             uint32_t cap = max == 0 ? 64 : max * 2;
             while (cap < count + 1) cap *= 2;
-            // Count is a word, so a block never needs more than 65536
-            // instructions; the word MaxCount keeps the capacity's low bits.
+            cap = std::min(cap, MAX_INSTRUCTIONS);
             const uint32_t grown = block_alloc(cap);
             for (uint32_t i = 0; i < block_bytes(max); i++) amem_wr8(grown + i, amem_rd8(block + i));
             exec_FreeMem(block, block_bytes(max));

@@ -20,6 +20,17 @@ uint16_t rgb4(uint32_t at)
     return uint16_t((amem_rd8(at) & 0xF0) << 4 | (amem_rd8(at + 1) & 0xF0) | amem_rd8(at + 2) >> 4);
 }
 
+// The game counts the chunk's triplets from its whole length, split line
+// and all; only those that lie inside the FORM are read.
+void cmp2_colours(uint32_t at, uint32_t len, uint32_t len_inside)
+{
+    if (len_inside < 2) return;
+    var_set(V_split_line, amem_rd16(at + 8));
+    const uint32_t inside = len_inside < 4 ? 0 : (len_inside - 4) / 3;
+    const uint32_t n = std::min({len / 3, inside, uint32_t(32)});
+    for (uint32_t j = 0; j < n; j++) var_set(V_split_colours, int(j), rgb4(at + 12 + 3 * j));
+}
+
 }  // namespace
 
 uint32_t iff_next_chunk(uint32_t file, uint32_t offset)
@@ -27,11 +38,11 @@ uint32_t iff_next_chunk(uint32_t file, uint32_t offset)
     return (offset + amem_rd32(file + offset + 4) + 9) & ~1u;
 }
 
-void cmap_to_rgb4(uint32_t chunk, uint16_t table[32])
+void cmap_to_rgb4(uint32_t chunk, uint32_t len_inside, uint16_t table[32])
 {
     for (int k = 0; k < 8; k++)
         for (int i = 0; i < 3; i++) table[4 * k + i] = uint16_t(var_get(V_cmap_defaults, i));
-    const uint32_t n = std::min<uint32_t>(amem_rd32(chunk + 4) / 3, 32);
+    const uint32_t n = std::min<uint32_t>(len_inside / 3, 32);
     for (uint32_t j = 0; j < n; j++) table[j] = rgb4(chunk + 8 + 3 * j);
 }
 
@@ -56,7 +67,7 @@ void unpack_byterun1_row(uint32_t& src, uint32_t& dst, int count, uint32_t src_e
 bool ilbm_note_chunk(ilbm_parts& parts, uint32_t name, uint32_t at, uint32_t len_inside)
 {
     if (name == iff_id("CMAP")) {
-        cmap_to_rgb4(at, parts.palette);
+        cmap_to_rgb4(at, len_inside, parts.palette);
     } else if (name == iff_id("BMHD")) {
         parts.bmhd = at + 8;
     } else if (name == iff_id("BODY")) {
@@ -76,11 +87,7 @@ void ilbm_to_view(uint32_t pic, uint32_t view)
     ilbm_parts parts;
     iff_walk(pic, form_end, WALK_LIMIT, [&](uint32_t name, uint32_t at, uint32_t len, uint32_t len_inside) {
         if (ilbm_note_chunk(parts, name, at, len_inside)) return;
-        if (name == iff_id("CMP2")) {
-            var_set(V_split_line, amem_rd16(at + 8));
-            const uint32_t n = std::min<uint32_t>(len / 3, 32);
-            for (uint32_t j = 0; j < n; j++) var_set(V_split_colours, int(j), rgb4(at + 12 + 3 * j));
-        }
+        if (name == iff_id("CMP2")) cmp2_colours(at, len, len_inside);
     });
     const uint32_t bmhd = parts.bmhd, body = parts.body, body_len = parts.body_len;
     if (bmhd == 0 || body == 0) return;

@@ -173,20 +173,31 @@ uint8_t key_to_ascii(uint32_t key)
 
 uint8_t get_char() { return key_to_ascii(get_key()); }
 
-int16_t joy_dir()
+int16_t read_joy()
 {
     bool fire;
-    const int16_t code = var_get(V_joy_code_table, joy_index(&fire));
+    return var_get(V_joy_code_table, joy_index(&fire));
+}
+
+int16_t read_fire()
+{
+    bool fire;
+    joy_index(&fire);
+    return fire ? 1 : 0;
+}
+
+int16_t joy_dir()
+{
+    const int16_t code = read_joy();
     var_set(V_joy_code, code);
     return code;
 }
 
 int16_t joy_fire()
 {
-    bool fire;
-    joy_index(&fire);
-    var_set(V_fire_held, int16_t(fire ? 1 : 0));
-    return fire ? 1 : 0;
+    const int16_t fire = read_fire();
+    var_set(V_fire_held, fire);
+    return fire;
 }
 
 void poll_input()

@@ -35,6 +35,9 @@ uint8_t get_char();
 // fire_held.
 int16_t joy_dir();
 int16_t joy_fire();
+// The same readings, leaving joy_code and fire_held as they are.
+int16_t read_joy();
+int16_t read_fire();
 
 // Handles at most one queued key as a hot key (pause, music, sound,
 // gearbox, gate, abort).

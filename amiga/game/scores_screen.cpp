@@ -131,13 +131,18 @@ void merge_view_a()
     gfx_MrgCop(view_a());
 }
 
-// Keys typed while the name is entered: 0 after the 100 s without a key or
-// a quit request.
-uint8_t entry_key()
+// The time-out's result, apart from every character a key can give: a key
+// without one (a Shift pressed before a capital, a cursor or function key)
+// gives 0 and is only skipped.
+constexpr int ENTRY_GIVEN_UP = -1;
+
+// The character of the next key typed while the name is entered, or
+// ENTRY_GIVEN_UP after 100 s without a key or on a quit request.
+int entry_key()
 {
     uint32_t waited = 0;
     while (key_available() == 0) {
-        if (waited++ >= ENTRY_TICKS || quit_requested() != 0) return 0;
+        if (waited++ >= ENTRY_TICKS || quit_requested() != 0) return ENTRY_GIVEN_UP;
         gfx_WaitTOF();
     }
     return get_char();
@@ -189,8 +194,8 @@ void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, 
     int len = 0;
     text_cursor();
     for (;;) {
-        const uint8_t c = entry_key();
-        if (c == 0) {
+        const int c = entry_key();
+        if (c == ENTRY_GIVEN_UP) {
             text_cursor();
             return;
         }

@@ -49,6 +49,18 @@ void car_pics_free_all_but(uint32_t keep)
     if (slot != 0) amem_wr32(slot, keep);
 }
 
+// A file loaded, or when that fails loaded once more after the cache was
+// emptied but for keep.
+uint32_t load_retry_keeping(const char* name, uint32_t keep)
+{
+    uint32_t pic = load_file(name);
+    if (pic == 0) {
+        car_pics_free_all_but(keep);
+        pic = load_file(name);
+    }
+    return pic;
+}
+
 // The cached picture of the car, loaded when it is not; a car past the
 // cache's slots has none. keep: the car's other picture, which a retry
 // must not free.
@@ -59,11 +71,7 @@ uint32_t car_picture(int car, const char* ending, int st_or_sb, uint32_t keep)
     if (amem_rd32(slot) != 0) return amem_rd32(slot);
     char name[STEM_CHARS + 8];
     car_file(car, ending, name, sizeof name);
-    uint32_t pic = load_file(name);
-    if (pic == 0) {
-        car_pics_free_all_but(keep);
-        pic = load_file(name);
-    }
+    const uint32_t pic = load_retry_keeping(name, keep);
     amem_wr32(slot, pic);
     return pic;
 }
@@ -95,6 +103,8 @@ void merge(uint32_t view)
 
 }  // namespace
 
+uint32_t load_file_retry(const char* name) { return load_retry_keeping(name, 0); }
+
 void show_car(int car, uint32_t view, int direction)
 {
     if (direction == 1) scroll_out_down(var_get(V_front_view));
@@ -105,7 +115,7 @@ void show_car(int car, uint32_t view, int direction)
         view_clear(view);
     else
         ilbm_to_view(st, view);
-    if (sb != 0 && amem_rd32(sb) == iff_id("FORM") && amem_rd32(sb + 8) == iff_id("ILBM")) sb_parse_ilbm(sb, view);
+    sb_load_ilbm(sb, view);
     if (direction == 0) show_view(view);
     if (direction == 1) scroll_in_down(view);
     if (direction == -1) scroll_in_up(view);
@@ -173,7 +183,7 @@ void showroom_drive_away(int car)
     }
     free_mem(shapes_file);
     free_mem(script);
-    for (int t = 0; t < 10; t++) gfx_WaitTOF();
+    wait_frames(10);
     sfx_stop_channel(3);
     free_mem(starter);
 }

@@ -30,12 +30,19 @@ void scroll_in_down(uint32_t view);
 // Decodes a ".SB" panel picture into the view's lower panel: rows 0-88 are
 // dropped, the rest fill the panel's planes.
 void sb_parse_ilbm(uint32_t picture, uint32_t view);
+// The same for a picture that starts "FORM" and has "ILBM" at 8; any other
+// (or none, 0) leaves the panel as it is.
+void sb_load_ilbm(uint32_t picture, uint32_t view);
 
 // The cars' ".ST" and ".SB" pictures stay loaded between calls; the cache
 // holds the first this many cars.
 inline constexpr int CAR_PIC_SLOTS = 20;
 void car_pics_free_all();
 void colormap_clear(uint32_t colormap);
+// load_file, and when memory is short once more after car_pics_free_all.
+uint32_t load_file_retry(const char* name);
+// Waits n ticks (none for n below 1).
+void wait_frames(int n);
 
 // The drive-away script: shape counts N and M, two lines skipped, then N
 // four-character tags each followed by one separator byte. Fills at most

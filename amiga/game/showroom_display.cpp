@@ -72,6 +72,11 @@ void colormap_clear(uint32_t cm)
     amem_set(amem_rd32(cm + ColorMap::ColorTable), 0, size_t(amem_rd16(cm + ColorMap::Count)) * 2);
 }
 
+void wait_frames(int n)
+{
+    for (int t = 0; t < n; t++) gfx_WaitTOF();
+}
+
 void showroom_display_init()
 {
     view_clear(var_addr(V_view_b));
@@ -159,7 +164,7 @@ void fade_plate_colours()
         step(30);
         step(31);
         gfx_LoadRGB4(vp, table, amem_rd16(cm + ColorMap::Count));
-        for (int t = 0; t < 12; t++) gfx_WaitTOF();
+        wait_frames(12);
         if (rest_were_black && plate_was_black) return;
         plate_was_black = (colour(PLATE_FIRST) & 0xF) == 0;
         step(PLATE_FIRST);

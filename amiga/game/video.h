@@ -62,8 +62,9 @@ bool ilbm_note_chunk(ilbm_parts& parts, uint32_t name, uint32_t at, uint32_t len
 void ilbm_load_palette(uint32_t viewport, const uint16_t palette[32]);
 // Offset of the chunk after the one at offset.
 uint32_t iff_next_chunk(uint32_t file, uint32_t offset);
-// chunk: the CMAP chunk's name.
-void cmap_to_rgb4(uint32_t chunk, uint16_t table[32]);
+// chunk: the CMAP chunk's name; len_inside: the bytes of its data that lie
+// inside the FORM, of which whole triplets are read.
+void cmap_to_rgb4(uint32_t chunk, uint32_t len_inside, uint16_t table[32]);
 // Decodes at least count bytes; reading stops at src_end and writes at or
 // beyond dst_end are dropped (the positions still advance).
 void unpack_byterun1_row(uint32_t& src, uint32_t& dst, int count, uint32_t src_end, uint32_t dst_end);

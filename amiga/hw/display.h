@@ -8,7 +8,9 @@
 // the shown view's snapshot with the live bitplanes, colour tables and
 // sprite data.
 
-inline constexpr int SNAP_VIEWS = 4, SNAP_VPORTS = 4, SNAP_COP = 128;
+// A viewport keeps up to SNAP_COP copper instructions: the high-score table
+// takes 133: four bands of a WAIT and 32 colour moves, and its end.
+inline constexpr int SNAP_VIEWS = 4, SNAP_VPORTS = 4, SNAP_COP = 256;
 
 struct cop_ins {
     uint16_t op, a, b;  // WAIT: line, horizontal; MOVE: register, value

@@ -52,6 +52,39 @@ TEST_F(Agfx, CopperBlockGrowsByDoublingWithItsInstructionsIntact)
     EXPECT_EQ(amem_rd16(block_of(ucl) + 4 + 6 * 128 + 2), 0x1A0);
 }
 
+TEST_F(Agfx, CopperListStopsAtTheLargestCountItsBlockHolds)
+{
+    std::vector<built_vp> vps;
+    build_view({vp_def{}}, &vps);
+    const uint32_t avail = exec_AvailMem();
+    const uint32_t ucl = exec_AllocMem(UCopList::size, MEMF_CLEAR);
+    amem_wr32(vps[0].vp + ViewPort::UCopIns, ucl);
+    auto value = [](uint32_t i) { return uint16_t(i * 7 + 3); };
+    auto intact = [&](uint32_t count) {
+        const uint32_t block = block_of(ucl);
+        for (uint32_t i = 0; i < count; i++)
+            if (amem_rd16(block + 4 + 6 * i + 4) != value(i) || amem_rd16(block + 4 + 6 * i + 2) != 0x180 + 2 * (i % 32))
+                return false;
+        return true;
+    };
+    for (uint32_t i = 0; i < 0x8001; i++) {
+        gfx_CMove(ucl, 0x180 + 2 * (i % 32), value(i));
+        gfx_CBump(ucl);
+    }
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::MaxCount), 0xFFFF) << "past 32768 the capacity stops short of 65536";
+    EXPECT_TRUE(intact(0x8001));
+    for (uint32_t i = 0x8001; i < 0xFFFF; i++) {
+        gfx_CMove(ucl, 0x180 + 2 * (i % 32), value(i));
+        gfx_CBump(ucl);
+    }
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::Count), 0xFFFF);
+    EXPECT_EQ(fatal_text([&] { gfx_CWait(ucl, 9, 9); }), "Out of memory for a copper list.");
+    EXPECT_EQ(amem_rd16(block_of(ucl) + CopBlock::Count), 0xFFFF);
+    EXPECT_TRUE(intact(0xFFFF));
+    gfx_FreeVPortCopLists(vps[0].vp);
+    EXPECT_EQ(exec_AvailMem(), avail) << "no block is left behind";
+}
+
 TEST_F(Agfx, WritesWithoutABumpOverwriteEachOther)
 {
     const uint32_t ucl = exec_AllocMem(UCopList::size, MEMF_CLEAR);
@@ -79,26 +112,27 @@ TEST_F(Agfx, FreeingTheCopperListsGivesTheirMemoryBack)
     EXPECT_EQ(exec_AvailMem(), avail);
 }
 
-TEST_F(Agfx, SnapshotKeepsFirst128InstructionsAndFourVisibleViewports)
+TEST_F(Agfx, SnapshotKeepsFirst256InstructionsAndFourVisibleViewports)
 {
     std::vector<built_vp> vps;
     std::vector<vp_def> defs(6);
     for (int i = 0; i < 6; i++) defs[size_t(i)].dy = int16_t(i * 30 + 1), defs[size_t(i)].dheight = 29;
     defs[1].modes = VP_HIDE;
     const uint32_t view = build_view(defs, &vps);
-    std::vector<cop_def> a(100), b(40);
-    for (int i = 0; i < 100; i++) a[size_t(i)] = cop_move(0x182, uint16_t(i));
-    for (int i = 0; i < 40; i++) b[size_t(i)] = cop_wait(i, 200 + i);
+    std::vector<cop_def> a(200), b(90);
+    for (int i = 0; i < 200; i++) a[size_t(i)] = cop_move(0x182, uint16_t(i));
+    for (int i = 0; i < 90; i++) b[size_t(i)] = cop_wait(i, 300 + i);
     add_copper(vps[0].vp, a);
     add_copper(vps[0].vp, b);
     gfx_MrgCop(view);
     const view_snap* s = display_snap(view);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->nvp, 4);
-    EXPECT_EQ(s->vp[0].ncop, 128);
-    EXPECT_EQ(s->vp[0].cop[99].b, 99);
-    EXPECT_EQ(s->vp[0].cop[127].op, COP_WAIT);
-    EXPECT_EQ(s->vp[0].cop[127].b, 227);
+    EXPECT_EQ(s->vp[0].ncop, 256);
+    EXPECT_EQ(s->vp[0].cop[199].b, 199);
+    EXPECT_EQ(s->vp[0].cop[200].op, COP_WAIT);
+    EXPECT_EQ(s->vp[0].cop[255].op, COP_WAIT);
+    EXPECT_EQ(s->vp[0].cop[255].b, 355);
     // the hidden second viewport is skipped: records hold 1, 3, 4, 5
     EXPECT_EQ(s->vp[1].dy, 61);
     EXPECT_EQ(s->vp[3].dy, 121);

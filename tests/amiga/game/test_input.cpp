@@ -213,6 +213,22 @@ TEST_F(InputTest, TheStickGivesTheGameCodes)
     EXPECT_EQ(var_get(V_fire_held), 1);
 }
 
+TEST_F(InputTest, ReadingTheStickLeavesTheKeptValues)
+{
+    var_set(V_joy_code, 77);
+    var_set(V_fire_held, 5);
+    hold(SDL_SCANCODE_KP_9);
+    EXPECT_EQ(read_joy(), fixture_joy_code(7));
+    EXPECT_EQ(read_fire(), 0);
+    hold(SDL_SCANCODE_KP_9, false);
+    hold(SDL_SCANCODE_KP_2);
+    hold(SDL_SCANCODE_RCTRL);
+    EXPECT_EQ(read_joy(), fixture_joy_code(1));
+    EXPECT_EQ(read_fire(), 1);
+    EXPECT_EQ(var_get(V_joy_code), 77);
+    EXPECT_EQ(var_get(V_fire_held), 5);
+}
+
 TEST_F(InputTest, TheServerCountsTicksAndHidesTheKnob)
 {
     var_set(V_vbl_count, 41);

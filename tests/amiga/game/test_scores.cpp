@@ -2,6 +2,7 @@
 
 #include "agfx.h"
 #include "flow_fixture.h"
+#include "screen_fixture.h"
 #include "input.h"
 #include "scores.h"
 #include "textscan.h"
@@ -10,6 +11,7 @@
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -236,6 +238,36 @@ TEST_F(NameEntry, TypedNameTakesItsPlace)
     EXPECT_EQ(score(1), 500);
 }
 
+TEST_F(NameEntry, KeysWithoutACharacterAreSkipped)
+{
+    // A keyboard sends the Shift key itself before a capital; cursor and
+    // function keys give no character either.
+    type({{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT},
+          {SDL_SCANCODE_Z, SDL_KMOD_LSHIFT},
+          {SDL_SCANCODE_UP, 0},
+          {SDL_SCANCODE_O, 0},
+          {SDL_SCANCODE_F1, 0},
+          {SDL_SCANCODE_LEFT, 0},
+          {SDL_SCANCODE_RSHIFT, SDL_KMOD_RSHIFT},
+          {SDL_SCANCODE_F10, 0},
+          {SDL_SCANCODE_E, 0},
+          {SDL_SCANCODE_RETURN, 0}});
+    scores_enter_name(400, 1, names, scores, texts);
+    EXPECT_EQ(name(2), "Zoe");
+    EXPECT_EQ(score(2), 400);
+    EXPECT_EQ(name(3), "Cy");
+}
+
+TEST_F(NameEntry, AShiftAloneRestartsTheTimeOut)
+{
+    const uint64_t before = ticks();
+    type({{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT}});
+    scores_enter_name(1000, 0, names, scores, texts);
+    EXPECT_EQ(name(0), "Ann");
+    EXPECT_GE(ticks() - before, 60u + 6000);
+    EXPECT_LT(ticks() - before, 60u + 6100);
+}
+
 TEST_F(NameEntry, TheNameStopsAtSeventeenCharacters)
 {
     std::vector<std::pair<int, unsigned>> keys(19, {SDL_SCANCODE_K, 0});
@@ -281,6 +313,8 @@ struct table_seen {
     std::vector<cop_ins> cop;
     uint8_t logo_row[4] = {};  // first plane byte at column 16 of rows 3, 38, 73, 108
     bool place5_text = false;
+    std::vector<uint32_t> frame;  // the picture of the first tick shown, 640 x 200
+    std::vector<uint8_t> index;   // the colour index of each of its 320 x 200 pixels
 };
 table_seen seen_table;
 
@@ -291,6 +325,12 @@ void watch_table()
     if (seen_table.shown || shown_view != view || snap == nullptr) return;
     seen_table.shown = true;
     seen_table.cop.assign(snap->vp[0].cop, snap->vp[0].cop + snap->vp[0].ncop);
+    seen_table.frame.assign(size_t(FRAME_W) * FRAME_H, 0);
+    compose(seen_table.frame.data());
+    const built_vp bitmap = screen_bitmap(var_addr(V_bitmap_a));
+    seen_table.index.assign(320 * 200, 0);
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) seen_table.index[size_t(y * 320 + x)] = uint8_t(get_pixel(bitmap, x, y));
     const uint32_t plane0 = amem_rd32(var_addr(V_bitmap_a) + BitMap::Planes);
     const int rows[4] = {3, 38, 73, 108};
     for (int i = 0; i < 4; i++)
@@ -341,6 +381,90 @@ TEST_F(TableScreen, TheFirstPlacesGetLogosAndColourBands)
     EXPECT_TRUE(seen_table.place5_text);
     // The band's copper list is gone with the screen.
     EXPECT_EQ(amem_rd32(var_addr(V_viewport_a) + ViewPort::UCopIns), 0u);
+}
+
+uint32_t rgb_of(uint16_t c)
+{
+    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
+}
+
+// What the player sees at a low-resolution pixel of the table.
+uint32_t seen_at(int x, int y) { return seen_table.frame[size_t(y * FRAME_W + 2 * x)]; }
+
+TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
+{
+    // The third band takes the table's own colours, the fourth the first
+    // car's logo colours, so a fourth band cut short shows the third's.
+    const struct {
+        const char* name;
+        int32_t score;
+        const char* car;
+    } places[8] = {{"Ann", 900, "Countach"}, {"Bo", 500, "F40"},    {"Cy", 300, "F40"},   {"Dot", 200, "Testarossa"},
+                   {"Ed", 97, "F40"},        {"Flora", 96, "F40"}, {"G", 95, "Countach"}, {"Hamish", 94, "F40"}};
+    for (int i = 0; i < 8; i++)
+        put_place(i, places[i].name, places[i].score, places[i].car);
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_table);
+    scores_show(names, scores, texts);
+    ahost_remove_vbl_server(watch_table);
+    ASSERT_TRUE(seen_table.shown);
+
+    // The copper program: four bands of a WAIT and 32 colours, and the end.
+    ASSERT_EQ(seen_table.cop.size(), 4u * 33 + 1);
+    const int band_line[4] = {1, 36, 71, 106};
+    for (int band = 0; band < 4; band++) {
+        const cop_ins& wait = seen_table.cop[size_t(33 * band)];
+        EXPECT_EQ(wait.op, COP_WAIT) << band;
+        EXPECT_EQ(wait.a, band_line[band]) << band;
+        EXPECT_EQ(wait.b, 0) << band;
+    }
+    uint16_t band4[32];
+    for (int k = 0; k < 32; k++) {
+        band4[k] = flow_logo_colour(k == 5 ? 4 : k);
+        const cop_ins& move = seen_table.cop[size_t(33 * 3 + 1 + k)];
+        EXPECT_EQ(move.op, COP_MOVE) << k;
+        EXPECT_EQ(move.a, 0x180 + 2 * k) << k;
+        EXPECT_EQ(move.b, band4[k]) << k;
+    }
+    EXPECT_EQ(seen_table.cop.back().op, COP_WAIT);
+    EXPECT_EQ(seen_table.cop.back().a, 10000);
+
+    // The fourth band's logo, in the fourth band's colours on the screen,
+    // the last colours among them.
+    EXPECT_NE(seen_table.logo_row[1], 0);
+    EXPECT_NE(seen_table.logo_row[2], 0);
+    EXPECT_NE(seen_table.logo_row[3], 0);
+    int logo_pixels = 0, last_colours = 0;
+    for (int y = 106; y < 124; y++)
+        for (int x = 0; x < 80; x++) {
+            const uint8_t i = seen_table.index[size_t(y * 320 + x)];
+            if (i == 0) continue;
+            logo_pixels++;
+            if (i >= 28) last_colours++;
+            ASSERT_EQ(seen_at(x, y), rgb_of(band4[i])) << x << "," << y << " colour " << int(i);
+        }
+    EXPECT_GT(logo_pixels, 20);
+    EXPECT_GT(last_colours, 0) << "the logo shows none of colours 28-31";
+    EXPECT_EQ(seen_at(200, 199), rgb_of(band4[0])) << "the fourth band's background to the bottom";
+
+    // Places 5-8 in rows of their own below the bands: the ink of each text
+    // lies on its line and ends in its last character.
+    const int line_y[4] = {147, 157, 167, 177};
+    for (int p = 4; p < 8; p++) {
+        const int y = line_y[p - 4];
+        const int length = 9 + int(std::strlen(places[p].name));
+        int top = 200, bottom = -1, right = -1;
+        for (int row = y - 8; row <= y + 3; row++)
+            for (int x = 0; x < 320; x++)
+                if (seen_table.index[size_t(row * 320 + x)] != 0) {
+                    top = std::min(top, row), bottom = std::max(bottom, row), right = std::max(right, x);
+                    EXPECT_EQ(seen_at(x, row), rgb_of(band4[1])) << "pen 1 at " << x << "," << row;
+                }
+        EXPECT_GE(top, y - 6) << p;
+        EXPECT_LE(bottom, y + 1) << p;
+        EXPECT_GE(right, 90 + 8 * (length - 1)) << p;
+        EXPECT_LT(right, 90 + 8 * length) << p;
+    }
 }
 
 TEST_F(TableScreen, ACarNameThatIsNoBareNameLoadsNothing)

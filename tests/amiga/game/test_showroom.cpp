@@ -306,6 +306,68 @@ TEST_F(Showroom, PanelPicturesTooLargeOrCutShortStayInsideThePanel)
     EXPECT_EQ(free_mem(0xFFFFFFFFu), 0) << "every guard in place";
 }
 
+TEST_F(Showroom, LoadingRetriesAfterEmptyingTheCache)
+{
+    showroom_display_init();
+    show_car(0, var_addr(V_view_b), 0);
+    ASSERT_NE(var_get(V_car_st_pics, 0), 0u);
+    // With room the first load is kept and so is the cache.
+    const uint32_t first = load_file_retry("Countach.ST");
+    EXPECT_EQ(amem_rd32(first), iff_id("FORM"));
+    EXPECT_NE(var_get(V_car_st_pics, 0), 0u);
+    free_mem(first);
+
+    // Every byte of exec memory taken: only the cache's pictures can make room.
+    std::vector<std::pair<uint32_t, uint32_t>> taken;
+    for (uint32_t size = 0x100000; size >= 8; size /= 2)
+        for (uint32_t at; (at = exec_AllocMem(size, 0)) != 0;) taken.push_back({at, size});
+    EXPECT_EQ(load_file("Testarossa.ST"), 0u);
+    const uint32_t pic = load_file_retry("Testarossa.ST");
+    EXPECT_EQ(amem_rd32(pic), iff_id("FORM"));
+    EXPECT_EQ(var_get(V_car_st_pics, 0), 0u);
+    EXPECT_EQ(var_get(V_car_sb_pics, 0), 0u);
+    free_mem(pic);
+    EXPECT_EQ(load_file_retry("Nothing.ST"), 0u);
+    for (const auto& [at, size] : taken) exec_FreeMem(at, size);
+    showroom_display_free();
+}
+
+TEST_F(Showroom, OnlyAnIlbmPanelPictureIsDecoded)
+{
+    showroom_display_init();
+    const bytes good = iff_form({{"BMHD", bmhd(640, 90, 2)},
+                                 {"CMAP", cmap({0, 0xF0E0D0, 0x808080, 0x405060})},
+                                 {"BODY", ilbm_body(std::vector<uint8_t>(640 * 90, 3), 640, 90, 2)}});
+    built_vp panel{};
+    panel.bitmap = var_addr(V_lower_bitmap_a);
+    panel.bytes_per_row = 80, panel.rows = 111, panel.depth = 2;
+    for (int p = 0; p < 2; p++) panel.planes[p] = amem_rd32(panel.bitmap + BitMap::Planes + 4 * uint32_t(p));
+    const uint32_t cm = var_get(V_lower_colormap_a);
+    bytes not_form = good, not_ilbm = good;
+    not_form[3] = 'X';
+    not_ilbm[11] = 'N';
+    for (uint32_t pic : {put_in_image(not_form), put_in_image(not_ilbm), 0u}) {
+        sb_load_ilbm(pic, var_addr(V_view_a));
+        EXPECT_EQ(get_pixel(panel, 5, 0), 0);
+        EXPECT_EQ(gfx_GetRGB4(cm, 3), 0);
+    }
+    sb_load_ilbm(put_in_image(good), var_addr(V_view_a));
+    EXPECT_EQ(get_pixel(panel, 5, 0), 3);
+    EXPECT_EQ(get_pixel(panel, 639, 0), 3);
+    EXPECT_EQ(get_pixel(panel, 5, 1), 0) << "rows 0-88 are dropped";
+    EXPECT_EQ(gfx_GetRGB4(cm, 3), 0x456);
+    showroom_display_free();
+}
+
+TEST_F(Showroom, WaitingFramesWaitsWholeTicks)
+{
+    for (int n : {0, 1, 7, -3}) {
+        const uint32_t start = tick();
+        wait_frames(n);
+        EXPECT_EQ(tick() - start, uint32_t(std::max(n, 0))) << n;
+    }
+}
+
 TEST_F(Showroom, PlateColoursFadeByBlueAPassEveryTwelveTicks)
 {
     struct c {

@@ -197,6 +197,32 @@ TEST_F(Video, Cmp2KeepsThirtyTwoOfFortyColoursAndItsSplitLine)
     for (int i = 0; i < 32; i++) EXPECT_EQ(var_get(V_split_colours, i), (i % 16) << 8 | 0x08F) << i;
 }
 
+TEST_F(Video, ColourChunksReadOnlyWhatLiesInsideTheForm)
+{
+    // Each colour chunk is the picture's last and says it goes on past the
+    // FORM's end, over bytes that would all give colour 0xFFF.
+    const std::vector<iff_chunk> head = {{"BMHD", bmhd(320, 1, 1)}, {"BODY", {0x81, 0}}};
+    auto with = [&](const iff_chunk& last) {
+        std::vector<iff_chunk> chunks = head;
+        chunks.push_back(last);
+        return iff_form_past_its_end(chunks, 124, 140, 0xFF);
+    };
+    ilbm_to_view(put_in_image(with({"CMAP", cmap({0x102030, 0x405060})})), view_a());
+    EXPECT_EQ(colour(view_a(), 0), 0x123);
+    EXPECT_EQ(colour(view_a(), 1), 0x456);
+    EXPECT_EQ(colour(view_a(), 2), 0x2C3) << "the defaults from the third colour on";
+    EXPECT_EQ(colour(view_a(), 3), 0);
+    EXPECT_EQ(colour(view_a(), 30), 0x2C3);
+    EXPECT_EQ(colour(view_a(), 31), 0);
+
+    for (int i = 0; i < 32; i++) var_set(V_split_colours, i, int16_t(0x700 + i));
+    ilbm_to_view(put_in_image(with({"CMP2", cmp2(117, {0x102030, 0x405060, 0x708090})})), view_a());
+    EXPECT_EQ(var_get(V_split_line), 117);
+    EXPECT_EQ(var_get(V_split_colours, 0), 0x123);
+    EXPECT_EQ(var_get(V_split_colours, 2), 0x789);
+    for (int i = 3; i < 32; i++) EXPECT_EQ(var_get(V_split_colours, i), 0x700 + i) << i;
+}
+
 TEST_F(Video, PictureWithoutBodyOrNotIlbmLeavesTheViewBlack)
 {
     for (const bytes& file : {iff_form({{"BMHD", bmhd(320, 200, 5)}, {"CMAP", cmap({0xFFFFFF})}}),
