@@ -206,9 +206,10 @@ void showroom_drive_away(int car)
     const int n_b = flow_find_list(archive, wheels_b, shapes_b, WHEEL_SHAPES);
     const int n_body = flow_find_list(archive, body, shapes_body, BODY_FRAMES);
     // The car sets off once the script's start count of frames is shown,
-    // but never later than its last frame: a start count beyond the frames
-    // the script holds would keep the player waiting on nothing.
-    const int starts_after = std::min(start, n_body);
+    // frames not found taking their time as well, but never later than the
+    // last frame the script counts or names: a start count beyond them all
+    // would keep the player waiting on nothing.
+    const int starts_after = std::min(start, std::max(frames, n_body));
 
     const farptr buffer = img_get(P_picture_buffer);
     const farptr screen = vk_build.screen_target;

@@ -55,10 +55,13 @@ farptr load_packed_archive(uint32_t name, uint16_t reserve);
 // Replaces the u32 offsets of the archive at segment:offset by normalised far
 // pointers (offset word, then segment word).
 void archive_relocate(uint16_t segment, uint16_t offset);
+// Whether the header and tables of the archive at segment:offset lie inside
+// its length bytes.
+bool archive_fits(uint16_t segment, uint16_t offset, uint32_t length);
 // Relocates a freshly loaded archive of length bytes at segment:0, after
-// checking that its header and tables lie inside those bytes; one that does
-// not is unreadable.
-void archive_settle(uint32_t name, uint16_t segment, uint32_t length);
+// checking that it fits; one that does not ends the program with the
+// loader's own unreadable_format (an image text) and the name.
+void archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format);
 
 // The far pointer of the entry with the four-character name key; the key is
 // padded with blanks in place.

@@ -60,7 +60,7 @@ farptr load_raw_archive(uint32_t name, uint16_t reserve)
             unreadable(name);
     }
     f.reset();
-    archive_settle(name, seg, length);
+    archive_settle(name, seg, length, img_addr(P_msg_archive_unreadable));
     return far_make(seg, 0);
 }
 
@@ -69,25 +69,34 @@ void archive_relocate(uint16_t segment, uint16_t offset)
     const uint32_t base = uint32_t(segment) * 16 + offset;
     const uint32_t n = mem_rd16(seg_at(segment, offset + 4u));
     const uint32_t table = offset + 6u + 4 * n;
+    // Each half of an entry is read where it is written back: an entry
+    // that starts at offset FFFE keeps its high word at offset 0.
     for (uint32_t i = 0; i < n; i++) {
-        const uint32_t at = seg_at(segment, table + 4 * i);
-        const uint32_t a = base + 6 + 8 * n + mem_rd32(at);
-        mem_wr16(at, uint16_t(a & 15));
-        mem_wr16(seg_at(segment, table + 4 * i + 2), uint16_t(a >> 4));
+        const uint32_t low = seg_at(segment, table + 4 * i);
+        const uint32_t high = seg_at(segment, table + 4 * i + 2);
+        const uint32_t a = base + 6 + 8 * n + (mem_rd16(low) | uint32_t(mem_rd16(high)) << 16);
+        mem_wr16(low, uint16_t(a & 15));
+        mem_wr16(high, uint16_t(a >> 4));
     }
 }
 
-void archive_settle(uint32_t name, uint16_t segment, uint32_t length)
+bool archive_fits(uint16_t segment, uint16_t offset, uint32_t length)
 {
-    const uint32_t n = mem_rd16(uint32_t(segment) * 16 + 4);
-    if (length < 6 || 6 + 8 * n > length)
-        unreadable(name);
+    return length >= 6 && 6 + 8 * uint32_t(mem_rd16(seg_at(segment, offset + 4u))) <= length;
+}
+
+void archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format)
+{
+    if (!archive_fits(segment, 0, length))
+        fatal(unreadable_format, {dos_img_text(name)});
     archive_relocate(segment, 0);
 }
 
-// The lookup itself, over a key already padded to four characters: the
-// entry's far pointer, or 0 with *last at the key character compared last.
-static farptr find_entry(farptr archive, const char k[4], int* last)
+// The lookup itself, over a key already padded to four characters: true with
+// *found at the entry's far pointer, whatever that pointer is (a hostile
+// archive may relocate one to 0000:0000), or false with *last at the key
+// character compared last.
+static bool find_entry(farptr archive, const char k[4], farptr* found, int* last)
 {
     const uint16_t seg = far_seg(archive);
     const uint16_t off = far_off(archive);
@@ -105,16 +114,18 @@ static farptr find_entry(farptr archive, const char k[4], int* last)
         }
         if (match) {
             const uint32_t entry = off + 6u + 4 * n + 4 * e;
-            return far_make(mem_rd16(seg_at(seg, entry + 2)), mem_rd16(seg_at(seg, entry)));
+            *found = far_make(mem_rd16(seg_at(seg, entry + 2)), mem_rd16(seg_at(seg, entry)));
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 static farptr find_key(farptr archive, const char k[4])
 {
+    farptr p = 0;
     int last;
-    if (const farptr p = find_entry(archive, k, &last))
+    if (find_entry(archive, k, &p, &last))
         return p;
     const std::string shown(k, 4);
     fatal(img_addr(P_msg_resource_missing),
@@ -154,8 +165,10 @@ farptr res_find(farptr archive, char* key)
 farptr res_lookup(farptr archive, char* key)
 {
     pad_key(key);
+    farptr p = 0;
     int last;
-    return find_entry(archive, key, &last);
+    find_entry(archive, key, &p, &last);
+    return p;
 }
 
 void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset)

@@ -66,10 +66,11 @@ bool unpack_file(uint32_t name, uint16_t segment, uint16_t offset, uint32_t leng
     return cmp_unpack(f.get(), segment, uint16_t(offset + 4), length - 4);
 }
 
-// An archive's entry table lies inside its length bytes.
-bool table_fits(uint32_t lin, uint32_t length)
+// Whether length bytes from offset stay inside the near-data area; compared
+// without wrapping, so no stated length can pass the area's end.
+bool near_fits(uint16_t offset, uint32_t length)
 {
-    return RAW_HEADER + 8 * uint32_t(mem_rd16(lin + 4)) <= length;
+    return offset <= NEAR_END && length <= NEAR_END - offset;
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ farptr load_archive(uint32_t name, uint16_t reserve)
     const uint16_t seg = cache_alloc(name, length / 16 + 1, reserve);
     if (!unpack_file(name, seg, 0, length))
         fatal(img_addr(P_msg_cmp_unreadable), {dos_img_text(name)});
-    archive_settle(name, seg, length);
+    archive_settle(name, seg, length, img_addr(P_msg_cmp_unreadable));
     return far_make(seg, 0);
 }
 
@@ -124,8 +125,8 @@ farptr load_packed_near(uint32_t name, uint16_t offset, uint16_t* size_out)
 {
     const uint16_t ds = vk_build.dgroup;
     uint32_t length = 0;
-    const bool usable = read_length(name, &length) && length >= RAW_HEADER && offset + length <= NEAR_END;
-    if (!usable || !unpack_file(name, ds, offset, length) || !table_fits(img_ds(offset), length))
+    const bool usable = read_length(name, &length) && length >= RAW_HEADER && near_fits(offset, length);
+    if (!usable || !unpack_file(name, ds, offset, length) || !archive_fits(ds, offset, length))
         fatal(img_addr(P_msg_near_unreadable), {dos_img_text(name)});
     archive_relocate(ds, offset);
     *size_out = uint16_t(length);

@@ -515,6 +515,6 @@ farptr load_archive(uint32_t name, uint16_t reserve)
     if (const farptr hit = cache_find(name))
         return hit;
     const farptr p = load_packed_archive(name, reserve);
-    archive_settle(name, far_seg(p), uint32_t(img_get(P_unpack_limit)));
+    archive_settle(name, far_seg(p), uint32_t(img_get(P_unpack_limit)), img_addr(P_msg_archive_unreadable));
     return p;
 }

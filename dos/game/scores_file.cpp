@@ -184,6 +184,11 @@ void scores_save(const score_field* names, const int32_t* scores, const score_fi
         if (!saved)
             std::filesystem::remove(fresh, ec);
     }
-    if (!saved)
-        std::fprintf(stderr, "%s\n", dos_img_string(img_addr(P_scores_save_error_text)).c_str());
+    // Told where a player started from the launcher sees it too; the game
+    // goes on once the box is closed.
+    if (!saved) {
+        const std::string message = dos_img_string(img_addr(P_scores_save_error_text));
+        std::fprintf(stderr, "%s\n", message.c_str());
+        host_error_box(message.c_str());
+    }
 }

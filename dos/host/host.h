@@ -55,6 +55,7 @@ void host_free(char* path);
 // Reports a failure during play and ends the program with status 3.
 [[noreturn]] void host_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// An error message box titled "Velkaromba" with no parent window; it is
-// skipped where no display can show it, so it never blocks a headless run.
+// An error message box titled "Velkaromba", over the window when one is
+// open; it is skipped where no display can show it, so it never blocks a
+// headless run.
 void host_error_box(const char* text);

@@ -121,6 +121,21 @@ TEST_F(RawArchive, RelocationMakesNormalisedPointersAtAnyOffset)
     EXPECT_EQ(mem_rd32(0x60006), 0xDEADBEEFu);
 }
 
+TEST_F(RawArchive, AnOffsetTablePast64KBWrapsInsideItsSegment)
+{
+    // 0x2000 entries put entry 0x1FFE at offset FFFE: its high word is the
+    // archive's first word, never the word at the next 64 KB.
+    const uint32_t base = 0x50000;
+    mem_wr16(base, 0);
+    mem_wr16(base + 4, 0x2000);
+    mem_wr16(base + 0xFFFE, 0x0010);
+    mem_wr16(base + 0x10000, 0x0001);
+    archive_relocate(0x5000, 0);
+    const uint32_t a = base + 6 + 8 * 0x2000 + 0x10;
+    EXPECT_EQ(far_make(mem_rd16(base), mem_rd16(base + 0xFFFE)), far_make(uint16_t(a >> 4), uint16_t(a & 15)));
+    EXPECT_EQ(mem_rd16(base + 0x10000), 0x0001);
+}
+
 class LookupIn : public ResTest {
 protected:
     void SetUp() override
@@ -164,6 +179,22 @@ TEST_F(Lookup, TheOffsetTableIsNeverReadAsAName)
     const uint32_t key = text(std::string(after.begin(), after.end()));
     const std::string message = fatal_of([&] { res_find(a, key); });
     EXPECT_EQ(message.substr(0, 7), "no res ");
+}
+
+TEST_F(Lookup, AnEntryRelocatedToTheNullPointerIsStillFound)
+{
+    // Entry 1's offset takes its address to 1 MB exactly, which relocates to
+    // 0000:0000; the name is there, so nothing is missing.
+    const std::vector<archive_entry> e = {{"AB", {1, 2}}, {"NUL", {3}}, {"CD", {4}}};
+    bytes file = make_raw_archive(e);
+    const uint32_t table = raw_field::names + 4 * 3;
+    put32(file, table + 4, 0x100000 - (0x2D000 + table + 4 * 3));
+    dir.write("null.dat", file);
+    const farptr a = load_raw_archive(text("null.dat"), 0);
+    EXPECT_EQ(mem_rd32(far_linear(a) + table + 4), 0u);
+    EXPECT_EQ(res_find(a, text("NUL")), 0u);
+    EXPECT_EQ(res_find(a, text("CD")), normalised(0x2D00, 0, raw_entry_offset(e, 2)));
+    EXPECT_EQ(fatal_of([&] { res_find(a, text("NU")); }), "no res NU   (N/N)");
 }
 
 TEST_F(LookupIn, ListsStoreEveryPointerUpToAnEmptyName)

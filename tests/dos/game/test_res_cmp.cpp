@@ -123,6 +123,14 @@ TEST_F(CmpLoad, UnusableArchivesEndWithTheExecutablesText)
     EXPECT_EQ(fatal_of([&] { load_archive(text("HUGE.CMP"), 10); }), "cache full for HUGE.CMP");
 }
 
+TEST_F(CmpLoad, AnEntryTableBeyondTheLengthEndsWithTheCmpText)
+{
+    bytes table = make_raw_archive({{"T", bytes(3, 1)}});
+    put16(table, raw_field::count, 0x4000);
+    dir.write("TABLE.CMP", make_cmp(table));
+    EXPECT_EQ(fatal_of([&] { load_archive(text("TABLE.CMP"), 10); }), "no cmp TABLE.CMP");
+}
+
 TEST_F(CmpLoad, ArchiveLongerThanItsLengthWritesNothingPastIt)
 {
     bytes raw = make_raw_archive(sample_entries());
@@ -163,6 +171,28 @@ TEST_F(CmpLoad, NearDataThatWouldPassItsAreaEndsWithTheExecutablesText)
     EXPECT_EQ(fatal_of([&] { load_packed_near(text("TABLE.CMP"), area, &size); }), "no near TABLE.CMP");
     EXPECT_EQ(fatal_of([&] { load_packed_near(text("NONE.CMP"), area, &size); }), "no near NONE.CMP");
     EXPECT_EQ(mem[img_ds(uint16_t(area + 0x59D8))], 0x6B);
+}
+
+TEST_F(CmpLoad, NearDataLengthsThatWouldWrapAreRefusedBeforeUnpacking)
+{
+    // Every stated length the area cannot hold is refused alike, however
+    // close to 2^32 it is, with the area left as it was.
+    const uint16_t area = img_off(P_near_data_area);
+    const uint32_t room = img_off(P_results_lines) - area;
+    const uint32_t lengths[] = {room + 1, 0u - area, 0u - area + 0x1234, 0xFFFFFFFF, 0x80000000, 0u - room};
+    const bytes stream = make_cmp(make_raw_archive({{"BIG", bytes(0x6000, 0x12)}}));
+    const uint32_t lin = img_ds(area);
+    for (const uint32_t length : lengths) {
+        bytes file = stream;
+        put32(file, raw_field::length, length);
+        dir.write("WRAP.CMP", file);
+        std::memset(mem + lin, 0x6B, 0x6000);
+        uint16_t size = 0x5A5A;
+        EXPECT_EQ(fatal_of([&] { load_packed_near(text("WRAP.CMP"), area, &size); }), "no near WRAP.CMP")
+            << std::hex << length;
+        EXPECT_EQ(bytes(mem + lin, mem + lin + 0x6000), bytes(0x6000, 0x6B)) << std::hex << length;
+        EXPECT_EQ(size, 0x5A5A);
+    }
 }
 
 }  // namespace

@@ -318,6 +318,17 @@ TEST_F(ScoresFile, ADamagedFileIsSavedWellFormed)
                                 {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}}));
 }
 
+// A failed save is shown to the player in one box over the game's window,
+// and the game goes on (a fatal stop would have thrown on its exit).
+void expect_told_in_a_box()
+{
+    const auto& boxes = plat_test().boxes;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Velkaromba");
+    EXPECT_EQ(boxes[0].text, fixture_flow_data().scores_save_error);
+    EXPECT_TRUE(boxes[0].over_window);
+}
+
 // Write permission as an ordinary user has it: the superuser writes
 // anywhere, so for the moment the test gives its rights up.
 class Unprivileged {
@@ -350,7 +361,7 @@ TEST_F(ScoresFile, AReadOnlyFolderKeepsTheOldTableAndTheGameGoesOn)
     const std::string err = testing::internal::GetCapturedStderr();
     chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(err, fixture_flow_data().scores_save_error + "\n");
-    EXPECT_TRUE(plat_test().boxes.empty()) << "no fatal stop";
+    expect_told_in_a_box();
     const bytes now = read_file(table_path());
     EXPECT_EQ(std::string(now.begin(), now.end()), old);
     EXPECT_FALSE(fs::exists(table_path() + ".new"));
@@ -367,6 +378,7 @@ TEST_F(ScoresFile, AFullDiskKeepsTheOldTable)
     testing::internal::CaptureStderr();
     t.save();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), fixture_flow_data().scores_save_error + "\n");
+    expect_told_in_a_box();
     const bytes now = read_file(table_path());
     EXPECT_EQ(std::string(now.begin(), now.end()), old);
     EXPECT_FALSE(fs::is_symlink(table_path() + ".new"));

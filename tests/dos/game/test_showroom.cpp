@@ -256,8 +256,11 @@ const drive_case drive_cases[] = {
     {"start_0_drives_after_the_first_frame", 7, 0, 5, 30 + 6 * 30 + 28 * 6 + 100},
     {"frames_not_held_still_take_their_time", 12, 2, 5, 2 * 30 + 10 * 30 + 24 * 6 + 100},
     {"no_frames_at_all", 0, 0, 0, 30 + 34 * 6 + 100},
-    // The car sets off after the frames the script holds.
-    {"a_huge_start_count", 7, 30000, 5, 5 * 30 + 2 * 30 + 32 * 6 + 100},
+    // The car sets off after the frames the script counts, found or not,
+    // or after the last it names when it names more.
+    {"a_huge_start_count", 7, 30000, 5, 7 * 30 + 34 * 6 + 100},
+    {"a_start_count_beyond_the_frames_found", 8, 8, 3, 8 * 30 + 34 * 6 + 100},
+    {"named_frames_past_the_count_still_show", 3, 30000, 5, 5 * 30 + 34 * 6 + 100},
     {"frames_beyond_the_drive", 30000, 1, 5, 30 + 34 * 30 + 100},
 };
 
