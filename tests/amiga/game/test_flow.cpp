@@ -1,15 +1,19 @@
-// The game flow: points, the play-again menu, demo games, crashes and the
-// high-score screens.
+// The game flow: points, the play-again menu, demo games, crashes, the
+// sample's stages and the high-score screens.
 
 #include "agfx.h"
+#include "drive_art.h"
 #include "fixed.h"
 #include "flow_fixture.h"
+#include "stage_roads.h"
 #include "input.h"
 #include "scores.h"
 #include "textscan.h"
 
 #include <SDL3/SDL_scancode.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -109,6 +113,86 @@ TEST_F(Game, ADemoEndsAfterItsStepLimit)
     EXPECT_EQ(var_get(V_game_running), 0);
     EXPECT_EQ(var_get(V_dash_shapes), 0u);
     EXPECT_EQ(var_get(V_car_record_file), 0u);
+}
+
+// On the sample's own fourth road the demo drives its 550 steps and stops
+// short of the stage's end.
+TEST_F(Game, TheSamplesDemoRoadOutlastsTheDemo)
+{
+    var_set(V_demo_mode, 1);
+    static int16_t furthest;
+    furthest = 0;
+    on_tick = [] { furthest = std::max(furthest, fix_int(var_get(V_road_position))); };
+    const uint64_t before = ticks();
+    EXPECT_EQ(run_game(1), 0);
+    EXPECT_EQ(var_get(V_demo_mode), 1) << "the demo ran its steps";
+    EXPECT_GE(ticks() - before, 549u * 5);
+    EXPECT_LT(ticks() - before, 570u * 5);
+    EXPECT_GT(furthest, 1000);
+    EXPECT_LT(furthest, stage_road_length(3) - 79) << "not even the stage's end in sight";
+}
+
+// Shares of the frame's pixels in a block of picture rows and columns
+// (a lores pixel is two of the frame's), by colour of the driving palette;
+// -1 for the pixels in none of them.
+std::map<int, double> drive_inks(const std::vector<uint32_t>& frame, int x0, int x1, int y0, int y1)
+{
+    std::map<uint32_t, int> ink;
+    for (int k = 31; k >= 1; k--) ink[drive_rgb(k)] = k;
+    std::map<int, double> share;
+    const double n = double(x1 - x0) * (y1 - y0);
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const auto at = ink.find(frame[size_t(y) * FRAME_W + 2 * size_t(x)]);
+            share[at == ink.end() ? -1 : at->second] += 1 / n;
+        }
+    return share;
+}
+
+// The sample's first stage as the player sees it a little way down the
+// road: sky and the rock face over the road, the road at the bottom of
+// the windscreen running up to a horizon, things beside it, and the
+// cockpit below, every pixel in the driving palette and none of the
+// parts one flat colour.
+TEST_F(Game, TheSamplesStageReadsAsARoadUnderTheSky)
+{
+    static std::vector<uint32_t> frame;
+    frame.clear();
+    on_tick = [] {
+        drive_player(tick_no, true);
+        if (frame.empty() && fix_int(var_get(V_road_position)) >= 200 && var_get(V_drawer_hold) == 0) {
+            frame.resize(size_t(FRAME_W) * FRAME_H);
+            compose(frame.data());
+            input_handler(0x13, 0x0008);
+        }
+    };
+    EXPECT_EQ(run_game(0), 0);
+    ASSERT_FALSE(frame.empty());
+    ppm_on_request("sample_stage", frame.data());
+
+    // the windscreen below the roof, right of the pillar and left of the mirror
+    std::map<int, double> glass = drive_inks(frame, 30, 224, 12, 117);
+    EXPECT_EQ(glass[-1], 0.0) << "colours outside the palette";
+    EXPECT_GT(glass[SKY], 0.2);
+    EXPECT_GT(glass[ASPHALT], 0.08);
+    EXPECT_GT(glass[ROCK] + drive_inks(frame, 224, 320, 50, 117)[ROCK], 0.05);
+    EXPECT_GT(glass[VERGE], 0.002);
+    EXPECT_GT(glass[CENTRE_LINE] + glass[LANE_LINE], 0.0005);
+    EXPECT_GT(glass[PINE] + glass[STONE] + glass[YELLOW] + glass[WHITE], 0.0005) << "nothing beside the road";
+    for (const auto& [ink, share] : glass) EXPECT_LT(share, 0.7) << ink;
+    // sky above the horizon, the road below it at the bottom
+    EXPECT_GT(drive_inks(frame, 40, 200, 12, 50)[SKY] + drive_inks(frame, 40, 200, 12, 50)[CLOUD], 0.6);
+    EXPECT_EQ(drive_inks(frame, 30, 224, 12, 50)[ASPHALT], 0.0);
+    EXPECT_GT(drive_inks(frame, 100, 220, 96, 103)[ASPHALT], 0.6);
+    // the bonnet over the road's near end, in the first car's colour
+    EXPECT_GT(drive_inks(frame, 120, 200, 110, 117)[RED], 0.9);
+
+    std::map<int, double> cockpit = drive_inks(frame, 0, 320, 117, 200);
+    EXPECT_EQ(cockpit[-1], 0.0) << "colours outside the palette";
+    EXPECT_GT(cockpit[INK], 0.05) << "the wheel and the gauges";
+    EXPECT_GT(cockpit[SKIN], 0.005) << "the hands on the wheel";
+    EXPECT_GT(cockpit[CAR_GREEN], 0.0005) << "the speed bar";
+    for (const auto& [ink, share] : cockpit) EXPECT_LT(share, 0.8) << ink;
 }
 
 TEST_F(Game, FireEndsADemo)

@@ -1,6 +1,6 @@
 #include "amain.h"
-#include "amiga_drive.h"
 #include "amiga_game.h"
+#include "drive_art.h"
 #include "files.h"
 #include "hunk_builder.h"
 #include "pckd_builder.h"
@@ -297,9 +297,7 @@ windscreen_look look_at_windscreen(const bytes& ppm, double depth)
     const double total = double(px.size());
     long in = 0;
     for (int k = 0; k < 32; k++) {
-        const uint16_t c = drive_road_colour(k);
-        const uint32_t rgb = uint32_t((c >> 8 & 15) * 17 << 16 | (c >> 4 & 15) * 17 << 8 | (c & 15) * 17);
-        const auto at = count.find(rgb);
+        const auto at = count.find(drive_rgb(k));
         if (at == count.end()) continue;
         in += at->second;
         if (at->second >= total / 200) look.colours++;
