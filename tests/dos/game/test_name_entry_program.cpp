@@ -74,7 +74,7 @@ protected:
         return gfx_screen_pixel(FIELD_X + 8 * cell, FIELD_Y + FLOW_CURSOR_BAR_ROW) == flow_colour(FLOW_CURSOR_COLOUR);
     }
 
-    enum class phase { title, entry, typed, table, prompt };
+    enum class phase { title, entry, typed, prompt };
     phase p = phase::title;
     std::vector<pixel> stray_first, stray_typed;
     bool entry_seen = false, cursor_first = false, cursor_moved = false;
@@ -114,17 +114,13 @@ private:
             }
             break;
         case phase::typed:
-            if (table_shown())
-                p = phase::table;
-            break;
-        case phase::table:
-            // Keys typed while the table is drawn are dropped: Esc until
-            // the prompt asks.
-            if (!quit_prompt_shown()) {
-                type_every(300 * MS, SDL_SCANCODE_ESCAPE);
-            } else {
+            // The table drops keys typed while it is drawn: Esc again and
+            // again once it shows, then Y to the prompt it leads to.
+            if (quit_prompt_shown()) {
                 plat_test_key(SDL_SCANCODE_Y, 0);
                 p = phase::prompt;
+            } else if (table_shown()) {
+                type_every(300 * MS, SDL_SCANCODE_ESCAPE);
             }
             break;
         default: break;
