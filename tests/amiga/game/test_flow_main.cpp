@@ -110,6 +110,46 @@ TEST_F(OuterLoop, WithoutInputTheIntroLeadsToTheScoresAndADemo)
     EXPECT_EQ(var_get(V_demo_mode), 1);
 }
 
+// Fire cuts the intro short; without input after it the showroom gives up
+// after its 100 seconds, which makes the game a demo of the fourth stage
+// with some car; the demo runs its full length and the intro, played to its
+// end this time, comes before the high-score table.
+TEST_F(OuterLoop, TheShowroomsTimeOutStartsADemoThatLeadsBackToTheIntro)
+{
+    static std::vector<seen> log;
+    static bool running, table;
+    log.clear();
+    running = table = false;
+    on_tick = [] {
+        if (tick_no == 1) long_road();
+        plat_test().held[SDL_SCANCODE_RCTRL] = tick_no >= 120 && tick_no < 130;
+        const bool now_running = var_get(V_game_running) != 0;
+        if (now_running && !running)
+            log.push_back({var_get(V_demo_mode) ? "demo from stage " + std::to_string(g_sim.stage_index + 1)
+                                                : "game with car " + std::to_string(g_flow.last_car),
+                           tick_no});
+        if (!now_running && running) log.push_back({"game over", tick_no});
+        running = now_running;
+        if (!table && var_get(V_text_rastport) != 0) {
+            table = true;
+            log.push_back({"table", tick_no});
+            plat_test_event(PLAT_EV_QUIT);
+        }
+        if (tick_no == 20000) plat_test_event(PLAT_EV_QUIT);
+    };
+    EXPECT_EQ(run_until_closed(), 0);
+    std::string order;
+    for (const seen& s : log)
+        order += s.what + "; ";
+    EXPECT_EQ(order, "demo from stage 4; game over; table; ");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_GT(log[0].tick, 130u + 6000);
+    EXPECT_LT(log[0].tick, 130u + 6000 + 600);
+    EXPECT_GT(log[1].tick - log[0].tick, 550u * 5);
+    // The intro's own waits alone come to more than ten seconds.
+    EXPECT_GT(log[2].tick - log[1].tick, 600u);
+}
+
 // A whole game played by keys: fire cuts the intro short and takes the
 // first car; the first stage is driven to the gas station with the stick up,
 // shifting up whenever the engine passes 6000; the results pass on fire;
