@@ -220,7 +220,8 @@ TEST_F(Song, WaveformPeriodsStopAt124)
         uint16_t period;
     };
     const floor_case cases[] = {
-        {70, 32 * 123 + 31, 124}, {71, 32 * 124, 124}, {72, 32 * 125, 125}, {73, 32 * 40000, 124}, {74, 32 * 32767, 32767},
+        {70, 32 * 123 + 31, 124}, {71, 32 * 124, 124},       {72, 32 * 125, 125},
+        {73, 32 * 40000, 124},    {74, 32 * 32767, 32767},
     };
     song_track notes;
     for (const floor_case& c : cases) {

@@ -186,17 +186,16 @@ TEST_P(ShapeBlit, MatchesThePixelModel)
         for (uint32_t i = 0; i < mask_size(shape); i++) amem_wr8(c.mask_at + i, amem_rd8(mask + i));
         mask = c.mask_at;
     }
-    const uint32_t plain_mask = c.mask_at;
     blit_set_dest(v[0].bitmap + BitMap::Planes);
     const int16_t clip[4] = {c.top, c.bottom, c.left, c.right};
     for (int i = 0; i < 4; i++) var_set(V_clip_rect, i, clip[i]);
     const int16_t x = int16_t(c.x), y = int16_t(c.y);
     switch (c.k) {
     case masked: blit_shape(shape, mask, x, y); break;
-    case plain: blit_shape(shape, plain_mask, x, y); break;
+    case plain: blit_shape(shape, c.mask_at, x, y); break;
     case xored: blit_shape_xor(shape, x, y); break;
     case word_masked: blit_shape_word(shape, mask, x, y); break;
-    case word_plain: blit_shape_word(shape, plain_mask, x, y); break;
+    case word_plain: blit_shape_word(shape, c.mask_at, x, y); break;
     case word_xored: blit_shape_xor_word(shape, x, y); break;
     }
     EXPECT_EQ(var_get(V_clip_rect, 3), c.right) << "the clip comes back";
