@@ -83,6 +83,13 @@ protected:
         return std::string(b.begin(), b.end());
     }
     uint64_t ticks() const { return ahost_vbl_count(); }
+    // A stage 3 road long enough that no demo reaches its end.
+    static void long_road()
+    {
+        const uint32_t at = ROAD_STREAMS[3];
+        amem_set(at, 1, 2400);
+        amem_wr8(at + 2400, 0xFF);
+    }
     plat_test_machine& m = plat_test();
     TempDir dir_;
     bool host_ = false, started_ = false;

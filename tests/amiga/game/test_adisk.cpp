@@ -198,6 +198,18 @@ TEST_F(AdiskDamage, NinePartsLookUpOnlyEight)
     EXPECT_EQ(read_text("a/b/c/d/e/f/g/h/i"), "eight");
 }
 
+// Directories eight levels below the root are listed; the ninth is not
+// entered.
+TEST_F(AdiskDamage, ListingStopsAtTheNinthLevel)
+{
+    adf_image img(false);
+    img.add_file("1/2/3/4/5/6/7/f7", text("7"));
+    img.add_file("1/2/3/4/5/6/7/8/f8", text("8"));
+    img.add_file("1/2/3/4/5/6/7/8/9/f9", text("9"));
+    open(img.build());
+    EXPECT_EQ(listing(), (std::vector<std::string>{"1/2/3/4/5/6/7/f7", "1/2/3/4/5/6/7/8/f8"}));
+}
+
 // ---- opening ----------------------------------------------------------------------------
 
 class AdiskOpen : public testing::Test {
@@ -205,6 +217,31 @@ protected:
     void TearDown() override { adisk_close(); }
     TempDir dir_;
 };
+
+// A path part is cut to 31 characters. An image keeps at most 30 of a name,
+// so there a part of 31 never matches; a loose file of 31 does.
+TEST_F(AdiskOpen, PathPartsAreCutTo31Characters)
+{
+    const std::string n30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", n31 = n30 + "4";
+    adf_image img(true);
+    img.add_file("d/" + n30, text("thirty"));
+    ASSERT_EQ(open_message(dir_.write("g.adf", img.build())), "ok");
+    struct cut_case {
+        std::string name, want;
+    };
+    for (const cut_case& c : {cut_case{"d/" + n30, "thirty"}, cut_case{"d/" + n31, "(none)"}})
+        EXPECT_EQ(read_text(c.name.c_str()), c.want) << c.name;
+
+    TempDir loose;
+    loose.write("vk", "program");
+    loose.write("d/" + n31, "thirty-one");
+    loose.write("d/" + n30, "thirty");
+    loose.write("d/" + n31 + "56", "thirty-three");
+    ASSERT_EQ(open_message(loose.path()), "ok");
+    for (const cut_case& c : {cut_case{"d/" + n31, "thirty-one"}, cut_case{"d/" + n31 + "5", "thirty-one"},
+                              cut_case{"d/" + n31 + "56", "thirty-one"}, cut_case{"d/" + n30, "thirty"}})
+        EXPECT_EQ(read_text(c.name.c_str()), c.want) << c.name;
+}
 
 TEST_F(AdiskOpen, SmallestImageOpensOneByteLessDoesNot)
 {

@@ -160,6 +160,25 @@ TEST_F(Files, BrokenFreesAreRefusedAndChangeNothing)
     EXPECT_EQ(free_mem(a), 0);
 }
 
+// On the list a, b, c, b's previous block is a and its next is c: either
+// one without its "MemB" makes the free of b refused.
+TEST_F(Files, AFreeNeedsBothNeighboursGuarded)
+{
+    for (const int damaged : {0, 1}) {
+        const uint32_t a = alloc_public(20), b = alloc_public(12), c = alloc_public(28);
+        const uint32_t neighbour = damaged == 0 ? a : c;
+        amem_wr32(neighbour - 4, 0x4D656D58);  // "MemX"
+        EXPECT_EQ(free_mem(b), -1) << (damaged == 0 ? "previous" : "next");
+        EXPECT_EQ(var_get(V_mem_block_count), 3);
+        EXPECT_EQ(amem_rd32(a - 16 + 4), b - 16) << "the list is as it was";
+        EXPECT_EQ(amem_rd32(c - 16 + 8), b - 16);
+        amem_wr32(neighbour - 4, 0x4D656D42);
+        EXPECT_EQ(free_mem(b), 0);
+        EXPECT_EQ(amem_rd32(a - 16 + 4), c - 16);
+        EXPECT_EQ(free_mem(0xFFFFFFFFu), 0);
+    }
+}
+
 TEST_F(Files, HugeRequestsDoNotWrap)
 {
     EXPECT_EQ(mem_alloc(0xFFFFFFF0u, 0), 0u);

@@ -52,8 +52,8 @@ TEST_F(Menu, FallsBackToADemoAfterAMinute)
     const uint64_t before = ticks();
     EXPECT_EQ(play_again_menu(), 0);
     EXPECT_EQ(var_get(V_demo_mode), 1);
-    EXPECT_GT(ticks() - before, 3600u);
-    EXPECT_LT(ticks() - before, 3700u);
+    // More than 3600 ticks after the menu was drawn: at the 3601st.
+    EXPECT_EQ(ticks() - before, 3601u);
 }
 
 TEST_F(Menu, UnderTheOriginalBugsItWaitsForever)
@@ -90,24 +90,26 @@ protected:
         open();
         start();
     }
-    // A stage 3 road long enough that no demo reaches its end.
-    static void long_road()
-    {
-        const uint32_t at = ROAD_STREAMS[3];
-        amem_set(at, 1, 2400);
-        amem_wr8(at + 2400, 0xFF);
-    }
 };
 
 TEST_F(Game, ADemoEndsAfterItsStepLimit)
 {
     long_road();
     var_set(V_demo_mode, 1);
+    // The step that first has a gear counts the second step; it and the
+    // 548 after it, to the 550th, each last their five ticks of pictures
+    // before the drawer stops.
+    static uint64_t first_gear, stopped;
+    first_gear = stopped = 0;
+    on_tick = [] {
+        if (first_gear == 0 && var_get(V_gear) != 0) first_gear = tick_no;
+        if (stopped == 0 && first_gear != 0 && g_drawer_flags != 0) stopped = tick_no;
+    };
     const uint64_t before = ticks();
     EXPECT_EQ(run_game(1), 0);
     EXPECT_EQ(var_get(V_demo_mode), 1);
     EXPECT_EQ(g_sim.stage_index, 3);
-    // 550 steps of five ticks, the first counted from the first gear.
+    EXPECT_EQ(stopped - first_gear, 549u * 5);
     EXPECT_GE(ticks() - before, 549u * 5);
     EXPECT_LT(ticks() - before, 570u * 5);
     EXPECT_EQ(var_get(V_game_running), 0);

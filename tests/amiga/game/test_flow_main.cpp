@@ -48,6 +48,22 @@ struct seen {
     uint64_t tick;
 };
 
+// The game that has just started, as the logs name it.
+std::string game_started()
+{
+    return var_get(V_demo_mode) ? "demo from stage " + std::to_string(g_sim.stage_index + 1)
+                                : "game with car " + std::to_string(g_flow.last_car);
+}
+
+// What a log saw, in order.
+std::string order_of(const std::vector<seen>& log)
+{
+    std::string order;
+    for (const seen& s : log)
+        order += s.what + "; ";
+    return order;
+}
+
 TEST_F(OuterLoop, APlayerGoesThroughTheMenusIntoAGameAndADemo)
 {
     static std::vector<seen> log;
@@ -62,9 +78,7 @@ TEST_F(OuterLoop, APlayerGoesThroughTheMenusIntoAGameAndADemo)
         m.held[SDL_SCANCODE_RCTRL] = (tick_no >= 120 && tick_no < 130) || (tick_no >= 600 && tick_no < 620);
         const bool now_running = var_get(V_game_running) != 0;
         if (now_running && !running) {
-            log.push_back({var_get(V_demo_mode) ? "demo from stage " + std::to_string(g_sim.stage_index + 1)
-                                                : "game with car " + std::to_string(g_flow.last_car),
-                           tick_no});
+            log.push_back({game_started(), tick_no});
             if (var_get(V_demo_mode) != 0) plat_test_event(PLAT_EV_QUIT);
             else abort_at = tick_no + 300;
         }
@@ -76,10 +90,7 @@ TEST_F(OuterLoop, APlayerGoesThroughTheMenusIntoAGameAndADemo)
         menu = now_menu;
     };
     EXPECT_EQ(run_until_closed(), 0);
-    std::string order;
-    for (const seen& s : log)
-        order += s.what + "; ";
-    EXPECT_EQ(order, "game with car 0; game over; play-again menu; demo from stage 4; ");
+    EXPECT_EQ(order_of(log), "game with car 0; game over; play-again menu; demo from stage 4; ");
     ASSERT_EQ(log.size(), 4u);
     EXPECT_LT(log[0].tick, 1500u);
     EXPECT_GE(log[1].tick - log[0].tick, 300u);
@@ -108,6 +119,40 @@ TEST_F(OuterLoop, WithoutInputTheIntroLeadsToTheScoresAndADemo)
     EXPECT_EQ(scores_then, high_scores_text({}));
     EXPECT_GT(demo_at, 2u * 900);
     EXPECT_EQ(var_get(V_demo_mode), 1);
+}
+
+// Fire cuts the intro short; without input after it the showroom gives up
+// after its 100 seconds, which makes the game a demo of the fourth stage
+// with some car; the demo runs its full length and the intro, played to its
+// end this time, comes before the high-score table.
+TEST_F(OuterLoop, TheShowroomsTimeOutStartsADemoThatLeadsBackToTheIntro)
+{
+    static std::vector<seen> log;
+    static bool running, table;
+    log.clear();
+    running = table = false;
+    on_tick = [] {
+        if (tick_no == 1) long_road();
+        plat_test().held[SDL_SCANCODE_RCTRL] = tick_no >= 120 && tick_no < 130;
+        const bool now_running = var_get(V_game_running) != 0;
+        if (now_running && !running) log.push_back({game_started(), tick_no});
+        if (!now_running && running) log.push_back({"game over", tick_no});
+        running = now_running;
+        if (!table && var_get(V_text_rastport) != 0) {
+            table = true;
+            log.push_back({"table", tick_no});
+            plat_test_event(PLAT_EV_QUIT);
+        }
+        if (tick_no == 20000) plat_test_event(PLAT_EV_QUIT);
+    };
+    EXPECT_EQ(run_until_closed(), 0);
+    EXPECT_EQ(order_of(log), "demo from stage 4; game over; table; ");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_GT(log[0].tick, 130u + 6000);
+    EXPECT_LT(log[0].tick, 130u + 6000 + 600);
+    EXPECT_GT(log[1].tick - log[0].tick, 550u * 5);
+    // The intro's own waits alone come to more than ten seconds.
+    EXPECT_GT(log[2].tick - log[1].tick, 600u);
 }
 
 // A whole game played by keys: fire cuts the intro short and takes the
@@ -163,10 +208,7 @@ TEST_F(OuterLoop, APlayerDrivesToTheGasStationLosesEveryCarAndIsInTheTable)
         menu = now_menu;
     };
     EXPECT_EQ(run_until_closed(), 0);
-    std::string order;
-    for (const seen& s : log)
-        order += s.what + "; ";
-    EXPECT_EQ(order, "game with car 0; results of stage 1; game over with 0 cars; play-again menu; ");
+    EXPECT_EQ(order_of(log), "game with car 0; results of stage 1; game over with 0 cars; play-again menu; ");
     const std::string saved = folder_file("HighScores");
     EXPECT_EQ(saved.substr(0, 4), "Ada\n") << saved;
     EXPECT_NE(saved.find("\nTestarossa\n"), std::string::npos) << saved;

@@ -199,6 +199,43 @@ TEST_F(Song, SampleTracksPlayOnTheEffectChannel)
         EXPECT_EQ(var_get(V_song_durations, i), want[i]) << i;
 }
 
+// The song's server runs before the effects' in a tick: a sample note read
+// in a song tick sounds in that same tick.
+TEST_F(Song, ASampleNoteSoundsInTheTickThatReadsIt)
+{
+    play_title({{{128, 3}}, {{70, 2}}, empty, empty});
+    song_ticks(2);
+    const uint32_t hit = var_get(V_song_instruments, 1);
+    EXPECT_EQ(paula_dmaconr() & 2, 2);
+    EXPECT_EQ(paula_peek(1).location, hit + 6);
+    EXPECT_EQ(amem_rd16(sfx_field(1, 8)), 0) << "no start left pending";
+}
+
+// Over the 32-byte waveform: periods under 124, as signed words, are 124.
+TEST_F(Song, WaveformPeriodsStopAt124)
+{
+    struct floor_case {
+        uint8_t note;
+        int32_t cycle;  // colour clocks of one waveform cycle
+        uint16_t period;
+    };
+    const floor_case cases[] = {
+        {70, 32 * 123 + 31, 124}, {71, 32 * 124, 124},       {72, 32 * 125, 125},
+        {73, 32 * 40000, 124},    {74, 32 * 32767, 32767},
+    };
+    song_track notes;
+    for (const floor_case& c : cases) {
+        var_set(V_song_periods, c.note, c.cycle);
+        notes.push_back({c.note, 4});
+    }
+    play_title({notes, empty, empty, empty});
+    song_ticks(2);
+    for (const floor_case& c : cases) {
+        EXPECT_EQ(paula_peek(0).period, c.period) << int(c.note);
+        song_ticks(6);
+    }
+}
+
 TEST_F(Song, AMissingInstrumentIsARest)
 {
     open_files({{"songs/Velkaromba.Iff.Sng", make_song_file({{{60, 4}}, empty, empty, empty})}});

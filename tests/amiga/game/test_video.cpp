@@ -337,6 +337,48 @@ TEST_F(Video, DissolveChangesEachPixelOnceAndEndsAtTheSource)
         for (int x = 0; x < 320; x++) ASSERT_EQ(get_pixel(b_, x, y), (x + 3 * y) % 32) << x << "," << y;
 }
 
+// Rows are visited 0, 7, 14, ... (row 1 at step 144, row 193 last); a wait
+// falls after every 25 steps, so wait w has seen pass w / 8 up to step
+// 25 x (w % 8 + 1). Row 0 takes bit 5 in the first pass, bit 2 in the next;
+// row 7 takes bit 0 first. Into black the same bits go out of a full byte.
+TEST_F(Video, DissolveVisitsRowsBySevensWithAPatternPerPass)
+{
+    struct seen {
+        size_t wait;
+        int row;
+        uint8_t bits;  // taken from the source by then
+    };
+    const seen cases[] = {
+        {0, 0, 0x20},   {0, 7, 0x01},   {0, 168, 0x20}, {0, 175, 0x00}, {1, 175, 0x01}, {4, 1, 0x00},
+        {5, 1, 0x04},   {7, 193, 0x04}, {8, 0, 0x24},   {8, 7, 0x21},   {14, 193, 0x04}, {15, 193, 0x84},
+        {16, 0, 0xA4},  {63, 0, 0xFF},  {63, 193, 0xFF},
+    };
+    for (const bool black : {false, true}) {
+        for (int p = 0; p < 5; p++) {
+            amem_set(a_.planes[p], 0xFF, 8000);
+            amem_set(b_.planes[p], black ? 0xFF : 0x00, 8000);
+        }
+        waits.clear();
+        std::vector<std::vector<uint8_t>> at_wait;
+        on_wait = [&] {
+            std::vector<uint8_t> rows(200 * 2);
+            for (int r = 0; r < 200; r++) {
+                rows[size_t(2 * r)] = amem_rd8(b_.planes[0] + uint32_t(r) * 40);
+                rows[size_t(2 * r + 1)] = amem_rd8(b_.planes[4] + uint32_t(r) * 40 + 39);
+            }
+            at_wait.push_back(rows);
+        };
+        view_dissolve(black ? 0 : view_a(), view_b());
+        ASSERT_EQ(at_wait.size(), 64u);
+        for (const seen& c : cases) {
+            const uint8_t want = black ? uint8_t(~c.bits) : c.bits;
+            EXPECT_EQ(at_wait[c.wait][size_t(2 * c.row)], want) << black << " wait " << c.wait << " row " << c.row;
+            EXPECT_EQ(at_wait[c.wait][size_t(2 * c.row + 1)], want)
+                << black << " last byte, wait " << c.wait << " row " << c.row;
+        }
+    }
+}
+
 TEST_F(Video, DissolvePatternVisitsEveryBitOfAByte)
 {
     uint32_t all = 0;

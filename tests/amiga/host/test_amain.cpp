@@ -52,11 +52,17 @@ run_result run(std::vector<std::string> args, void (*prepare)(plat_test_machine&
 const bytes good_data = pckd_sample_data(4099, 31);
 const bytes damaged_data = pckd_sample_data(517, 32);
 
-// A good, a damaged and an unloadable packed file beside the program.
-amiga_files check_files()
+bytes damaged_file()
 {
     bytes damaged = make_pckd(pckd_method::rle90, damaged_data);
     damaged.back() ^= 0x01;  // the last packed byte: a literal
+    return damaged;
+}
+
+// A good, a damaged and an unloadable packed file beside the program.
+amiga_files check_files()
+{
+    const bytes damaged = damaged_file();
     return {
         {"vk", make_expected_vk()},
         {"Cars.Txt", bytes(20, 'c')},
@@ -143,6 +149,37 @@ TEST(Amain, FolderWithoutPackedFilesPasses)
     const run_result r = run({"--check", "--game-dir", dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\nvk ok: 5 hunks, image 10000-24AB0; 0 Pckd files, 0 bad\n"), std::string::npos) << r.out;
+}
+
+// One packed file beside the program: a single failure fails the check,
+// also a load that fails where the header's CRC is 0, the CRC such a
+// failure is listed with.
+TEST(Amain, OneFailedPackedFileFailsTheCheck)
+{
+    struct one_file {
+        const char* what;
+        bytes file;
+        std::string line;
+        int status;
+    };
+    const one_file cases[] = {
+        {"good", make_pckd(pckd_method::stored, good_data),
+         "sfx/One                      method 2    4099 bytes  crc " + crc_of(good_data, false) + " ok\n", 0},
+        {"damaged", damaged_file(),
+         "sfx/One                      method 3     517 bytes  crc " + damaged_crc(false) + " MISMATCH\n", 1},
+        {"unloadable, stored CRC 0", pckd_wrap(2, bytes(8, 1), 0x300000, 0),
+         "sfx/One                      method 2       0 bytes  crc 0000 MISMATCH\n", 1},
+    };
+    for (const one_file& c : cases) {
+        TempDir dir;
+        write_amiga_folder(dir.path(), {{"vk", make_expected_vk()}, {"sfx/One", c.file}});
+        const run_result r = run({"--check", "--game-dir", dir.path()});
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << ":\n" << r.out;
+        EXPECT_NE(r.out.find(std::string("; 1 Pckd files, ") + (c.status != 0 ? "1" : "0") + " bad\n"),
+                  std::string::npos)
+            << c.what << ":\n" << r.out;
+    }
 }
 
 TEST(Amain, MissingProgramFileShowsABoxOnlyOutsideCheckMode)

@@ -210,6 +210,19 @@ TEST(Amem, SkippedBlocksAndShortRelocs)
     EXPECT_EQ(amem_rd32(0x10000), 0x10000u);
 }
 
+// A break block leaves the hunk number alone: the relocation after it is
+// still hunk 0's, and the end after it moves on to hunk 1.
+TEST(Amem, BreakKeepsTheCurrentHunk)
+{
+    const bytes f = be_longs({ht::header, 0, 2, 0, 1, 2, 2, ht::code, 2, 0x11111111, 0x22222222, ht::brk, ht::reloc32,
+                              1, 1, 4, 0, ht::end, ht::brk, ht::code, 2, 0x33333333, 0x44444444, ht::end});
+    EXPECT_EQ(load_message(f), "vk is not the Amiga Velkaromba executable this port was made from.");
+    EXPECT_EQ(amem_rd32(0x10000), 0x11111111u);
+    EXPECT_EQ(amem_rd32(0x10004), 0x22222222u + 0x10010u);
+    EXPECT_EQ(amem_rd32(0x10010), 0x33333333u);
+    EXPECT_EQ(amem_rd32(0x10014), 0x44444444u);
+}
+
 // ---- checked access ----------------------------------------------------------
 
 class AmemFault : public testing::Test {

@@ -157,6 +157,10 @@ struct shape_case {
     kind k;
     int x, y;
     int16_t top, bottom, left, right;  // written to clip_rect as they are
+    // Where the mask is copied before drawing (0: it stays in its arena). A
+    // plain or word-plain case given a place draws with that mask all the
+    // same: it tells where a mask stops counting as one.
+    uint32_t mask_at = 0;
 };
 
 class ShapeBlit : public Blit, public testing::WithParamInterface<shape_case> {};
@@ -177,17 +181,21 @@ TEST_P(ShapeBlit, MatchesThePixelModel)
     const std::vector<uint8_t> px = shape_pixels();
     const uint32_t shape = put_in_image(make_shape(shape_of(px)));
     const uint32_t arena = arena_new(4096);
-    const uint32_t mask = make_mask(arena, shape);
+    uint32_t mask = make_mask(arena, shape);
+    if (c.mask_at != 0) {
+        for (uint32_t i = 0; i < mask_size(shape); i++) amem_wr8(c.mask_at + i, amem_rd8(mask + i));
+        mask = c.mask_at;
+    }
     blit_set_dest(v[0].bitmap + BitMap::Planes);
     const int16_t clip[4] = {c.top, c.bottom, c.left, c.right};
     for (int i = 0; i < 4; i++) var_set(V_clip_rect, i, clip[i]);
     const int16_t x = int16_t(c.x), y = int16_t(c.y);
     switch (c.k) {
     case masked: blit_shape(shape, mask, x, y); break;
-    case plain: blit_shape(shape, 0, x, y); break;
+    case plain: blit_shape(shape, c.mask_at, x, y); break;
     case xored: blit_shape_xor(shape, x, y); break;
     case word_masked: blit_shape_word(shape, mask, x, y); break;
-    case word_plain: blit_shape_word(shape, 0, x, y); break;
+    case word_plain: blit_shape_word(shape, c.mask_at, x, y); break;
     case word_xored: blit_shape_xor_word(shape, x, y); break;
     }
     EXPECT_EQ(var_get(V_clip_rect, 3), c.right) << "the clip comes back";
@@ -218,6 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(shape_case{"masked_x5", masked, 5, 3, 0, 200, 0, 320},
                     shape_case{"masked_left_minus_20", masked, 28, 40, 0, 200, 48, 320},
                     shape_case{"masked_left_minus_7", masked, 41, 40, 0, 200, 48, 320},
+                    shape_case{"masked_left_minus_15", masked, 33, 40, 0, 200, 48, 320},
+                    shape_case{"masked_left_minus_16", masked, 32, 40, 0, 200, 48, 320},
+                    shape_case{"masked_left_minus_17", masked, 31, 40, 0, 200, 48, 320},
+                    shape_case{"xor_left_minus_16", xored, 16, 40, 0, 200, 32, 320},
+                    shape_case{"mask_at_1984", masked, 45, 50, 0, 200, 0, 320, 1984},
+                    shape_case{"mask_at_1983", plain, 45, 50, 0, 200, 0, 320, 1983},
+                    shape_case{"word_mask_at_1984", word_masked, 45, 50, 0, 200, 0, 320, 1984},
+                    shape_case{"word_mask_at_1983", word_plain, 45, 50, 0, 200, 0, 320, 1983},
                     shape_case{"masked_top_10_above", masked, 70, 20, 30, 200, 0, 320},
                     shape_case{"masked_right_cut", masked, 100, 60, 0, 200, 0, 112},
                     shape_case{"masked_aligned_right_cut", masked, 96, 60, 0, 200, 0, 112},

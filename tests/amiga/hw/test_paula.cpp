@@ -87,6 +87,31 @@ TEST_F(Paula, StartingAChannelRaisesItsInterruptAtOnce)
     EXPECT_EQ(paula_intenar(), 0x0580);
 }
 
+// A channel switched on begins at the first byte of its location with no
+// phase left from an earlier play: frame k holds byte floor(k x step) of
+// the buffer, step being 3579545 / 428 / 44100 samples a frame.
+TEST_F(Paula, AChannelStartsAtItsFirstSampleWithoutTheOldPhase)
+{
+    const std::vector<int8_t> wave = {11, -23, 37, -45, 59, -61, 73, -87};
+    program(0, 0x30000, wave, 428, 64);
+    paula_dmacon(PAULA_SET | 0x0001);
+    render(9);  // stopped part way into byte 1, its phase at 0.7
+    paula_dmacon(0x0001);
+    render(3);
+    paula_filter_reset();
+    paula_dmacon(PAULA_SET | 0x0001);
+    constexpr int N = 48;
+    const std::vector<int16_t> got = render(N);
+    const double step = 3579545.0 / 428 / 44100;
+    std::vector<double> mixed(2 * N, 0.0);
+    for (int k = 1; k <= N; k++)
+        mixed[size_t(2 * (k - 1))] = 2.0 * 64 * wave[size_t(int(k * step) % 8)];
+    std::vector<int16_t> want(2 * N);
+    paula_filter_reset();
+    paula_output(mixed.data(), N, want.data());
+    EXPECT_EQ(got, want);
+}
+
 // A one-word loop at period 428 advances 3579545 / 428 / 44100 samples a
 // frame: 8363 samples in a second of output, so 4181 restarts of its
 // two-byte buffer after the start.
