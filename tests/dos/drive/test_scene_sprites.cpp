@@ -346,6 +346,31 @@ TEST_F(SceneSprites, MirrorWalk)
     EXPECT_EQ(buffer_row(42)[0][35], 0x80);  // the dash at 280
 }
 
+// A masked record's clip cuts both its mask and its picture at the row
+// limit (the mirror's 27 rows further down) and at its right byte, over
+// whatever the buffer held.
+TEST_F(SceneSprites, TheUnwindClipsAMaskedPictureAtItsLimits)
+{
+    scene_put_sprite(50, solid(3, 6, 5, 0, 0));
+    scene_put_sprite(51, solid(3, 6, 0, 0, 0));
+    for (auto [row_add, clip_row] : {std::pair{0, 43}, {27, 16}}) {
+        SCOPED_TRACE(row_add);
+        fill_buffer(0x3C);
+        frame_stack& s = fs_main_stack();
+        s = frame_stack{};
+        fs_push_word(s, FRAME_BOTTOM);
+        fs_push_frame(s, 80, 40, 50, 51, 12, uint16_t(clip_row));
+        fs_unwind(s, row_add);
+        for (int y = 36; y < 50; ++y)
+            for (int col = 8; col < 14; ++col) {
+                const bool in = y >= 40 && y < 43 && col >= 10 && col < 12;
+                for (int p = 0; p < 3; ++p)
+                    EXPECT_EQ(scene_plane_byte(road, p, col, y), in ? (p == 1 ? 0 : 0xFF) : 0x3C)
+                        << col << "," << y << " plane " << p;
+            }
+    }
+}
+
 TEST_F(SceneSprites, FullStackDropsWords)
 {
     frame_stack& s = fs_main_stack();
