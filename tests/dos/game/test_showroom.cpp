@@ -128,7 +128,8 @@ TEST_F(Showroom, EveryRowOfASlideComesFromItsPlace)
         ASSERT_EQ(seen.size(), std::size(steps));
         for (size_t k = 0; k < seen.size(); k++)
             for (int y = 0; y < 88; y++)
-                ASSERT_EQ(seen[k][size_t(y)], slid_row(direction, steps[k] - 1, y)) << "tick " << steps[k] << " row " << y;
+                ASSERT_EQ(seen[k][size_t(y)], slid_row(direction, steps[k] - 1, y))
+                    << "tick " << steps[k] << " row " << y;
         for (int y = 0; y < 88; y++)
             EXPECT_EQ(shown_row(y), y);
     }
