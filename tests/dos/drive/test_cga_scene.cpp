@@ -232,6 +232,10 @@ TEST_F(CgaScene, DashFromItsTable)
     plot_dash(2 * 51, 10);
     EXPECT_EQ(pixel_row(51), expect_row(51, {{10, 11, px::lit}}, px::zero));
     EXPECT_EQ(byte_at(2, 51), 0x0C);
+    // Over what the row holds already, the dash is ORed in.
+    byte_at(2, 51) = 0x95;
+    plot_dash(2 * 51, 10);
+    EXPECT_EQ(byte_at(2, 51), 0x9D);
     const std::vector<uint8_t> before = bytes();
     plot_dash(2 * 52, -3);
     plot_dash(2 * 52, 320);
@@ -368,6 +372,13 @@ TEST_F(CgaDash, TheHandsSaveAreaStartsOnAByteOfFourPixels)
     img_set(P_wheel_x, 154);
     draw_dashboard_dynamic();
     EXPECT_EQ(int16_t(img_get(P_hand_saved_x)), 152);
+    // Two pixels left of the hand, rounded down to four, a pixel at a time.
+    const int saved[] = {148, 148, 148, 148, 152, 152, 152, 152, 156};
+    for (int k = 0; k < 9; ++k) {
+        img_set(P_wheel_x, 150 + k);
+        draw_dashboard_dynamic();
+        EXPECT_EQ(int16_t(img_get(P_hand_saved_x)), saved[k]) << 150 + k;
+    }
 }
 
 // q = (3300 / 8) / 100 = 4: the first bar picture cut at byte 20 + 4 - 9,

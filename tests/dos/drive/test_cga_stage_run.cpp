@@ -3,7 +3,9 @@
 
 #include "stage_test.h"
 
+#include "flow.h"
 #include "res.h"
+#include "scores.h"
 
 #include <cstring>
 #include <string>
@@ -41,22 +43,24 @@ const reserve_case reserve_cases[] = {
      2312, 1000},
 };
 
-class CgaArchiveRoom : public StageTest, public ::testing::WithParamInterface<reserve_case> {
+// The cache as loads left it, read after a run stopped at a wait or at a
+// fatal end.
+class ArchiveRoom : public StageTest {
 protected:
-    void SetUp() override
-    {
-        StageTest::SetUp();
-        drop_tick_count();
-        img_set(P_demo_flag, 1);
-        img_set(P_stage_index, 2);
-        driver = [] { throw stopped{}; };
-        const std::string showroom = showroom_archive_name(fixture_flow_data().cars[0]);
-        std::memcpy(mem + img_addr(P_showroom_archive_name), showroom.c_str(), showroom.size() + 1);
-    }
     void again()
     {
         TearDown();
         SetUp();
+    }
+    static std::vector<cached> cache_now()
+    {
+        std::vector<cached> c;
+        for (int i = 0; i < CACHE_ENTRIES; i++) {
+            const uint32_t e = img_at(P_cache_table, i);
+            if (mem_rd16(e + 14) != 0)
+                c.push_back({dos_img_string(e, 12), mem_rd16(e + 14), mem_rd16(e + 12)});
+        }
+        return c;
     }
     static cached entry(const std::vector<cached>& cache, uint32_t name)
     {
@@ -66,25 +70,16 @@ protected:
                 return e;
         return {};
     }
-    // The cache once both archives are in: at the first wait after the
-    // loads, or at a fatal end on the way there (a picture looked up in
-    // an archive dropped for the second one).
-    static std::vector<cached> loaded()
+    static std::vector<cached> loaded(void (*run)())
     {
         testing::internal::CaptureStderr();
         try {
-            GetParam().run();
+            run();
         } catch (const stopped&) {
         } catch (const plat_test_exit&) {
         }
         testing::internal::GetCapturedStderr();
-        std::vector<cached> c;
-        for (int i = 0; i < CACHE_ENTRIES; i++) {
-            const uint32_t e = img_at(P_cache_table, i);
-            if (mem_rd16(e + 14) != 0)
-                c.push_back({dos_img_string(e, 12), mem_rd16(e + 14), mem_rd16(e + 12)});
-        }
-        return c;
+        return cache_now();
     }
     // Leaves exactly `paragraphs` of room above paragraph `from`, held
     // below the game's own buffers.
@@ -93,6 +88,24 @@ protected:
         buf_alloc(uint16_t(img_get(P_buf_bottom) - from - paragraphs));
         ASSERT_EQ(img_get(P_buf_bottom), from + paragraphs);
     }
+};
+
+class CgaArchiveRoom : public ArchiveRoom, public ::testing::WithParamInterface<reserve_case> {
+protected:
+    void SetUp() override
+    {
+        ArchiveRoom::SetUp();
+        drop_tick_count();
+        img_set(P_demo_flag, 1);
+        img_set(P_stage_index, 2);
+        driver = [] { throw stopped{}; };
+        const std::string showroom = showroom_archive_name(fixture_flow_data().cars[0]);
+        std::memcpy(mem + img_addr(P_showroom_archive_name), showroom.c_str(), showroom.size() + 1);
+    }
+    // The cache once both archives are in: at the first wait after the
+    // loads, or at a fatal end on the way there (a picture looked up in
+    // an archive dropped for the second one).
+    static std::vector<cached> loaded() { return ArchiveRoom::loaded(GetParam().run); }
 };
 
 TEST_P(CgaArchiveRoom, EachLoadAsksForItsReserve)
@@ -127,5 +140,57 @@ TEST_P(CgaArchiveRoom, EachLoadAsksForItsReserve)
 
 INSTANTIATE_TEST_SUITE_P(CgaStage, CgaArchiveRoom, ::testing::ValuesIn(reserve_cases),
                          [](const ::testing::TestParamInfo<reserve_case>& i) { return i.param.name; });
+
+// The intro's and the high-score screens' archives, each the last load
+// before a wait: a run stops once the archive is in the cache. Its exact
+// room loads it where a roomy cache put it; a paragraph less leaves it
+// elsewhere or not loaded at all.
+struct screen_case {
+    const char* name;
+    void (*run)();
+    uint32_t archive_name;
+    uint16_t reserve;
+};
+
+void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
+
+void intro_run() { run_intro(); }
+void scores_run() { high_scores(999999); }
+
+const screen_case screen_cases[] = {
+    {"intro_first", intro_run, img_addr(P_intro_archive_1), 1000},
+    {"intro_second", intro_run, img_addr(P_intro_archive_2), 1000},
+    {"name_entry", scores_run, img_addr(P_name_entry_archive_name), 1000},
+    {"scores_table", scores_run, img_addr(P_scores_archive_name), 1000},
+};
+
+class CgaScreenArchiveRoom : public ArchiveRoom, public ::testing::WithParamInterface<screen_case> {
+protected:
+    void SetUp() override
+    {
+        ArchiveRoom::SetUp();
+        const uint32_t name = GetParam().archive_name;
+        driver = [name] {
+            if (entry(cache_now(), name).seg != 0)
+                throw stopped{};
+        };
+    }
+};
+
+TEST_P(CgaScreenArchiveRoom, TheLoadAsksForItsReserve)
+{
+    const screen_case& c = GetParam();
+    const cached roomy = entry(loaded(c.run), c.archive_name);
+    ASSERT_NE(roomy.seg, 0);
+    again();
+    leave_room(roomy.seg, roomy.size + c.reserve);
+    EXPECT_EQ(entry(loaded(c.run), c.archive_name).seg, roomy.seg);
+    again();
+    leave_room(roomy.seg, roomy.size + c.reserve - 1u);
+    EXPECT_NE(entry(loaded(c.run), c.archive_name).seg, roomy.seg);
+}
+
+INSTANTIATE_TEST_SUITE_P(CgaStage, CgaScreenArchiveRoom, ::testing::ValuesIn(screen_cases),
+                         [](const ::testing::TestParamInfo<screen_case>& i) { return i.param.name; });
 
 }  // namespace

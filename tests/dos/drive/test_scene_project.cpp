@@ -371,6 +371,23 @@ TEST_F(Projection, WhereTheRoadTurnsAwayAndIsCut)
     }
 }
 
+// Bending left, a little right, then left again: the left outer edge falls
+// from -41 to -44 at step 8 (row 47), rises to -43 and falls back to -44 at
+// step 10 (row 45). Only an edge left of the recorded one moves the record.
+TEST_F(Projection, ALeftEdgeFallingBackToTheRecordLeavesIt)
+{
+    road_put_segment(5, {-12, 0, 0});
+    road_put_segment(6, {2, 0, 0});
+    for (int k = -40; k < 60; k++)
+        road_put_stream(uint16_t(CAR + k), {uint8_t(k < 2 ? 5 : k < 4 ? 6 : 5)});
+    road_put_car(CAR, -117, 0);
+    mem_wr16(img_ds(PROJ_MAIN.step_end), 0);
+    img_set(P_proj_position, CAR);
+    project_road_main();
+    EXPECT_EQ(ds16s(PROJ_MAIN.min_left, 0), -44);
+    EXPECT_EQ(ds16(PROJ_MAIN.min_left_row, 0), 47);
+}
+
 TEST_F(Projection, MirrorStepsAboveTheEyeLieOnItsHorizon)
 {
     // Slope 100: heights -10, -4, 4 behind the car too.

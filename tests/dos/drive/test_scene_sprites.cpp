@@ -1,5 +1,6 @@
 #include "scene_test.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -64,6 +65,18 @@ protected:
         img_set(P_segments_passed, 16);
     }
     static constexpr int cut_masks[] = {0, 5, 68, 134, 146, 194, 236, 246, 248};
+
+    // A walk that reaches step 39 (row 22), its top step 76 on row 24.
+    static void far_scene()
+    {
+        for (int i = 2; i <= 78; i += 2)
+            put_step(PROJ_MAIN, {i, 100 - i, 160, 100, 120, 200, 220});
+        put16(PROJ_MAIN.step_end, 0, 80);
+        put16(PROJ_MAIN.top_step, 0, 76);
+        put_step(PROJ_MAIN, {76, 24, 160, 100, 120, 200, 220});
+        put8(PROJ_MAIN.step_rows, 78, 22);
+        img_set(P_segments_passed, 1);
+    }
 
     // Five forward steps, two of them on one row; size classes 25, 17, 17,
     // 9, 4; the road's cut at the last.
@@ -183,6 +196,30 @@ TEST_F(SceneSprites, PoliceLightFollowsBitThreeOfTheClock)
     }
 }
 
+// Fifteen steps with the counter from 3 to 17: a left post only where the
+// counter is a multiple of 16, dashes where its bit 2 is clear, and the
+// right marker of the pattern's entry (counter mod 16).
+TEST_F(SceneSprites, PostsMarkersAndDashesFollowTheCounter)
+{
+    for (int k = 0; k < 15; ++k)
+        put_step(PROJ_MAIN, {2 + 2 * k, 100 - 4 * k, 160, 40 + k, 60, 260, 280});
+    put16(PROJ_MAIN.step_end, 0, 34);
+    put16(PROJ_MAIN.min_right, 0, 400);
+    put16(PROJ_MAIN.min_right_step, 0, 30);
+    img_set(P_segments_passed, 3);
+    draw_road_main();
+    EXPECT_EQ(records(fs_main_stack()), (std::vector<pushed>{{6, 2, 53, 48, 40, 48}}));
+    EXPECT_EQ(img_get(P_marker_counter), 18);
+    // The fixture's pattern from entry 3 round to entry 1 (-1: none).
+    const int markers[15] = {-1, 5, 1, -1, 3, 4, -1, 2, 0, -1, 5, 1, -1, 2, -1};
+    for (int k = 0; k < 15; ++k) {
+        const int counter = 3 + k, row = 100 - 4 * k;
+        SCOPED_TRACE(counter);
+        EXPECT_EQ(scene_plane_byte(road, 0, 20, row), (counter & 4) == 0 ? 0x80 : 0);
+        EXPECT_EQ(scene_code_at(road, 35, row - 1), markers[k] < 0 ? -1 : 10 + 4 * markers[k]);
+    }
+}
+
 TEST_F(SceneSprites, NothingDrawnBeyondTheRoadCut)
 {
     for (int w = 2; w <= 5; ++w)
@@ -218,13 +255,7 @@ TEST_F(SceneSprites, NothingDrawnBeyondTheRoadCut)
 
 TEST_F(SceneSprites, FarTrafficAtTheLastStep)
 {
-    for (int i = 2; i <= 78; i += 2)
-        put_step(PROJ_MAIN, {i, 100 - i, 160, 100, 120, 200, 220});
-    put16(PROJ_MAIN.step_end, 0, 80);
-    put16(PROJ_MAIN.top_step, 0, 76);
-    put_step(PROJ_MAIN, {76, 24, 160, 100, 120, 200, 220});
-    put8(PROJ_MAIN.step_rows, 78, 22);
-    img_set(P_segments_passed, 1);
+    far_scene();
     put_car(0, 4, DP + 10, 40, 0);     // near: drawn at its own step
     put_car(0, 3, DP + 50, 40, 120);   // the last one more than 38 ahead
     put_car(0, 1, DP + 60, 40, 160);
@@ -249,6 +280,33 @@ TEST_F(SceneSprites, FarTrafficAtTheLastStep)
         std::vector<pushed> got = records(fs_main_stack());
         got.erase(got.begin(), got.end() - std::ptrdiff_t(std::min(got.size(), c.last.size())));
         EXPECT_EQ(got, c.last);
+    }
+}
+
+// The far search takes a car more than 38 segments ahead, in either list,
+// and not one at 38 (which its own step, 76, draws).
+TEST_F(SceneSprites, FarTrafficBeginsPast38Segments)
+{
+    far_scene();
+    put16(PROJ_MAIN.min_right, 0, 321);
+    put16(PROJ_MAIN.min_right_step, 0, 0);
+    struct far_case {
+        int list;
+        uint16_t ahead;
+        int far_pushes;
+    };
+    const far_case cases[] = {{0, 38, 0}, {0, 39, 1}, {SAME_DIR, 38, 0}, {SAME_DIR, 39, 1}};
+    for (const far_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list << " " << c.ahead);
+        fs_main_stack() = frame_stack{};
+        for (int at : {0, int(SAME_DIR)})
+            for (int slot = 0; slot < 5; ++slot)
+                put_car(at, slot, 0, 0, 0);
+        put_car(c.list, 4, uint16_t(DP + c.ahead), 40, 0);
+        draw_road_main();
+        const std::vector<pushed> got = records(fs_main_stack());
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const pushed& p) { return p.y == 22; }), c.far_pushes);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const pushed& p) { return p.y == 24; }), 1 - c.far_pushes);
     }
 }
 
@@ -286,6 +344,31 @@ TEST_F(SceneSprites, MirrorWalk)
     // The unwind's row limit is the record's plus 27.
     EXPECT_EQ(scene_code_at(road, 34, 36), 181);
     EXPECT_EQ(buffer_row(42)[0][35], 0x80);  // the dash at 280
+}
+
+// A masked record's clip cuts both its mask and its picture at the row
+// limit (the mirror's 27 rows further down) and at its right byte, over
+// whatever the buffer held.
+TEST_F(SceneSprites, TheUnwindClipsAMaskedPictureAtItsLimits)
+{
+    scene_put_sprite(50, solid(3, 6, 5, 0, 0));
+    scene_put_sprite(51, solid(3, 6, 0, 0, 0));
+    for (auto [row_add, clip_row] : {std::pair{0, 43}, {27, 16}}) {
+        SCOPED_TRACE(row_add);
+        fill_buffer(0x3C);
+        frame_stack& s = fs_main_stack();
+        s = frame_stack{};
+        fs_push_word(s, FRAME_BOTTOM);
+        fs_push_frame(s, 80, 40, 50, 51, 12, uint16_t(clip_row));
+        fs_unwind(s, row_add);
+        for (int y = 36; y < 50; ++y)
+            for (int col = 8; col < 14; ++col) {
+                const bool in = y >= 40 && y < 43 && col >= 10 && col < 12;
+                for (int p = 0; p < 3; ++p)
+                    EXPECT_EQ(scene_plane_byte(road, p, col, y), in ? (p == 1 ? 0 : 0xFF) : 0x3C)
+                        << col << "," << y << " plane " << p;
+            }
+    }
 }
 
 TEST_F(SceneSprites, FullStackDropsWords)

@@ -137,7 +137,8 @@ TEST_F(ScoreScreens, ACarOutsideTheListHasNoPicture)
 TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
 {
     score_arrays t;
-    t.set_all({{"A", "F40", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "959", 6}, {"E", "XJ220", 5}});
+    t.set_all({{"A", "F40", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "959", 6}, {"E", "XJ220", 5},
+               {"F", "F40", 4}, {"G", "959", 3}, {"H", "XJ220", 2}});
     const score_arrays before = t;
     press_at(10, SDL_SCANCODE_SPACE);
     EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');
@@ -151,9 +152,11 @@ TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
         EXPECT_EQ(t.car(i), before.car(i)) << "the lookup changed the table";
     // Each entry's text at x 90 in the table's colours: the points right
     // in seven places, their one digit the seventh (its byte starting at
-    // 136), then two blanks and the name.
-    for (int row : {15, 50, 85, 120, 145}) {
+    // 136), then two blanks and the name; each on its own row, not a row
+    // off.
+    for (int row : {15, 50, 85, 120, 145, 155, 165, 175}) {
         EXPECT_EQ(gfx_screen_pixel(137, row), 15) << row;
+        EXPECT_EQ(gfx_screen_pixel(137, row - 1), 0) << row;
         EXPECT_EQ(gfx_screen_pixel(136, row), 0) << row;
         EXPECT_EQ(gfx_screen_pixel(129, row), 0) << row;
         EXPECT_EQ(gfx_screen_pixel(161, row), 15) << row;

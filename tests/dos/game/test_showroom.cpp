@@ -9,8 +9,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +36,14 @@ protected:
     // The car in the showroom's rows: its background's colour is 1 + its
     // index at the top left.
     static int shown_car() { return gfx_screen_pixel(0, 0) - 1; }
+    // The picture row a showroom row shows: the background numbers its rows.
+    static int shown_row(int y)
+    {
+        int row = 0;
+        for (int k = 0; k < 8; k++)
+            row = row << 1 | (gfx_screen_pixel(8 + k, y) != 0 ? 1 : 0);
+        return row;
+    }
     void write_script(const std::string& car, const flow_data::ss_script& s) { dir.write(car + ".ss", ss_text(s)); }
 };
 
@@ -83,6 +94,45 @@ TEST_F(Showroom, ThePreviousCarComesInFromTheTop)
     EXPECT_EQ(ticks - start, SLIDE);
     EXPECT_THAT(seen_rows, ::testing::ElementsAre(0, 6, 1));
     EXPECT_EQ(shown_car(), 5);
+}
+
+// The picture row that screen row y shows after s one-row scrolls of a
+// change of car: the old car's rows move on, leaving its edge row behind
+// them, then the new car's rows come in from the other edge.
+int slid_row(int direction, int s, int y)
+{
+    const int in = s - 88;
+    if (direction < 0)
+        return in <= 0 ? std::min(y + s, 87) : y >= 88 - in ? y - (88 - in) : 87;
+    return in <= 0 ? std::max(y - s, 0) : y < in ? 88 - in + y : 0;
+}
+
+// Every row of the showroom through both slides, by the row numbers the
+// background carries in pixels 8 to 15.
+TEST_F(Showroom, EveryRowOfASlideComesFromItsPlace)
+{
+    for (const int direction : {-1, 1}) {
+        SCOPED_TRACE(direction);
+        show_car(0, 0);
+        const int start = ticks;
+        std::vector<std::vector<int>> seen;
+        const int steps[] = {1, 2, 3, 40, 88, 89, 90, 91, 133, 175, 176};
+        for (int n : steps)
+            at(start + n, [&seen] {
+                std::vector<int> rows;
+                for (int y = 0; y < 88; y++)
+                    rows.push_back(shown_row(y));
+                seen.push_back(rows);
+            });
+        show_car(direction < 0 ? 1 : 5, direction);
+        ASSERT_EQ(seen.size(), std::size(steps));
+        for (size_t k = 0; k < seen.size(); k++)
+            for (int y = 0; y < 88; y++)
+                ASSERT_EQ(seen[k][size_t(y)], slid_row(direction, steps[k] - 1, y))
+                    << "tick " << steps[k] << " row " << y;
+        for (int y = 0; y < 88; y++)
+            EXPECT_EQ(shown_row(y), y);
+    }
 }
 
 struct select_case {
@@ -281,6 +331,38 @@ TEST_P(DriveAway, TakesTheScriptsTime)
 
 INSTANTIATE_TEST_SUITE_P(Flow, DriveAway, ::testing::ValuesIn(drive_cases),
                          [](const ::testing::TestParamInfo<drive_case>& i) { return i.param.name; });
+
+// Each step of the drive draws wheel A ((x + 4) / 5 mod 3) and, while
+// there is one, wheel B (x mod 3) from the travel x before the step, and
+// shows the picture moved by the travel after it.
+TEST_F(Showroom, TheWheelsTurnWithTheTravel)
+{
+    struct step {
+        int tick, x, wheel_a, wheel_b;
+    };
+    // Steps 0 to 3 still show body frames (30 ticks), then 6 ticks each;
+    // x is the travel after the step, the wheels come from the one before
+    // (0 0 0 1 2 4 7 10 14 19 24 30 36); with two wheels B the last one
+    // drawn stays while that travel mod 3 is 2.
+    const step steps[] = {
+        {90, 0, 0, 0},   {120, 0, 0, 0},  {150, 1, 0, 0},  {180, 2, 1, 1},  {210, 4, 1, 1},
+        {216, 7, 1, 1},  {222, 10, 2, 1}, {228, 14, 2, 1}, {234, 19, 0, 1}, {240, 24, 1, 1},
+        {246, 30, 2, 0}, {252, 36, 0, 0}, {258, 43, 2, 0},
+    };
+    show_car(1, 0);
+    std::vector<std::pair<int, int>> seen;
+    for (const step& s : steps)
+        at(s.tick + 2, [&seen, x = s.x] {
+            seen.push_back({gfx_screen_pixel(104 - x + 4, 72), gfx_screen_pixel(200 - x + 4, 72)});
+        });
+    showroom_drive_away(1);
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t k = 0; k < seen.size(); k++) {
+        SCOPED_TRACE(steps[k].tick);
+        EXPECT_EQ(seen[k].first, 9 + steps[k].wheel_a);
+        EXPECT_EQ(seen[k].second, 11 + steps[k].wheel_b);
+    }
+}
 
 TEST_F(Showroom, TheCarLeavesTheBackgroundBehind)
 {

@@ -4,6 +4,7 @@
 #include "cga_test.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -138,6 +139,30 @@ TEST_F(HercVideo, ScreenWritesAreDroppedUntilTheGraphicsPageIsOn)
     EXPECT_EQ(vid.video_memory[0x4010], 0xFF);
     EXPECT_EQ(vid.video_memory[0x0010], 0);
     EXPECT_FALSE(vid_write(0x8000, 0xFF));
+}
+
+// Bit 1 of the configuration switch alone opens screen memory: to a
+// write, to the screen's clear and to the BIOS mode set's clear.
+TEST_F(HercVideo, TheSecondPageBitAloneOpensScreenMemory)
+{
+    for (const uint8_t config : {0x00, 0x01, 0x02, 0x03, 0xFD, 0x82}) {
+        SCOPED_TRACE(int(config));
+        const bool open = (config & 2) != 0;
+        std::memset(vid.video_memory, 0x5A, sizeof vid.video_memory);
+        vid.herc_config = config;
+        vid.dirty = 0;
+        EXPECT_EQ(vid_write(0x1235, 0xC3), open);
+        EXPECT_EQ(vid.dirty, open ? 1 : 0);
+        EXPECT_EQ(vid_read(0x1235), open ? 0xC3 : 0xFF);
+        EXPECT_EQ(vid.video_memory[0x1235], open ? 0xC3 : 0x5A);
+        gfx_clear_screen_pat(0x8142);
+        EXPECT_EQ(vid.video_memory[0x2010], open ? 0x42 : 0x5A);
+        EXPECT_EQ(vid.video_memory[0x0011], open ? 0x81 : 0x5A);
+        std::memset(vid.video_memory, 0x5A, sizeof vid.video_memory);
+        vid.herc_config = config;
+        gfx_shutdown();
+        EXPECT_EQ(vid.video_memory[0x7FFF], open ? 0 : 0x5A);
+    }
 }
 
 TEST_F(HercVideo, CrtcGivesWidthLinesAndBanks)
