@@ -26,6 +26,44 @@ TEST_F(SimTest, CarRecordFieldsAndTableAddresses)
     EXPECT_EQ(var_get(V_rpm_digit_tag), amem_rd32(CAR_AT + 812));
 }
 
+// The record's filler from offset 366 on is byte i = i x 3 + 5.
+int16_t filler_word(uint32_t off)
+{
+    return int16_t(uint16_t(((off * 3 + 5) & 0xFF) << 8 | (((off + 1) * 3 + 5) & 0xFF)));
+}
+
+uint32_t filler_long(uint32_t off)
+{
+    return uint32_t(uint16_t(filler_word(off))) << 16 | uint16_t(filler_word(off + 2));
+}
+
+TEST_F(SimTest, CarRecordCopiesEveryField)
+{
+    EXPECT_EQ(var_get(V_turbo_level), 3);
+    EXPECT_EQ(var_get(V_grip_limit), 23);
+    EXPECT_EQ(var_get(V_wheel_marker_x), 151);
+    EXPECT_EQ(var_get(V_wheel_marker_y), 167);
+    EXPECT_EQ(var_get(V_knob_positions), CAR_AT + 32);
+    EXPECT_EQ(var_get(V_gate_positions), CAR_AT + 60);
+    EXPECT_EQ(var_get(V_gate_gears), CAR_AT + 268);
+    EXPECT_EQ(var_get(V_gauge_kind), 0);
+    EXPECT_EQ(var_get(V_speed_bar_vertical), filler_word(378));
+    EXPECT_EQ(var_get(V_speed_bar_scale), filler_word(384));
+    EXPECT_EQ(var_get(V_speed_digit_tag), filler_long(386));
+    EXPECT_EQ(var_get(V_rpm_digit_positions), CAR_AT + 796);
+    EXPECT_EQ(var_get(V_rpm_bar_vertical), filler_word(804));
+    EXPECT_EQ(var_get(V_rpm_bar_base), filler_word(806));
+    EXPECT_EQ(var_get(V_rpm_bar_scale), filler_word(810));
+    EXPECT_EQ(var_get(V_needle_speed_table), 0u);
+    // needle gauges take the two table addresses instead
+    car.gauge_kind = 1;
+    put_amiga_car(car, CAR_AT + 0x1000);
+    EXPECT_EQ(var_get(V_gauge_kind), 1);
+    EXPECT_EQ(var_get(V_needle_speed_table), CAR_AT + 0x1000 + 378);
+    EXPECT_EQ(var_get(V_needle_rpm_table), CAR_AT + 0x1000 + 808);
+    EXPECT_EQ(var_get(V_rpm_digit_positions), CAR_AT + 796);
+}
+
 TEST_F(SimTest, ShiftGearClampsAndPlacesTheKnob)
 {
     EXPECT_EQ(shift_gear(3), 1);

@@ -60,6 +60,8 @@ TEST_F(SimTest, OneSidewaysStepFromFixedStates)
         {"right, wheel past target", {0, 0x20000, 0, 20 * FIX_ONE, STICK_RIGHT, 320}, {20 * FIX_ONE, 0, 1, 20 * FIX_ONE}},
         // and a wheel left of it clears the left help
         {"left, wheel short of target", {0, -0x20000, 0, L, STICK_LEFT}, {L, 0, 1, L}},
+        // a centred wheel keeps both helps
+        {"left, wheel on target", {0, 0, 0, L, STICK_LEFT}, {L - 0x18000 + 0x6000, -0x60000, 0x1800 + 1, L - 0x12000}},
         // the side position is held to 1000 either way, its fraction kept
         {"clamp high", {-7 * FIX_ONE, 0, 0, 999 * FIX_ONE}, {1000 * FIX_ONE + 0x4000, 0, -0x7000 + 1, 1000 * FIX_ONE + 0x4000}},
         {"clamp low", {7 * FIX_ONE, 0, 0, -999 * FIX_ONE}, {int32_t(0xFC18C000), 0, 0x7001, int32_t(0xFC18C000)}},
@@ -171,8 +173,12 @@ TEST_F(SimTest, GripIsLostFromTheLimitOn)
     };
     for (const grip_case& c : cases) {
         SetUp();
+        shift_gear(3);
         var_set(V_car_speed, 0x123456);
+        var_set(V_engine_rpm, 1234);
         step_from({0, c.wheel, 0x1000});
+        const int16_t rpm = int16_t((uint32_t((0x123456 - 0x4000) >> 8) * car.ratios[3]) >> 16);
+        EXPECT_EQ(var_get(V_engine_rpm), c.lost ? rpm : 1234) << c.wheel;
         EXPECT_EQ(var_get(V_side_force), c.force) << c.wheel;
         EXPECT_EQ(var_get(V_car_speed), c.lost ? 0x123456 - 0x4000 : 0x123456) << c.wheel;
         EXPECT_EQ(var_get(V_skid_level), 0) << c.wheel;

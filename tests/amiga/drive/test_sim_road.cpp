@@ -477,4 +477,25 @@ TEST_F(SimTest, TheOldSegmentsRestCountsUnlessNoneIsLeft)
     EXPECT_EQ(var_get(V_edge_checked), -1);
 }
 
+TEST_F(SimTest, SpeedLimitEventsSetEveryCarsSpeedAndNothingBeyond)
+{
+    const int8_t limits[3] = {37, 53, 29};
+    for (uint8_t code : {5, 6, 7}) {
+        SetUp();
+        put_road_record(9, 0x00, 0, 0, code);
+        road_with({0, 0, 0, 0, 0, 9});
+        var_set(V_traffic_a_speed, 5, 0x7777);
+        var_set(V_traffic_b_lane, 0, 321);
+        step_into(36, 0x183456, 43, 700, 511);
+        const int32_t v = limits[code - 5];
+        EXPECT_EQ(var_get(V_speed_limit), v) << int(code);
+        for (int i : {0, 2, 3, 4}) EXPECT_EQ(var_get(V_traffic_a_speed, i), v * 1024) << int(code) << " " << i;
+        EXPECT_EQ(var_get(V_traffic_a_speed, 1), v * 1280) << int(code);
+        EXPECT_EQ(var_get(V_traffic_a_speed, 5), 0x7777) << int(code);
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(var_get(V_traffic_b_speed, j), v * 1024) << int(code) << " " << j;
+        EXPECT_EQ(var_get(V_traffic_b_lane, 0), 321) << int(code);
+        EXPECT_EQ(var_get(V_bump_flag), 0) << int(code);
+    }
+}
+
 }  // namespace
