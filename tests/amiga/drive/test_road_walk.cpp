@@ -245,4 +245,96 @@ TEST_F(RoadWalkTest, SceneryStandsOnlyOnRowsDownTo121)
     }
 }
 
+// The queued entry of a kind, or none.
+const queued* entry_of(const std::vector<queued>& q, int16_t kind)
+{
+    for (const queued& e : q)
+        if (e.kind == kind) return &e;
+    return nullptr;
+}
+
+int16_t scaled(int16_t v, uint16_t g)
+{
+    return int16_t(2 * ((int32_t(g >> 1) * v) >> 16));
+}
+
+struct police_case {
+    int16_t siren, timer, shift;
+    int16_t want_v, want_shift;
+};
+
+TEST_F(RoadTest, PoliceCarsOffsetFollowsTheChaseAndTheStop)
+{
+    const police_case cases[] = {
+        {9, 0, 5, 224, 5},     {9, 0, -100, 180, -44}, {9, 0, -300, 0, -224}, {10, 61, 0, 224, 0},
+        {10, 60, 0, 224, 0},   {10, 30, 0, -256, 0},   {15, 29, 0, -240, 0},  {10, 1, 0, 208, 0},
+    };
+    for (int row : {2, 4, 9})
+        for (const police_case& c : cases) {
+            SetUp();
+            var_set(V_siren_state, c.siren);
+            var_set(V_police_stop_timer, c.timer);
+            var_set(V_traffic_a_shift, 5, c.shift);
+            var_set(V_drawn_traffic_a, 5, (31 + row) * FIX_ONE + 0x5555);
+            frame_windscreen_setup();
+            walk_road_rows(31);
+            EXPECT_EQ(var_get(V_traffic_a_lane, 5), c.want_v) << row << " " << c.siren << " " << c.timer;
+            EXPECT_EQ(var_get(V_traffic_a_shift, 5), c.want_shift) << row << " " << c.shift;
+            const std::vector<queued> q = walked_queue();
+            const queued* e = entry_of(q, KIND_POLICE);
+            ASSERT_EQ(e != nullptr, row >= 3) << row;
+            if (!e) continue;
+            if (row <= 6) {
+                EXPECT_EQ(e->scale, 37216);
+            }
+            EXPECT_EQ(e->x, 160 + scaled(c.want_v, e->scale)) << row << " " << c.siren << " " << c.timer;
+        }
+}
+
+struct same_way_case {
+    int car;
+    int16_t shift, want_shift, want_lane;
+};
+
+TEST_F(RoadTest, CarsAheadEaseBackIntoTheirLane)
+{
+    const same_way_case cases[] = {
+        {3, 100, 44, 512 - 180}, {3, 300, 224, 512}, {3, -5, -5, 512 - 224}, {3, 57, 1, 512 - 223},
+        {1, 60, 4, 228},         {1, 0, 0, 224},     {0, 56, 0, 512 - 224},
+    };
+    for (const same_way_case& c : cases) {
+        SetUp();
+        var_set(V_traffic_a_shift, c.car, c.shift);
+        var_set(V_drawn_traffic_a, c.car, 40 * FIX_ONE);  // row 9
+        frame_windscreen_setup();
+        walk_road_rows(31);
+        EXPECT_EQ(var_get(V_traffic_a_shift, c.car), c.want_shift) << c.car << " " << c.shift;
+        EXPECT_EQ(var_get(V_traffic_a_lane, c.car), c.want_lane) << c.car << " " << c.shift;
+        const std::vector<queued> q = walked_queue();
+        const queued* e = entry_of(q, int16_t(KIND_SAME_WAY + c.car));
+        ASSERT_NE(e, nullptr);
+        const int16_t from = c.car == 1 ? 160 : int16_t(160 + hi(512, e->scale));
+        EXPECT_EQ(e->x, from + scaled(int16_t(c.want_lane - (c.car == 1 ? 0 : 512)), e->scale)) << c.car << " " << c.shift;
+    }
+}
+
+TEST_F(RoadTest, OncomingCarsAreTakenFromTheThirdRow)
+{
+    for (int row : {2, 3, 8}) {
+        SetUp();
+        var_set(V_traffic_b_lane, 4, 999);
+        var_set(V_drawn_traffic_b, 4, (31 + row) * FIX_ONE + 0x0100);
+        frame_windscreen_setup();
+        walk_road_rows(31);
+        EXPECT_EQ(var_get(V_traffic_b_lane, 4), row >= 3 ? -224 : 999) << row;
+        const std::vector<queued> q = walked_queue();
+        const queued* e = entry_of(q, int16_t(KIND_ONCOMING + 4));
+        ASSERT_EQ(e != nullptr, row >= 3) << row;
+        if (e) {
+            EXPECT_EQ(e->x, 160 - hi(224, e->scale)) << row;
+            EXPECT_EQ(e->scale, row <= 6 ? 37216 : e->scale) << row;
+        }
+    }
+}
+
 }  // namespace
