@@ -243,12 +243,15 @@ TEST_F(SimTest, TrafficResetEmptiesTablesAndInsects)
 {
     var_set(V_traffic_a_pos, 5, 0x120000);
     var_set(V_traffic_b_pos, 4, 0x130000);
+    const uint32_t beyond = var_at(V_traffic_b_pos, 4) + 4;  // a slot only road events write
+    amem_wr32(beyond, 0x140000);
     var_set(V_insect_count, 7);
     var_set(V_siren_state, 15);
     var_set(V_radar_level, 0x30000);
     traffic_reset();
     EXPECT_EQ(var_get(V_traffic_a_pos, 5), 0);
     EXPECT_EQ(var_get(V_traffic_b_pos, 4), 0);
+    EXPECT_EQ(amem_rd32(beyond), 0x140000u);
     EXPECT_EQ(var_get(V_insect_count), 0);
     EXPECT_EQ(var_get(V_siren_state), 0);
     EXPECT_EQ(var_get(V_radar_level), 0);
@@ -465,6 +468,13 @@ TEST_F(SimTest, TheOldSegmentsRestCountsUnlessNoneIsLeft)
         EXPECT_EQ(var_get(V_segment_part), 0x4000) << c[0];
         EXPECT_EQ(var_get(V_last_position), 0x00204000) << c[0];
     }
+    // from segment 0 the walk is a plain one
+    var_set(V_last_position, 0x8000);
+    var_set(V_road_position, 0x12000);
+    road_advance();
+    EXPECT_EQ(var_get(V_curve_sum), 0);  // segments 0 and 1 are plain
+    EXPECT_EQ(var_get(V_segment_part), 0x2000);
+    EXPECT_EQ(var_get(V_last_position), 0x12000);
     // standing still, and the first step after a start, add nothing
     var_set(V_curve_sum, 77);
     road_advance();
