@@ -22,7 +22,7 @@ struct queued {
 };
 
 struct row {
-    int16_t y, left, right;
+    int16_t s, x, y, left, right;
 };
 
 // The walk as a player's eye follows it: each segment one row up the
@@ -70,7 +70,7 @@ struct walk_model {
             if (far && (s & 15) == 0) put(left, ry, KIND_POST);
             if (far && e >= 2 && e <= 15) put(right, ry, e);
             scenery(s, right, ry);
-            rows.push_back({ry, left, right});
+            rows.push_back({s, rx, ry, left, right});
             horizon = std::min(horizon, ry);
 
             const int32_t step = part ? int32_t(((scale >> 5) * uint32_t(part)) >> 7) : int32_t(scale) * 8;
@@ -203,6 +203,15 @@ TEST_F(RoadWalkTest, CurvedHillyRoadRowsWithTheCarOffCentre)
                         EXPECT_EQ(bit(0, px, line), px >= prev.left && px <= prev.right)
                             << what << " row " << k - 1 << " x " << px << " line " << line;
                     }
+                }
+                // the centre line is broken off on the segments without bit 2
+                hz = 117;
+                for (const row& r : m.rows) {
+                    const bool drawn = r.y < hz && r.y >= 10 && r.x >= 0 && r.x < 319;
+                    hz = std::min(hz, r.y);
+                    if (!drawn) continue;
+                    for (int px : {int(r.x), r.x + 1})
+                        EXPECT_EQ(bit(3, px, r.y), (r.s & 4) == 0) << what << " segment " << r.s << " x " << px;
                 }
                 // and the mirror after it walks back from the same segment
                 const row_width_pair widths = {var_get(V_road_left_width), var_get(V_road_right_width)};
