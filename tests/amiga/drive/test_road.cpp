@@ -396,6 +396,17 @@ TEST_F(RoadTest, CliffIsDrawnBeforeTheFirstNearerObject)
     EXPECT_EQ(var_get(V_cliff_scale), 0xFFFF);
 }
 
+TEST_F(RoadTest, CliffCoversEveryPlaneBeneathIt)
+{
+    windscreen();
+    for (int p = 0; p < 5; ++p)
+        for (uint32_t i = 0; i < 40 * 117; i += 2) amem_wr16(road_plane(p) + i, 0xFFFF);
+    var_set(V_cliff_x, 100);
+    var_set(V_cliff_y, 40);
+    draw_horizon_cliff();
+    expect_pixels({{128, 0, 6}, {319, 39, 6}, {127, 10, 31}, {128, 40, 31}});
+}
+
 TEST_F(RoadTest, WindowClearsToColourFour)
 {
     set_clip(26, 43, 240, 320);

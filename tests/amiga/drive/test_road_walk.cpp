@@ -23,6 +23,7 @@ struct queued {
 
 struct row {
     int16_t s, x, y, left, right;
+    uint16_t scale;
 };
 
 // The walk as a player's eye follows it: each segment one row up the
@@ -70,7 +71,7 @@ struct walk_model {
             if (far && (s & 15) == 0) put(left, ry, KIND_POST);
             if (far && e >= 2 && e <= 15) put(right, ry, e);
             scenery(s, right, ry);
-            rows.push_back({s, rx, ry, left, right});
+            rows.push_back({s, rx, ry, left, right, scale});
             horizon = std::min(horizon, ry);
 
             const int32_t step = part ? int32_t(((scale >> 5) * uint32_t(part)) >> 7) : int32_t(scale) * 8;
@@ -203,6 +204,13 @@ TEST_F(RoadWalkTest, CurvedHillyRoadRowsWithTheCarOffCentre)
                         EXPECT_EQ(bit(0, px, line), px >= prev.left && px <= prev.right)
                             << what << " row " << k - 1 << " x " << px << " line " << line;
                     }
+                    // the shoulders either side, and the ground right of them
+                    const int sh = hi(110, m.rows[k].scale), l = prev.left - sh, r = prev.right + sh;
+                    for (int px : {l - 1, l, r, r + 1}) {
+                        if (px < 0 || px > 318 || line < 0) continue;
+                        EXPECT_EQ(bit(3, px, line), px >= l && px <= r) << what << " row " << k - 1 << " x " << px;
+                        EXPECT_EQ(bit(1, px, line), px > r) << what << " row " << k - 1 << " x " << px;
+                    }
                 }
                 // the centre line is broken off on the segments without bit 2
                 hz = 117;
@@ -275,7 +283,7 @@ struct police_case {
 TEST_F(RoadTest, PoliceCarsOffsetFollowsTheChaseAndTheStop)
 {
     const police_case cases[] = {
-        {9, 0, 5, 224, 5},     {9, 0, -100, 180, -44}, {9, 0, -300, 0, -224}, {10, 61, 0, 224, 0},
+        {9, 0, 5, 224, 5},     {9, 0, 0, 224, 0},     {9, 0, -100, 180, -44}, {9, 0, -300, 0, -224}, {10, 61, 0, 224, 0},
         {10, 60, 0, 224, 0},   {10, 30, 0, -256, 0},   {15, 29, 0, -240, 0},  {10, 1, 0, 208, 0},
     };
     for (int row : {2, 4, 9})

@@ -79,6 +79,14 @@ TEST_F(SimTest, ShiftGearClampsAndPlacesTheKnob)
     EXPECT_EQ(var_get(V_knob_x), var_get(V_knob_target_x));
 }
 
+TEST_F(SimTest, ShiftingDownFromNeutralStaysInNeutral)
+{
+    EXPECT_EQ(shift_gear(-1), 1);
+    EXPECT_EQ(var_get(V_gear), 0);
+    EXPECT_EQ(var_get(V_gear_ratio), 0);
+    EXPECT_EQ(var_get(V_knob_target_x), 11 + 128 - 9);
+}
+
 TEST_F(SimTest, GateSelectTakesTheCellsGearAndPosition)
 {
     gate_select(9);

@@ -241,10 +241,14 @@ TEST_F(SimTest, PoliceRunFromRadarToCleared)
 
 TEST_F(SimTest, TrafficResetEmptiesTablesAndInsects)
 {
+    var_set(V_traffic_a_pos, 0, 0x110000);
     var_set(V_traffic_a_pos, 5, 0x120000);
+    var_set(V_traffic_a_speed, 0, 0x150000);
     var_set(V_traffic_b_pos, 4, 0x130000);
     const uint32_t beyond = var_at(V_traffic_b_pos, 4) + 4;  // a slot only road events write
     amem_wr32(beyond, 0x140000);
+    const uint32_t after_a = var_at(V_traffic_a_pos, 5) + 4;
+    amem_wr32(after_a, 0x160000);
     var_set(V_insect_count, 7);
     var_set(V_siren_state, 15);
     var_set(V_radar_level, 0x30000);
@@ -252,6 +256,9 @@ TEST_F(SimTest, TrafficResetEmptiesTablesAndInsects)
     EXPECT_EQ(var_get(V_traffic_a_pos, 5), 0);
     EXPECT_EQ(var_get(V_traffic_b_pos, 4), 0);
     EXPECT_EQ(amem_rd32(beyond), 0x140000u);
+    EXPECT_EQ(var_get(V_traffic_a_pos, 0), 0);
+    EXPECT_EQ(var_get(V_traffic_a_speed, 0), 0x150000);
+    EXPECT_EQ(amem_rd32(after_a), 0x160000u);
     EXPECT_EQ(var_get(V_insect_count), 0);
     EXPECT_EQ(var_get(V_siren_state), 0);
     EXPECT_EQ(var_get(V_radar_level), 0);
@@ -344,7 +351,7 @@ TEST_F(SimTest, EventsThatAreNotRoadsideSkipTheBumps)
 {
     // event byte at segment 36, the car in the centre band
     const std::pair<uint8_t, bool> cases[] = {{0, true}, {1, false}, {6, false}, {0x14, false}, {0x1D, false},
-                                              {0xD4, false}, {0x1E, true}, {0x21, true}, {0x04, true}, {0x08, true}};
+                                              {0xD4, false}, {0x10, false}, {0x05, false}, {0x07, false}, {0x02, true}, {0x1E, true}, {0x21, true}, {0x04, true}, {0x08, true}};
     for (auto [event, bump] : cases) {
         SetUp();
         put_road_record(9, 0x00, 0, 0, event);
