@@ -70,8 +70,11 @@ void lateral_physics()
     } else if (!var_get(V_direct_steering)) {
         var_set(V_lateral, next);
     }
+    // While the car steers itself the player has no say, so the edges
+    // cannot cost a car.
     int16_t dl = fix_int(var_get(V_drawn_lateral));
-    if (int16_t(var_get(V_road_left_width) + dl) <= 220 || int16_t(var_get(V_road_right_width) - dl) <= 192)
+    if (!var_get(V_autopilot) &&
+        (int16_t(var_get(V_road_left_width) + dl) <= 220 || int16_t(var_get(V_road_right_width) - dl) <= 192))
         g_sim.crash_state = 1;
     if (var_get(V_road_right_width) > 599) {
         int32_t lim = var_get(V_speed_limit);

@@ -26,6 +26,44 @@ TEST_F(SimTest, CarRecordFieldsAndTableAddresses)
     EXPECT_EQ(var_get(V_rpm_digit_tag), amem_rd32(CAR_AT + 812));
 }
 
+// The record's filler from offset 366 on is byte i = i x 3 + 5.
+int16_t filler_word(uint32_t off)
+{
+    return int16_t(uint16_t(((off * 3 + 5) & 0xFF) << 8 | (((off + 1) * 3 + 5) & 0xFF)));
+}
+
+uint32_t filler_long(uint32_t off)
+{
+    return uint32_t(uint16_t(filler_word(off))) << 16 | uint16_t(filler_word(off + 2));
+}
+
+TEST_F(SimTest, CarRecordCopiesEveryField)
+{
+    EXPECT_EQ(var_get(V_turbo_level), 3);
+    EXPECT_EQ(var_get(V_grip_limit), 23);
+    EXPECT_EQ(var_get(V_wheel_marker_x), 151);
+    EXPECT_EQ(var_get(V_wheel_marker_y), 167);
+    EXPECT_EQ(var_get(V_knob_positions), CAR_AT + 32);
+    EXPECT_EQ(var_get(V_gate_positions), CAR_AT + 60);
+    EXPECT_EQ(var_get(V_gate_gears), CAR_AT + 268);
+    EXPECT_EQ(var_get(V_gauge_kind), 0);
+    EXPECT_EQ(var_get(V_speed_bar_vertical), filler_word(378));
+    EXPECT_EQ(var_get(V_speed_bar_scale), filler_word(384));
+    EXPECT_EQ(var_get(V_speed_digit_tag), filler_long(386));
+    EXPECT_EQ(var_get(V_rpm_digit_positions), CAR_AT + 796);
+    EXPECT_EQ(var_get(V_rpm_bar_vertical), filler_word(804));
+    EXPECT_EQ(var_get(V_rpm_bar_base), filler_word(806));
+    EXPECT_EQ(var_get(V_rpm_bar_scale), filler_word(810));
+    EXPECT_EQ(var_get(V_needle_speed_table), 0u);
+    // needle gauges take the two table addresses instead
+    car.gauge_kind = 1;
+    put_amiga_car(car, CAR_AT + 0x1000);
+    EXPECT_EQ(var_get(V_gauge_kind), 1);
+    EXPECT_EQ(var_get(V_needle_speed_table), CAR_AT + 0x1000 + 378);
+    EXPECT_EQ(var_get(V_needle_rpm_table), CAR_AT + 0x1000 + 808);
+    EXPECT_EQ(var_get(V_rpm_digit_positions), CAR_AT + 796);
+}
+
 TEST_F(SimTest, ShiftGearClampsAndPlacesTheKnob)
 {
     EXPECT_EQ(shift_gear(3), 1);
@@ -39,6 +77,14 @@ TEST_F(SimTest, ShiftGearClampsAndPlacesTheKnob)
     EXPECT_EQ(shift_gear(0), 0);
     EXPECT_EQ(var_get(V_shifting), 0);
     EXPECT_EQ(var_get(V_knob_x), var_get(V_knob_target_x));
+}
+
+TEST_F(SimTest, ShiftingDownFromNeutralStaysInNeutral)
+{
+    EXPECT_EQ(shift_gear(-1), 1);
+    EXPECT_EQ(var_get(V_gear), 0);
+    EXPECT_EQ(var_get(V_gear_ratio), 0);
+    EXPECT_EQ(var_get(V_knob_target_x), 11 + 128 - 9);
 }
 
 TEST_F(SimTest, GateSelectTakesTheCellsGearAndPosition)
@@ -99,6 +145,193 @@ TEST_F(SimTest, ClutchDropFromNeutralHalvesTheRpm)
     EXPECT_EQ(var_get(V_car_speed) & 0xFFFF, 0x1234);
     EXPECT_EQ(var_get(V_clutch_hold), 0);
     EXPECT_EQ(var_get(V_prev_gear), 1);
+}
+
+struct engine_case {
+    const char* what;
+    int16_t gear, throttle, rpm;
+    int32_t speed;
+    int16_t want_rpm;
+    int32_t want_speed;
+};
+
+void expect_engine_step(const engine_case& c)
+{
+    EXPECT_EQ(var_get(V_engine_rpm), c.want_rpm) << c.what;
+    EXPECT_EQ(var_get(V_car_speed), c.want_speed) << c.what;
+    EXPECT_EQ(var_get(V_step_distance), c.want_speed >> 6) << c.what;
+}
+
+TEST_F(SimTest, NeutralLosesSpeedAndTheEngineRunsFree)
+{
+    // 0x123456 less 0x7FFF is 17.7: drag entry 4 (1); less 0x42000 it is
+    // 13.6: entry 3 (2)
+    const engine_case cases[] = {
+        {"coast", 0, 0, 3000, 0x123456, 3000 - 93, 0x11B457 - 0x100},
+        {"throttle", 0, 1, 3000, 0x123456, 3500, 0x11B457 - 0x100},
+        {"brake", 0, -1, 3001, 0x123456, 3001 - 93, 0x11B457 - 0x42000 - 0x200},
+        {"to a stop", 0, 0, 31, 0x7FFE, 31, 0},
+        {"rpm 32", 0, 0, 32, 0x8000, 31, 1},
+    };
+    for (const engine_case& c : cases) {
+        SetUp();
+        var_set(V_car_speed, c.speed);
+        var_set(V_engine_rpm, c.rpm);
+        var_set(V_throttle, c.throttle);
+        engine_update();
+        expect_engine_step(c);
+    }
+}
+
+TEST_F(SimTest, ShiftingCoastsWithTheClutchHeld)
+{
+    // 42.2: drag entry 10 (3); braked 38.0: entry 9 (4)
+    const engine_case cases[] = {
+        {"coast", 3, 0, 5000, 0x2A3C71, 5000 - 156, 0x2A3C71 - 0x300},
+        {"throttle", 3, 1, 5000, 0x2A3C71, 5000 - 156, 0x2A3C71 - 0x300},
+        {"brake", 3, -1, 4000, 0x2A3C71, 4000 - 125, 0x2A3C71 - 0x42000 - 0x400},
+    };
+    for (const engine_case& c : cases) {
+        SetUp();
+        in_gear(c.gear, c.speed);
+        var_set(V_shifting, 2);
+        var_set(V_engine_rpm, c.rpm);
+        var_set(V_throttle, c.throttle);
+        engine_update();
+        expect_engine_step(c);
+        EXPECT_EQ(var_get(V_clutch_hold), 2) << c.what;
+    }
+}
+
+TEST_F(SimTest, FirstGearPullsHalfAgainAsHard)
+{
+    // torque 79 at rpm 768 (gear 1) and 70 at 501 (gear 2); first gear
+    // takes f x 3/2 and loses f / 32768 more
+    const engine_case cases[] = {
+        {"first", 1, 1, 0, 0x123456, 768, 0x12817E},
+        {"second", 2, 1, 0, 0x123456, 501, 0x12517C},
+        {"first, faster", 1, 1, 0, 0x2A3C71, 1782, 0x2A9C5F},
+        {"third", 3, 1, 0, 0x2A3C71, 819, 0x2A5162},
+    };
+    for (const engine_case& c : cases) {
+        SetUp();
+        in_gear(c.gear, c.speed);
+        var_set(V_throttle, 1);
+        engine_update();
+        expect_engine_step(c);
+    }
+}
+
+struct clutch_case {
+    const char* what;
+    int16_t prev, gear, throttle, rpm;
+    uint16_t ratio;  // 0: the gear's own
+    int16_t want_rpm, want_speed_int, want_squeal;
+};
+
+TEST_F(SimTest, ClutchDropsFromNeutralAboveFourThousand)
+{
+    const int16_t keep = 5;  // the squeal timer before the step
+    const clutch_case cases[] = {
+        {"drop", 0, 1, 0, 4001, 0, 2000, 47, 0},
+        {"4000", 0, 1, 0, 4000, 0, 768, 18, keep},
+        {"drop and drive", 0, 1, 1, 4001, 0, 1992, 47, 0},
+        {"braking", 0, 1, -1, 5000, 0, 594, 14, keep},
+        {"from second", 2, 1, 0, 5000, 0, 768, 18, keep},
+        {"ratio 0", 0, 1, 0, 4001, 0xFFFF, 2000, int16_t(0xD000), 0},
+        {"quotient too big", 0, 1, 0, 4001, 7, 2000, int16_t(0xD000), 0},
+        {"quotient fits", 0, 1, 0, 4001, 8, 2000, int16_t(64000), 0},
+    };
+    for (const clutch_case& c : cases) {
+        SetUp();
+        in_gear(c.gear, 0x123456);
+        if (c.ratio) var_set(V_gear_ratio, int16_t(c.ratio == 0xFFFF ? 0 : c.ratio));
+        var_set(V_prev_gear, c.prev);
+        var_set(V_clutch_hold, 1);
+        var_set(V_squeal_timer, keep);
+        var_set(V_engine_rpm, c.rpm);
+        var_set(V_throttle, c.throttle);
+        engine_update();
+        EXPECT_EQ(var_get(V_engine_rpm), c.want_rpm) << c.what;
+        EXPECT_EQ(fix_int(var_get(V_car_speed)), c.want_speed_int) << c.what;
+        if (c.throttle == 0) {
+            EXPECT_EQ(var_get(V_car_speed) & 0xFFFF, 0x3456) << c.what;
+        }
+        EXPECT_EQ(var_get(V_squeal_timer), c.want_squeal) << c.what;
+        EXPECT_EQ(var_get(V_prev_gear), c.gear) << c.what;
+        EXPECT_EQ(var_get(V_clutch_hold), 0) << c.what;
+    }
+}
+
+TEST_F(SimTest, SecondGearSquealsWhenTheRpmFallsMoreThan1600)
+{
+    // 0x6CD500 in second gear is 3000 rpm
+    const clutch_case cases[] = {
+        {"1601", 1, 2, 0, 4601, 0, 3000, 0x6C, 11},
+        {"1600", 1, 2, 0, 4600, 0, 3000, 0x6C, 3},
+        {"throttle", 1, 2, 1, 4601, 0, 3000, 0x6C, 11},
+        {"braking", 1, 2, -1, 4601, 0, 0, 0x6C, 3},
+        {"from neutral", 0, 2, 0, 6000, 0, 3000, 0x6C, 3},
+        {"first to third", 1, 3, 0, 6000, 0, 0, 0x6C, 3},
+    };
+    for (const clutch_case& c : cases) {
+        SetUp();
+        in_gear(c.gear, 0x6CD500);
+        var_set(V_prev_gear, c.prev);
+        var_set(V_clutch_hold, 1);
+        var_set(V_squeal_timer, 3);
+        var_set(V_engine_rpm, c.rpm);
+        var_set(V_throttle, c.throttle);
+        engine_update();
+        EXPECT_EQ(var_get(V_squeal_timer), c.want_squeal) << c.what;
+        if (c.want_rpm) {
+            EXPECT_EQ(var_get(V_engine_rpm), c.want_rpm) << c.what;
+        }
+    }
+}
+
+struct auto_case {
+    const char* what;
+    int16_t near_end, demo, gear, rpm, shifting;
+    int16_t want_gear, want_throttle;
+    bool stepped;  // the car moved on and steered this step
+};
+
+TEST_F(SimTest, DemoShiftsUpAndTheStageEndShiftsDown)
+{
+    const auto_case cases[] = {
+        {"demo 6001", 0, 1, 2, 6001, 0, 3, 0, false},
+        {"demo 6000", 0, 1, 2, 6000, 0, 2, 1, true},
+        {"demo top gear", 0, 1, 5, 6500, 0, 5, 1, true},
+        {"demo shifting", 0, 1, 2, 6500, 1, 2, 1, true},
+        {"end 4000", 1, 0, 3, 4000, 0, 2, 0, false},
+        {"end 4001", 1, 0, 3, 4001, 0, 3, -1, true},
+        {"end before demo", 1, 1, 3, 6500, 0, 3, -1, true},
+    };
+    for (const auto_case& c : cases) {
+        SetUp();
+        in_gear(c.gear, 0x123456);
+        var_set(V_near_end, c.near_end);
+        var_set(V_demo_mode, c.demo);
+        var_set(V_shifting, c.shifting);
+        var_set(V_engine_rpm, c.rpm);
+        var_set(V_step_distance, 0x4321);
+        var_set(V_knob_timer, 2);
+        var_set(V_knob_visible, 0);
+        var_set(V_fire_was_held, 1);
+        sim_controls();
+        EXPECT_EQ(var_get(V_gear), c.want_gear) << c.what;
+        EXPECT_EQ(var_get(V_throttle), c.want_throttle) << c.what;
+        // a shift under way coasts, which takes a new step distance
+        EXPECT_EQ(var_get(V_step_distance) == 0x4321, !c.shifting) << c.what;
+        EXPECT_EQ(var_get(V_road_position), 30 * FIX_ONE + (c.stepped ? var_get(V_step_distance) : 0)) << c.what;
+        EXPECT_EQ(var_get(V_fire_was_held), c.stepped ? 0 : 1) << c.what;
+        EXPECT_EQ(var_get(V_knob_timer), c.stepped ? 2 : 7) << c.what;
+        EXPECT_EQ(var_get(V_knob_visible), c.stepped ? 0 : -1) << c.what;
+        if (c.stepped) {
+            EXPECT_EQ(var_get(V_joy_last), c.near_end ? 5 : 1) << c.what;
+        }
+    }
 }
 
 TEST_F(SimTest, TenStepsOverTheRedlineBlowTheEngine)
@@ -213,6 +446,95 @@ TEST_F(SimTest, KnobSlidesToItsTargetAndHidesAfterRest)
     EXPECT_EQ(var_get(V_knob_visible), 0);
     EXPECT_EQ(var_get(V_knob_shown), 0);
     EXPECT_EQ(var_get(V_knob_shown_pos, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int knob_hides;
+
+struct knob_case {
+    int16_t x, y, tx, ty, want_x, want_y;
+};
+
+TEST_F(SimTest, KnobStepsFourAcrossAndEightDown)
+{
+    const knob_case cases[] = {
+        {10, 10, 19, 3, 14, 3}, {30, 0, 21, 20, 26, 8}, {22, 18, 21, 20, 21, 20}, {-5, 40, -5, 31, -5, 32},
+    };
+    for (const knob_case& c : cases) {
+        SetUp();
+        var_set(V_gate_drawn, 0, 1);
+        var_set(V_gate_drawn, 1, 1);
+        var_set(V_knob_x, c.x);
+        var_set(V_knob_y, c.y);
+        var_set(V_knob_target_x, c.tx);
+        var_set(V_knob_target_y, c.ty);
+        var_set(V_knob_visible, -1);
+        knob_update();
+        EXPECT_EQ(var_get(V_knob_x), c.want_x) << c.x << ", " << c.y;
+        EXPECT_EQ(var_get(V_knob_y), c.want_y) << c.x << ", " << c.y;
+        EXPECT_EQ(var_get(V_knob_shown_pos, 0), c.want_x);
+        EXPECT_EQ(var_get(V_knob_shown_pos, 1), c.want_y);
+        EXPECT_EQ(var_get(V_knob_timer), 7);
+        EXPECT_EQ(var_get(V_knob_shown), 1);
+    }
+}
+
+struct rest_case {
+    int16_t timer, gearbox_mode;
+    int16_t want_timer, want_visible;
+};
+
+TEST_F(SimTest, KnobAtRestCountsDownAndStaysWhileTheGateIsInUse)
+{
+    const rest_case cases[] = {{3, 0, 2, -1}, {1, 0, 0, 0}, {1, 1, 0, -1}, {0, 1, 0, -1}, {0, 0, 0, 0}};
+    for (const rest_case& c : cases) {
+        SetUp();
+        knob_hides = 0;
+        g_sim_hooks.knob_sprites_hide = [] { ++knob_hides; };
+        for (int v = 0; v < 2; ++v) var_set(V_gate_drawn, v, 1);
+        var_set(V_knob_x, 40);
+        var_set(V_knob_y, 50);
+        var_set(V_knob_target_x, 40);
+        var_set(V_knob_target_y, 50);
+        var_set(V_knob_shown_pos, 0, 40);
+        var_set(V_knob_shown_pos, 1, 50);
+        var_set(V_knob_shown, 1);
+        var_set(V_knob_visible, -1);
+        var_set(V_knob_timer, c.timer);
+        var_set(V_gearbox_mode, c.gearbox_mode);
+        var_set(V_shifting, 1);
+        knob_update();
+        EXPECT_EQ(var_get(V_shifting), 0) << c.timer << " " << c.gearbox_mode;
+        EXPECT_EQ(var_get(V_knob_timer), c.want_timer) << c.timer << " " << c.gearbox_mode;
+        EXPECT_EQ(var_get(V_knob_visible), c.want_visible) << c.timer << " " << c.gearbox_mode;
+        EXPECT_EQ(var_get(V_knob_shown_pos, 0), c.want_visible ? 40 : 0);
+        EXPECT_EQ(knob_hides, c.want_visible ? 0 : 1);
+        EXPECT_EQ(var_get(V_knob_shown), c.want_visible ? 1 : 0);
+    }
+}
+
+TEST_F(SimTest, WithoutTheGateInBothViewsTheKnobOnlyHides)
+{
+    // shown, visible, hides
+    const int16_t cases[][3] = {{1, 0, 1}, {1, -1, 0}, {0, 0, 0}};
+    for (int view = 0; view < 2; ++view)
+        for (const auto& c : cases) {
+            SetUp();
+            knob_hides = 0;
+            g_sim_hooks.knob_sprites_hide = [] { ++knob_hides; };
+            var_set(V_gate_drawn, view, 1);
+            var_set(V_knob_x, 10);
+            var_set(V_knob_target_x, 30);
+            var_set(V_knob_shown, c[0]);
+            var_set(V_knob_visible, c[1]);
+            knob_update();
+            EXPECT_EQ(knob_hides, c[2]) << view << " " << c[0] << " " << c[1];
+            EXPECT_EQ(var_get(V_knob_shown), c[2] ? 0 : c[0]);
+            EXPECT_EQ(var_get(V_knob_x), 10);
+        }
 }
 
 }  // namespace

@@ -241,17 +241,278 @@ TEST_F(SimTest, PoliceRunFromRadarToCleared)
 
 TEST_F(SimTest, TrafficResetEmptiesTablesAndInsects)
 {
+    var_set(V_traffic_a_pos, 0, 0x110000);
     var_set(V_traffic_a_pos, 5, 0x120000);
+    var_set(V_traffic_a_speed, 0, 0x150000);
     var_set(V_traffic_b_pos, 4, 0x130000);
+    const uint32_t beyond = var_at(V_traffic_b_pos, 4) + 4;  // a slot only road events write
+    amem_wr32(beyond, 0x140000);
+    const uint32_t after_a = var_at(V_traffic_a_pos, 5) + 4;
+    amem_wr32(after_a, 0x160000);
     var_set(V_insect_count, 7);
     var_set(V_siren_state, 15);
     var_set(V_radar_level, 0x30000);
     traffic_reset();
     EXPECT_EQ(var_get(V_traffic_a_pos, 5), 0);
     EXPECT_EQ(var_get(V_traffic_b_pos, 4), 0);
+    EXPECT_EQ(amem_rd32(beyond), 0x140000u);
+    EXPECT_EQ(var_get(V_traffic_a_pos, 0), 0);
+    EXPECT_EQ(var_get(V_traffic_a_speed, 0), 0x150000);
+    EXPECT_EQ(amem_rd32(after_a), 0x160000u);
     EXPECT_EQ(var_get(V_insect_count), 0);
     EXPECT_EQ(var_get(V_siren_state), 0);
     EXPECT_EQ(var_get(V_radar_level), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One step from 31.5 into segment s (32 unmarked, 36 with bit 2 set) on a
+// road of plain records, unless the record at s is given.
+void step_into(int16_t s, int32_t speed, int16_t lateral, int16_t left, int16_t right)
+{
+    var_set(V_car_speed, speed);
+    var_set(V_lateral, lateral * FIX_ONE + 0x7777);
+    var_set(V_road_left_width, left);
+    var_set(V_road_right_width, right);
+    var_set(V_bump_flag, 0);
+    var_set(V_last_position, 0x001F8000);
+    var_set(V_road_position, s * FIX_ONE + 0x4000);
+    road_advance();
+}
+
+struct bump_case {
+    int16_t segment, lateral, right;
+    bool bump;
+};
+
+TEST_F(SimTest, BumpsLieInTheBand76To112FromTheLaneLines)
+{
+    const bump_case cases[] = {
+        // a narrow road: only the centre line's band, on marked segments
+        {36, 43, 511, true},   {32, 43, 511, false},  {36, 42, 511, false}, {36, 61, 511, true},
+        {36, 62, 511, false},  {36, -33, 511, true},  {36, -32, 511, false}, {36, -51, 511, true},
+        {36, -52, 511, false}, {32, 43, 528, false},
+        // a wide road: the centre band everywhere, the right line's on marked segments
+        {32, 43, 529, true},   {32, 42, 529, false},  {36, 267, 640, true}, {32, 267, 640, false},
+        {36, 266, 640, false}, {36, 285, 640, true},  {36, 286, 640, false}, {36, 191, 640, true},
+        {36, 192, 640, false}, {36, 173, 640, true},  {36, 172, 640, false},
+    };
+    for (const bump_case& c : cases) {
+        SetUp();
+        road_with({}, 200);
+        step_into(c.segment, 0x183456, c.lateral, 700, c.right);
+        EXPECT_EQ(var_get(V_bump_flag), c.bump ? -1 : 0) << c.segment << " " << c.lateral << " " << c.right;
+        EXPECT_EQ(var_get(V_car_speed), 0x183456) << "on the road " << c.lateral;
+    }
+}
+
+TEST_F(SimTest, BumpsAndTheRoadsideNeedMoreThanSpeed23)
+{
+    for (int32_t speed : {0x17FFFF, 0x180000}) {
+        SetUp();
+        road_with({}, 200);
+        step_into(36, speed, 43, 700, 511);
+        EXPECT_EQ(var_get(V_bump_flag), speed > 0x17FFFF ? -1 : 0) << speed;
+        step_into(36, speed, 254, 700, 511);
+        EXPECT_EQ(var_get(V_car_speed), speed > 0x17FFFF ? speed - 0x3000 : speed) << speed;
+    }
+}
+
+struct roadside_case {
+    int16_t left, right, lateral;
+    bool off;
+};
+
+TEST_F(SimTest, OffTheRoadTheCarSlowsOncePerStep)
+{
+    const roadside_case cases[] = {
+        {319, 511, -96, true}, {320, 511, -96, false}, {700, 511, 254, true}, {700, 512, 254, false},
+    };
+    for (int shifting : {0, 1})
+        for (const roadside_case& c : cases) {
+            SetUp();
+            road_with({}, 200);
+            shift_gear(2);
+            var_set(V_shifting, int16_t(shifting));
+            var_set(V_engine_rpm, 1234);
+            // two segments in one step: the edge counts once
+            step_into(33, 0x183456, c.lateral, c.left, c.right);
+            EXPECT_EQ(var_get(V_car_speed), c.off ? 0x183456 - 0x3000 : 0x183456) << c.left << " " << c.lateral;
+            EXPECT_EQ(var_get(V_bump_flag), c.off ? -1 : 0) << c.left << " " << c.lateral;
+            const int16_t rpm = int16_t((uint32_t(0x180456 >> 8) * car.ratios[2]) >> 16);
+            EXPECT_EQ(var_get(V_engine_rpm), c.off && !shifting ? rpm : 1234) << c.left << " " << c.lateral;
+            EXPECT_EQ(var_get(V_edge_checked), 0);
+        }
+}
+
+TEST_F(SimTest, EventsThatAreNotRoadsideSkipTheBumps)
+{
+    // event byte at segment 36, the car in the centre band
+    const std::pair<uint8_t, bool> cases[] = {{0, true}, {1, false}, {6, false}, {0x14, false}, {0x1D, false},
+                                              {0xD4, false}, {0x10, false}, {0x05, false}, {0x07, false}, {0x02, true}, {0x1E, true}, {0x21, true}, {0x04, true}, {0x08, true}};
+    for (auto [event, bump] : cases) {
+        SetUp();
+        put_road_record(9, 0x00, 0, 0, event);
+        road_with({0, 0, 0, 0, 0, 9});
+        step_into(36, 0x183456, 43, 700, 511);
+        EXPECT_EQ(var_get(V_bump_flag), bump ? -1 : 0) << int(event);
+    }
+}
+
+struct surface_case {
+    uint8_t event;
+    int16_t lateral;
+    bool taken;
+};
+
+TEST_F(SimTest, SurfacePatchesCountWithinTheirBand)
+{
+    const surface_case cases[] = {
+        {0x21, -20, true},  {0x21, -19, false}, {0x21, -56, true}, {0x21, -57, false}, {0x21, 132, true},
+        {0x21, 131, false}, {0x61, 108, true},  {0x61, 109, false}, {0xE3, 368, true}, {0x24, -20, false},
+        {0x1F, -20, false},
+    };
+    for (const surface_case& c : cases) {
+        SetUp();
+        put_road_record(9, 0x00, 0, 0, c.event);
+        road_with({0, 9});
+        step_into(32, 0x100000, c.lateral, 700, 900);
+        EXPECT_EQ(var_get(V_surface_code), c.taken ? c.event : 0) << int(c.event) << " " << c.lateral;
+    }
+}
+
+TEST_F(SimTest, RadarEventStartsAZoneWhenTheChancePasses)
+{
+    const std::pair<uint8_t, uint16_t> cases[] = {{0x41, 0x40}, {0x41, 0x3F}, {0x01, 0}, {0xC1, 0xBF}, {0xC1, 0xFFC0}};
+    for (auto [event, r] : cases) {
+        SetUp();
+        static uint16_t rnd;
+        rnd = r;
+        g_sim_hooks.rand16 = [] { return rnd; };
+        put_road_record(9, 0x00, 0, 0, event);
+        road_with({0, 9});
+        var_set(V_radar_level, 0x1234);
+        step_into(32, 0x100000, 100, 700, 511);
+        const bool starts = (r & 0xC0) >= (event & 0xC0);
+        EXPECT_EQ(var_get(V_radar_level), starts ? FIX_ONE + 0x1234 : 0x1234) << int(event) << " " << r;
+    }
+}
+
+struct radar_case {
+    int32_t level;  // before; the step adds 0x100
+    int16_t over;   // the player's speed over the limit
+    int16_t demo;
+    bool police_there, appears, ends;
+};
+
+TEST_F(SimTest, RadarZoneCallsThePoliceOnASpeeder)
+{
+    const radar_case cases[] = {
+        {5 * FIX_ONE - 0x101, 16, 0, false, false, false}, {5 * FIX_ONE - 0x100, 16, 0, false, true, false},
+        {5 * FIX_ONE, 15, 0, false, false, false},          {5 * FIX_ONE, 16, 1, false, false, false},
+        {5 * FIX_ONE, 16, 0, true, false, false},           {7 * FIX_ONE - 0x101, 16, 0, false, true, false},
+        {7 * FIX_ONE - 0x100, 40, 0, false, true, true},    {0xFFFF, 40, 0, false, false, false},
+    };
+    for (const radar_case& c : cases) {
+        SetUp();
+        g_sim.stage_value = 7;
+        var_set(V_speed_limit, 37);
+        var_set(V_car_speed, (37 + c.over) * FIX_ONE + 0xFFFF);
+        var_set(V_step_distance, 0x2000);
+        var_set(V_radar_level, c.level);
+        var_set(V_demo_mode, c.demo);
+        if (c.police_there) var_set(V_traffic_a_pos, 5, 0x70000);
+        const int32_t at = 0x00401357;
+        radar_zone(at);
+        const int32_t level = c.level == 0xFFFF ? 0xFFFF : c.ends ? 0 : c.level + 0x100;
+        EXPECT_EQ(var_get(V_radar_level), level) << c.level;
+        EXPECT_EQ(var_get(V_radar_flash), c.ends ? 50 : 0) << c.level;
+        EXPECT_EQ(var_get(V_traffic_a_pos, 5), c.appears ? at - 30 * FIX_ONE : c.police_there ? 0x70000 : 0) << c.level;
+        if (c.appears) {
+            EXPECT_EQ(var_get(V_traffic_a_speed, 5), 0x1E000) << c.level;
+        }
+    }
+}
+
+TEST_F(SimTest, HeadingStaysWithinAFullTurn)
+{
+    // heading before, curvature, heading after
+    const int32_t cases[][3] = {
+        {359 * FIX_ONE + 0x8000, 8, 0x8000},
+        {359 * FIX_ONE, 8, 0},
+        {358 * FIX_ONE, 8, 359 * FIX_ONE},
+        {0, -1, 359 * FIX_ONE + 0xE000},
+        {FIX_ONE, -8, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        put_road_record(9, 0x00, int8_t(c[1]), 0, 0);
+        road_with({0, 9});
+        var_set(V_heading, c[0]);
+        step_into(32, 0x100000, 100, 700, 511);
+        EXPECT_EQ(var_get(V_heading), c[2]) << c[0] << " " << c[1];
+    }
+}
+
+TEST_F(SimTest, TheOldSegmentsRestCountsUnlessNoneIsLeft)
+{
+    put_road_record(8, 0x00, 5, 0, 0);
+    put_road_record(9, 0x00, -3, 0, 0);
+    road_with({8, 9});
+    // last position, curve sum after a step to 32.25
+    const int32_t cases[][2] = {
+        {0x001FFFFF, -3 * 0x4000},
+        {0x001FFFFE, 5 - 3 * 0x4000},
+        {0x001F0000, 5 * 0xFFFF - 3 * 0x4000},
+    };
+    for (const auto& c : cases) {
+        var_set(V_last_position, c[0]);
+        var_set(V_road_position, 0x00204000);
+        road_advance();
+        EXPECT_EQ(var_get(V_curve_sum), c[1]) << c[0];
+        EXPECT_EQ(var_get(V_segment_part), 0x4000) << c[0];
+        EXPECT_EQ(var_get(V_last_position), 0x00204000) << c[0];
+    }
+    // from segment 0 the walk is a plain one
+    var_set(V_last_position, 0x8000);
+    var_set(V_road_position, 0x12000);
+    road_advance();
+    EXPECT_EQ(var_get(V_curve_sum), 0);  // segments 0 and 1 are plain
+    EXPECT_EQ(var_get(V_segment_part), 0x2000);
+    EXPECT_EQ(var_get(V_last_position), 0x12000);
+    // standing still, and the first step after a start, add nothing
+    var_set(V_curve_sum, 77);
+    road_advance();
+    EXPECT_EQ(var_get(V_curve_sum), 0);
+    var_set(V_last_position, -FIX_ONE);
+    var_set(V_road_position, 0x00214000);
+    road_advance();
+    EXPECT_EQ(var_get(V_curve_sum), 0);
+    EXPECT_EQ(var_get(V_last_position), 0x00214000);
+    EXPECT_EQ(var_get(V_edge_checked), -1);
+}
+
+TEST_F(SimTest, SpeedLimitEventsSetEveryCarsSpeedAndNothingBeyond)
+{
+    const int8_t limits[3] = {37, 53, 29};
+    for (uint8_t code : {5, 6, 7}) {
+        SetUp();
+        put_road_record(9, 0x00, 0, 0, code);
+        road_with({0, 0, 0, 0, 0, 9});
+        var_set(V_traffic_a_speed, 5, 0x7777);
+        var_set(V_traffic_b_lane, 0, 321);
+        step_into(36, 0x183456, 43, 700, 511);
+        const int32_t v = limits[code - 5];
+        EXPECT_EQ(var_get(V_speed_limit), v) << int(code);
+        for (int i : {0, 2, 3, 4}) EXPECT_EQ(var_get(V_traffic_a_speed, i), v * 1024) << int(code) << " " << i;
+        EXPECT_EQ(var_get(V_traffic_a_speed, 1), v * 1280) << int(code);
+        EXPECT_EQ(var_get(V_traffic_a_speed, 5), 0x7777) << int(code);
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(var_get(V_traffic_b_speed, j), v * 1024) << int(code) << " " << j;
+        EXPECT_EQ(var_get(V_traffic_b_lane, 0), 321) << int(code);
+        EXPECT_EQ(var_get(V_bump_flag), 0) << int(code);
+    }
 }
 
 }  // namespace
