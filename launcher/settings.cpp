@@ -4,11 +4,14 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -60,6 +63,49 @@ bool Readable(const fs::path& path)
     return std::ifstream(path, std::ios::binary).is_open();
 }
 
+// The file's text as the store takes it: UTF-8 whatever the file's first
+// bytes claim. A UTF-8 byte-order mark is skipped; a line that is not valid
+// UTF-8 (a UTF-16 file's every line among them) or holds a NUL is damaged
+// and left out, as if it had never been there.
+std::string SettingsText(const char* p, size_t n)
+{
+    const char* const end = p + n;
+    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    std::string text;
+    while (p != end) {
+        const char* const next = std::find(p, end, '\n');
+        const size_t length = size_t(next - p) + (next != end ? 1 : 0);
+        if (std::find(p, p + length, '\0') == p + length &&
+            wxConvUTF8.ToWChar(nullptr, 0, p, length) != wxCONV_FAILED)
+            text.append(p, length);
+        p += length;
+    }
+    // The library takes a file that gives no text at all for one it cannot
+    // read, and never writes it: a file of damaged lines gives a blank line.
+    if (text.empty() && n != 0)
+        return std::string(1, '\n');
+    return text;
+}
+
+// The settings file's encoding: always UTF-8, never what a byte-order mark
+// at its start says (the library's automatic conversion would read and
+// write a UTF-16 file as UTF-16).
+class SettingsConv : public wxMBConv {
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        const bool terminated = srcLen == wxNO_LEN;
+        const std::string text = SettingsText(src, terminated ? std::strlen(src) : srcLen);
+        return wxConvUTF8.ToWChar(dst, dstLen, text.c_str(), terminated ? wxNO_LEN : text.size());
+    }
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+    }
+    wxMBConv* Clone() const override { return new SettingsConv; }
+};
+
 }  // namespace
 
 wxString SettingsKey(const wxString& group, const wxString& key)
@@ -107,12 +153,12 @@ SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings
     const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS | wxCONFIG_USE_RELATIVE_PATH;
     if (Readable(ToNative(path_))) {
         config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path_, wxEmptyString,
-                                                 style | wxCONFIG_USE_LOCAL_FILE);
+                                                 style | wxCONFIG_USE_LOCAL_FILE, SettingsConv());
     } else {
         // Without a local file the store only lives in memory, so the
         // player's file is never replaced by one made of defaults.
         config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString,
-                                                 wxEmptyString, style);
+                                                 wxEmptyString, style, SettingsConv());
         mayFlush_ = false;
     }
     // Every write is flushed on its own; nothing is left to write at the end.
@@ -143,7 +189,9 @@ void SettingsStore::WriteInt(const wxString& group, const wxString& key, int val
 
 void SettingsStore::WriteString(const wxString& group, const wxString& key, const wxString& value)
 {
-    if (value.find_first_of("\r\n") != wxString::npos)
+    // A line break would turn into further lines of the file; a NUL would
+    // end the line early, its line end and all, and run it into the next.
+    if (value.find_first_of(wxString("\r\n\0", 3)) != wxString::npos)
         return;
     config_->Write(SettingsKey(group, key), value);
     Flush();

@@ -8,9 +8,11 @@
 class wxFileConfig;
 
 // The launcher's settings file, "settings.ini" in its own folder of the
-// per-user configuration folder. Every write goes to disk at once; when the
-// file cannot be written the launcher is told once and goes on with what it
-// holds.
+// per-user configuration folder, read and written as UTF-8 whatever its
+// first bytes say (a UTF-8 byte-order mark is skipped, lines that are not
+// UTF-8 are damaged and left out). Every write goes to disk at once; when
+// the file cannot be written the launcher is told once and goes on with
+// what it holds.
 
 // "/group/key": an entry's address in the store.
 wxString SettingsKey(const wxString& group, const wxString& key);
@@ -38,8 +40,8 @@ public:
     int ReadInt(const wxString& group, const wxString& key, int def) const;
     wxString ReadString(const wxString& group, const wxString& key, const wxString& def) const;
     void WriteInt(const wxString& group, const wxString& key, int value);
-    // Stored verbatim. A value with a line break is not stored: it would
-    // turn into further lines of the file.
+    // Stored verbatim. A value with a line break or a NUL is not stored: it
+    // would not read back as written, and would damage the lines after it.
     void WriteString(const wxString& group, const wxString& key, const wxString& value);
 
     const wxString& FilePath() const { return path_; }

@@ -217,6 +217,68 @@ TEST(LauncherSettings, ALineBreakIsNeverWrittenIntoTheFile)
     EXPECT_EQ(again.ReadInt("Keys", "accelerate", 328), 328);
 }
 
+// The file is UTF-8 whatever its first bytes say: a UTF-8 byte-order mark
+// is skipped, and a line that is not UTF-8 (every line of a UTF-16 file)
+// reads as damaged and is gone once the file is written again, all of it
+// in UTF-8 with nothing of the old bytes behind.
+TEST(LauncherSettings, TheFileIsUtf8WhateverItsStartSays)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[Launcher]\r\nScale=5\r\nMonitor=amber\r\n[Keys]\r\nbrake=17\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        int scale, frameRate;
+        std::string monitor, written;
+    };
+    const Case cases[] = {
+        {"UTF-16 with its mark", utf16, 3, 8, "green", "[Keys]\nbrake=12\n\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF[Launcher]\nScale=5\nMonitor=wh\xD1\x96te\n", 5, 8, "wh\xD1\x96te",
+         "[Launcher]\nScale=5\nMonitor=wh\xD1\x96te\n[Keys]\nbrake=12\n"},
+        {"lines not UTF-8 or with a NUL",
+         std::string("[Launcher]\nMonitor=\xE9""cran\nScale=5\nFrameRate=7") + '\0' + "\n\xC0\xAF=1\n[Keys]\nbrake=\xFF", 5,
+         8, "green", "[Launcher]\nScale=5\n[Keys]\nbrake=12\n"},
+        {"a mark alone", "\xEF\xBB\xBF", 3, 8, "green", "[Keys]\nbrake=12\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredFile f(c.file);
+        EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), c.scale);
+        EXPECT_EQ(f.store.ReadInt("Launcher", "FrameRate", 8), c.frameRate);
+        EXPECT_EQ(S(f.store.ReadString("Launcher", "Monitor", "green")), c.monitor);
+        EXPECT_EQ(f.store.ReadInt("Keys", "brake", 0x150), 0x150);
+        f.store.WriteInt("Keys", "brake", 12);
+        EXPECT_EQ(FileText(f.dir), c.written);
+        SettingsStore again(W(f.dir.path()));
+        EXPECT_EQ(again.ReadInt("Keys", "brake", 0x150), 12);
+        EXPECT_EQ(again.ReadInt("Launcher", "Scale", 3), c.scale);
+    }
+}
+
+// What is saved reads back exactly, any character of any script included;
+// a value with a NUL, which would end its line early and run the next entry
+// into it, is not written.
+TEST(LauncherSettings, WhatIsSavedReadsBackExactly)
+{
+    TempDir dir;
+    const wxString path = W("/Spiele/K\xC3\xA4""fer \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9F\x9A\x97");
+    {
+        SettingsStore store(W(dir.path()));
+        store.WriteString("Launcher", "GameFolderDOS", path);
+        store.WriteString("Launcher", "GameFolderAmiga", "/kept");
+        store.WriteString("Launcher", "GameFolderAmiga", wxString("/a\0Scale=6", 10));
+        store.WriteInt("Launcher", "Scale", 2);
+    }
+    EXPECT_EQ(FileText(dir), "[Launcher]\nGameFolderDOS=" + S(path) + "\nGameFolderAmiga=/kept\nScale=2\n");
+    SettingsStore again(W(dir.path()));
+    EXPECT_EQ(again.ReadString("Launcher", "GameFolderDOS", ""), path);
+    EXPECT_EQ(again.ReadString("Launcher", "GameFolderAmiga", ""), "/kept");
+    EXPECT_EQ(again.ReadInt("Launcher", "Scale", 3), 2);
+}
+
 // A settings file the launcher cannot read is the player's, not ours to
 // replace with a file of defaults.
 TEST(LauncherSettings, AFileThatCannotBeReadGivesDefaultsAndIsKept)

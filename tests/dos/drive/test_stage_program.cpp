@@ -2,71 +2,19 @@
 // the synthetic game's first stage and out again: rebound keys, the
 // key-ring driving of --bios-keys, and unpaced frames.
 
-#include "flow_test.h"
+#include "program_test.h"
 
-#include "main.h"
-#include "plat_driver.h"
 #include "place.h"
 
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
-constexpr uint64_t MS = 1000000;
-
-// Runs the program with its options over a fresh copy of the synthetic
-// game. Enter leads into the first stage, where `in_stage` drives until
-// it returns true; Esc then gives the stage up, and Esc and Y end the
+// Enter leads into the first stage, where `in_stage` drives until it
+// returns true; Esc then gives the stage up, and Esc and Y end the
 // program from the intro.
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        std::memset(mem, 0, sizeof mem);
-        write_game_folder(dir.path() + "/Game");
-        plat_test_reset().fail_audio = true;
-        machine.emplace();
-        machine->fn = [this] { drive(); };
-    }
-    void TearDown() override
-    {
-        machine.reset();
-        kb_set_active(false);
-        host_set_held_keys(true);
-        for (const kb_action& a : kb_actions)
-            kb_parse((std::string(a.name) + "=" + std::to_string(a.default_code)).c_str());
-        host_set_frame_rate(8);
-    }
-
-    int run(std::vector<std::string> options)
-    {
-        options.insert(options.begin(), {"vkport", "--game-dir", dir.path() + "/Game"});
-        std::vector<char*> argv;
-        for (std::string& o : options)
-            argv.push_back(o.data());
-        testing::internal::CaptureStderr();
-        const int status = main_run(int(argv.size()), argv.data());
-        testing::internal::GetCapturedStderr();
-        return status;
-    }
-
-    static uint64_t now() { return plat_test().now_ns; }
-    static void hold(int scancode, bool down) { plat_test().held[scancode] = down; }
-    static void let_go()
-    {
-        for (bool& h : plat_test().held)
-            h = false;
-    }
-    void type_every(uint64_t period, int scancode)
-    {
-        if (now() < next_key)
-            return;
-        plat_test_key(scancode, 0);
-        next_key = now() + period;
-    }
     // Time since the stage's first frame.
     uint64_t in_stage_for() const { return now() - stage_from; }
 
@@ -76,7 +24,7 @@ protected:
 
 private:
     enum class phase { intro, stage, leaving, prompt };
-    void drive()
+    void drive() override
     {
         switch (p) {
         case phase::intro:
@@ -109,10 +57,7 @@ private:
         }
     }
 
-    std::optional<plat_driver> machine;
     phase p = phase::intro;
-    uint64_t next_key = 0;
-    TempDir dir;
 };
 
 // Into first gear with fire and up (the A key, or typed in key-ring mode).
