@@ -105,9 +105,9 @@ int sim_phase_throttle(sim_step& s)
     const uint16_t speed = img_get(P_speed);
     const uint16_t drag = uint16_t(64 * img_get(P_drag_table, speed >> 10));
     const int delta = int16_t(uint16_t(s.torque - drag)) >> 6;
-    // Drag stops the car; it never rolls it below standstill (which would
-    // wrap to the top speed).
-    img_set(P_speed, uint16_t(std::max(int(speed) + delta, 0)));
+    // Drag stops the car; it never rolls it below standstill, nor does the
+    // throttle take it past the top speed (either would wrap round).
+    img_set(P_speed, uint16_t(std::clamp(int(speed) + delta, 0, 0xFFFF)));
     img_set(P_accel_amount, uint16_t(std::abs(delta)));
     img_set(P_rpm_dirty, 1);
     if (engaged())

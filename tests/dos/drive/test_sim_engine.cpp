@@ -194,6 +194,29 @@ TEST_F(SimEngine, ThrottleUsesTheTorqueCurveAndTheRoundedRatio)
     }
 }
 
+TEST_F(SimEngine, ThrottleAtTheTopHoldsTheHighestSpeed)
+{
+    // Top gear at full speed: rpm 6599 gives curve entry 51, 118, and the
+    // ratio 0x19C8 rounds up to 26; the drag of entry 63 is 25. The car still
+    // gains 22 a step, which must not wrap it round to a standstill.
+    const int delta = (118 * 26 - 64 * 25) >> 6;
+    ASSERT_EQ(delta, 22);
+    struct { uint16_t speed, after; } cases[] = {
+        {0xFF00, 0xFF16}, {0xFFE9, 0xFFFF}, {0xFFEA, 0xFFFF}, {0xFFF0, 0xFFFF}, {0xFFFF, 0xFFFF}};
+    for (const auto& c : cases) {
+        new_stage();
+        in_gear(5);
+        img_set(P_speed, c.speed);
+        img_set(P_rpm, 6599);
+        hold(1);
+        steps(1);
+        EXPECT_EQ(img_get(P_speed), c.after) << c.speed;
+        EXPECT_EQ(img_get(P_accel_amount), delta) << c.speed;
+        EXPECT_EQ(img_get(P_rpm), (uint32_t(c.after) * car.gear_ratios[5]) >> 16) << c.speed;
+        EXPECT_EQ(img_get(P_game_state), 0) << c.speed;
+    }
+}
+
 TEST_F(SimEngine, TheEngineGoesAboveItsLimitNotAtIt)
 {
     // Engaging third gear: 43056 x 0x2A66 gives 7130, the limit; 43057 gives

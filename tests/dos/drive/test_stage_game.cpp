@@ -9,7 +9,10 @@
 #include "score_table.h"
 #include "textfile.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,17 +33,29 @@ protected:
         next_key = now() + period;
     }
 
-    // Pedal down and up through the gears: fire and up (A) until the
-    // press has shifted, then the pedal while the lever travels.
-    static void accelerate(bool steer_left)
+    // Pedal down and up through the gears, shifting up once the engine
+    // passes `rpm`: fire and up (A) until the press has shifted, then the
+    // pedal while the lever travels.
+    static void accelerate(int rpm = 5600)
     {
         const uint8_t gear = img_get(P_gear);
-        const bool up = gear == 0 || (img_get(P_rpm) > 5600 && gear < 5);
+        const bool up = gear == 0 || (img_get(P_rpm) > rpm && gear < 5);
         const bool shift = up && img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0;
         let_go();
         hold(SDL_SCANCODE_A, shift);
         hold(SDL_SCANCODE_UP, !shift);
-        hold(SDL_SCANCODE_LEFT, !shift && steer_left);
+    }
+    // Off the road to the left at a walking pace, which takes the least
+    // road: first gear, then the pedal up (in gear the car keeps its speed)
+    // and the wheel turned all the way.
+    static void drive_off_the_road()
+    {
+        if (img_get(P_gear) == 0 || img_get(P_speed) < 3000) {
+            accelerate();
+            return;
+        }
+        let_go();
+        hold(SDL_SCANCODE_LEFT, true);
     }
 
     uint64_t next_key = 0;
@@ -133,6 +148,207 @@ TEST_F(StageDemo, AKeyEndsTheDemoAndItsGame)
     EXPECT_LT(img_get(P_stage_clock), 720 / 12);
 }
 
+TEST_F(StageDemo, TheDemoEndsAfter720Steps)
+{
+    // A car with one gear and a low limit: the demo shifts up a thousand
+    // below it, is refused and crawls on, far from the end of its road.
+    SimCar slow = stage_car();
+    slow.top_gear = 1;
+    slow.rpm_limit = 3000;
+    write_file(dir.path() + "/" + fixture_flow_data().cars[0] + ".bin", sim_car_file(slow));
+    drop_tick_count();
+    img_set(P_demo_flag, 1);
+    // The average is worked out from whatever the aborted stage left, over
+    // its steps: a large value shows the step count exactly. Near the end
+    // every step is followed by a frame, so the stage ends on the first
+    // step past the limit.
+    uint16_t most = 0;
+    driver = [&] {
+        if (!kb_active())
+            return;
+        if (img_get(P_stage_clock) == 0)
+            img_set(P_avg_speed, 32000);
+        most = std::max<uint16_t>(most, img_get(P_stage_clock));
+        if (img_get(P_stage_clock) >= 700)
+            host_set_frame_rate(0);
+    };
+    img_set(P_score, 77);
+    EXPECT_EQ(run_game(), 1);
+    driver = nullptr;
+    host_set_frame_rate(8);
+    EXPECT_EQ(img_get(P_score), 0);
+    EXPECT_EQ(img_get(P_stage_index), 4);
+    EXPECT_EQ(img_get(P_game_state), 0);
+    EXPECT_LE(most, 721);
+    EXPECT_EQ(img_get(P_avg_speed), 32000 * 90 / 721);
+    EXPECT_EQ(img_get(P_stage_clock), 721 / 12);
+    EXPECT_LT(img_get(P_road_position), img_get(P_stage_starts, 4) + STAGE_LEAD + fixture_stage_data().roads[4].size() - 40);
+}
+
+// ---- the first stage as people drive it --------------------------------------------------
+
+// Shifting up whenever the engine passes an engine speed, or tapping the
+// shift key at a steady beat with the pedal held down throughout.
+struct driving_style {
+    const char* name;
+    int shift_rpm;
+    int tap_ms;
+};
+
+void PrintTo(const driving_style& s, std::ostream* os) { *os << s.name; }
+
+const driving_style driving_styles[] = {
+    {"shift_at_1000", 1000, 0}, {"shift_at_2000", 2000, 0}, {"shift_at_3500", 3500, 0},
+    {"shift_at_6800", 6800, 0}, {"tap_every_1600ms", 0, 1600}, {"tap_every_3s", 0, 3000},
+    {"tap_every_5s", 0, 5000},
+};
+
+// What the first stage left for its results screen.
+struct first_stage {
+    uint16_t clock = 0;           // steps, as the finish stopped the clock
+    uint16_t seen_finish_at = 0;  // the road position when the finish came into sight
+    uint16_t road = 0, speed = 0xFFFF, seconds = 0, lives = 0, too_slow = 0xFFFF;
+    int16_t avg_speed = 0;
+    bool results = false, second_stage = false;
+    int game = -2;
+};
+
+class StageOneRun : public StageGame {
+protected:
+    // Plays the first stage with `drive`, then its results, and gives up
+    // the game as soon as the second stage is on.
+    first_stage play(const std::function<void()>& drive)
+    {
+        drop_tick_count();
+        // The results screen shows the car the showroom last loaded.
+        const std::string showroom = showroom_archive_name(fixture_flow_data().cars[0]);
+        std::memcpy(mem + img_addr(P_showroom_archive_name), showroom.c_str(), showroom.size() + 1);
+        first_stage r;
+        driver = [&] {
+            if (kb_active() && img_get(P_stage_index) == 0) {
+                drive();
+                if (img_get(P_game_state) == 2) {
+                    r.clock = img_get(P_stage_clock);
+                    if (r.seen_finish_at == 0)
+                        r.seen_finish_at = img_get(P_road_position);
+                }
+            } else if (kb_active()) {
+                if (!r.second_stage) {
+                    r.second_stage = true;
+                    r.too_slow = img_get(P_too_slow);
+                    let_go();
+                }
+                type_every(300 * MS, SDL_SCANCODE_ESCAPE);
+            } else if (r.clock != 0) {
+                if (!r.results) {
+                    r.results = true;
+                    let_go();
+                    r.road = img_get(P_road_position);
+                    r.speed = img_get(P_speed);
+                    r.seconds = img_get(P_stage_clock);
+                    r.avg_speed = img_get(P_avg_speed);
+                    r.lives = img_get(P_lives);
+                }
+                type_every(200 * MS, SDL_SCANCODE_SPACE);
+            }
+        };
+        r.game = run_game();
+        driver = nullptr;
+        return r;
+    }
+
+    // The finish came into sight 40 segments ahead of the end mark; the
+    // stage ended only once the car stood, some way beyond that. The
+    // average is the segments driven times 90 over the steps.
+    static void expect_finished(const first_stage& r)
+    {
+        ASSERT_TRUE(r.results);
+        const uint16_t start = uint16_t(img_get(P_stage_starts, 0) + STAGE_LEAD);
+        EXPECT_EQ(r.seen_finish_at, start + fixture_stage_data().roads[0].size() - 40);
+        EXPECT_EQ(r.speed, 0);
+        EXPECT_GT(r.road, r.seen_finish_at);
+        const int segments = r.road - start;
+        EXPECT_EQ(r.avg_speed, segments * 90 / r.clock) << segments << " segments in " << r.clock << " steps";
+        EXPECT_EQ(r.seconds, r.clock / 12);
+    }
+};
+
+class StageOne : public StageOneRun, public ::testing::WithParamInterface<driving_style> {
+protected:
+    // Drives as the style does; a tap holds the shift key for the one
+    // step that reads it.
+    void drive(const driving_style& s)
+    {
+        if (s.shift_rpm > 0) {
+            accelerate(s.shift_rpm);
+            return;
+        }
+        if (now() >= next_tap) {
+            tapping = true;
+            next_tap = (next_tap == 0 ? now() : next_tap) + uint64_t(s.tap_ms) * MS;
+        }
+        if (tapping && img_get(P_clutch_held) != 0)
+            tapping = false;
+        hold(SDL_SCANCODE_UP, true);
+        hold(SDL_SCANCODE_A, tapping);
+    }
+
+    uint64_t next_tap = 0;
+    bool tapping = false;
+};
+
+TEST_P(StageOne, OrdinaryDrivingPassesTheFirstStage)
+{
+    const first_stage r = play([this] { drive(GetParam()); });
+    expect_finished(r);
+    EXPECT_GE(r.avg_speed, 50);
+    EXPECT_EQ(r.too_slow, 0);
+    EXPECT_TRUE(r.second_stage);
+    EXPECT_EQ(r.game, 1);  // given up in the second stage
+}
+
+INSTANTIATE_TEST_SUITE_P(StageGame, StageOne, ::testing::ValuesIn(driving_styles),
+                         [](const ::testing::TestParamInfo<driving_style>& i) { return i.param.name; });
+
+TEST_F(StageOneRun, ACrashCostsTwentySecondsAndALife)
+{
+    // Off the road once; on again with fire.
+    enum class phase { off_road, crashed, driving } p = phase::off_road;
+    uint16_t clock_at_crash = 0, clock_after = 0;
+    const first_stage r = play([&] {
+        const uint8_t state = img_get(P_game_state);
+        switch (p) {
+        case phase::off_road:
+            if (state == 3) {
+                clock_at_crash = img_get(P_stage_clock);
+                p = phase::crashed;
+                let_go();
+                hold(SDL_SCANCODE_A, true);
+                break;
+            }
+            drive_off_the_road();
+            break;
+        case phase::crashed:
+            if (state == 0) {
+                clock_after = img_get(P_stage_clock);
+                p = phase::driving;
+            }
+            break;
+        case phase::driving: accelerate(3500); break;
+        }
+    });
+    ASSERT_EQ(p, phase::driving);
+    EXPECT_GT(clock_at_crash, 0);
+    EXPECT_EQ(clock_after, clock_at_crash + 240);
+    // Five cars, one lost, two more at the results.
+    EXPECT_EQ(r.lives, 6);
+    expect_finished(r);
+    // The penalty makes a short stage too slow.
+    EXPECT_LT(r.avg_speed, 50);
+    EXPECT_FALSE(r.second_stage);
+    EXPECT_EQ(r.game, 0);
+}
+
 // ---- a player ----------------------------------------------------------------------------
 
 TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
@@ -164,7 +380,7 @@ TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
                 p = phase::results;
                 break;
             }
-            accelerate(false);
+            accelerate();
             break;
         case phase::results:
             if (kb_active()) {
@@ -188,7 +404,7 @@ TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
                 let_go();
                 hold(SDL_SCANCODE_A, true);  // fire: on with the next car
             } else {
-                accelerate(true);
+                drive_off_the_road();
             }
             break;
         }
