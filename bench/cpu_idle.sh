@@ -3,8 +3,10 @@
 # prints the processor time it used (user + system) as a share of the wall
 # time, where 100% is one core.
 #
-#   bench/cpu_idle.sh [--stage] [BUILD_DIR] [SECONDS] [PROGRAM OPTIONS...]
+#   bench/cpu_idle.sh [--amiga] [--stage] [BUILD_DIR] [SECONDS] [PROGRAM OPTIONS...]
 #
+# --amiga measures vkport-amiga on its sample ("Game Amiga") in place of
+# vkport; bench/cpu_amiga_demo.sh measures its demo stage.
 # Without --stage it measures the intro. With --stage it waits for the demo
 # game that the sample game plays when left alone (intro, table, credits
 # and the showroom's time-out take about 105 seconds) and measures while
@@ -24,7 +26,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 skip=1
 default_seconds=10
+amiga=0
+if [ "${1:-}" = "--amiga" ]; then
+  VK_BENCH_PROGRAM=vkport-amiga
+  VK_BENCH_GAME="Game Amiga"
+  amiga=1
+  shift
+fi
 if [ "${1:-}" = "--stage" ]; then
+  [ "$amiga" = 0 ] || { echo "--stage times the DOS sample; bench/cpu_amiga_demo.sh finds the Amiga one's stage" >&2; exit 2; }
   skip=110
   default_seconds=30
   shift
@@ -39,29 +49,16 @@ game=$build/sample/${VK_BENCH_GAME:-Game}
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 [ -d "$game" ] || { echo "no $game: build first" >&2; exit 1; }
 
-hz=$(getconf CLK_TCK)
+. bench/cpu_common.sh
 SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy DISPLAY= WAYLAND_DISPLAY= \
   "$program" --game-dir "$game" "$@" &
 pid=$!
-# Fields 14 and 15 of the process's stat line are its user and system time in
-# clock ticks; the name in field 2 holds no blanks here. What comes before
-# the part measured (start-up and loading, or everything before the demo's
-# stage) is left out.
-# Voluntary context switches of all the process's threads so far.
-wakeups() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# What comes before the part measured (start-up and loading, or everything
+# before the demo's stage) is left out.
 sleep "${VK_BENCH_SKIP:-$skip}"
-read -r -a before < "/proc/$pid/stat"
-woke_before=$(wakeups)
-start=$(date +%s%N)
+cpu_mark "$pid" before
 sleep "$seconds"
-read -r -a after < "/proc/$pid/stat"
-woke_after=$(wakeups)
-end=$(date +%s%N)
+cpu_mark "$pid" after
 kill "$pid"
 wait "$pid" || true
-
-awk -v u="$((after[13] - before[13]))" -v s="$((after[14] - before[14]))" \
-    -v hz="$hz" -v ns="$((end - start))" -v w="$((woke_after - woke_before))" 'BEGIN {
-  cpu = (u + s) / hz; wall = ns / 1e9
-  printf "user %.2f s, system %.2f s, wall %.2f s: %.2f%% of one core, %.0f wake-ups a second\n", u / hz, s / hz, wall, 100 * cpu / wall, w / wall
-}'
+cpu_report ""
