@@ -26,7 +26,17 @@ protected:
         write_game_folder(game_dir());
         plat_test_reset().fail_audio = true;
         machine.emplace();
-        machine->fn = [this] { drive(); };
+        // A game that never reaches its end (a screen the player never
+        // recognises) closes its window after a bounded game time, so the
+        // test fails on what it saw instead of running for ever.
+        machine->fn = [this] {
+            if (now() < give_up_at)
+                drive();
+            else if (!given_up) {
+                given_up = true;
+                plat_test_event(PLAT_EV_QUIT);
+            }
+        };
     }
     void TearDown() override
     {
@@ -71,6 +81,9 @@ protected:
     }
 
     uint64_t next_key = 0;
+    // In game time; a whole game takes about four minutes of it.
+    uint64_t give_up_at = 1800ull * 1000 * MS;
+    bool given_up = false;
 
 private:
     std::optional<plat_driver> machine;
