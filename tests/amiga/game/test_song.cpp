@@ -3,6 +3,7 @@
 // bounds of a song's data.
 
 #include "files.h"
+#include "open_game.h"
 #include "listen.h"
 #include "song.h"
 #include "sound_fixture.h"
@@ -296,14 +297,7 @@ protected:
         AhostTest::SetUp();
         m.queued_override = 0;
         write_amiga_folder(dir.path(), amiga_game_files());
-        char message[512];
-        ASSERT_TRUE(adisk_open(dir.path().c_str(), message, sizeof message)) << message;
-        size_t length = 0;
-        uint8_t* vk = adisk_read("vk", &length);
-        ASSERT_NE(vk, nullptr);
-        const bool loaded = amem_load_exe(vk, length, message, sizeof message);
-        std::free(vk);
-        ASSERT_TRUE(loaded) << message;
+        ASSERT_NO_FATAL_FAILURE(open_game_folder(dir.path()));
         g_original_bugs = 0;
         paula_init();
         sfx_init();
