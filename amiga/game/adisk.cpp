@@ -172,7 +172,10 @@ bool gather(uint32_t header, std::vector<uint8_t>* out)
     out->clear();
     out->reserve(size);
     std::set<uint32_t> seen;
-    for (uint32_t b = header; in_image(b) && out->size() < size && seen.insert(b).second; b = blk32(b, 504)) {
+    // An extension pointer of 0 ends the file: block 0 is the boot block,
+    // whose root pointer would read as a count of data pointers.
+    for (uint32_t b = header; b != 0 && in_image(b) && out->size() < size && seen.insert(b).second;
+         b = blk32(b, 504)) {
         const int32_t count = int32_t(blk32(b, 8));
         for (int32_t i = 0; i < count && i < HASH_SLOTS && out->size() < size; i++) {
             const uint32_t data = blk32(b, 308 - 4 * uint32_t(i));

@@ -11,6 +11,7 @@
 #include "display.h"
 #include "flow.h"
 #include "frame.h"
+#include "open_game.h"
 #include "keybind.h"
 #include "plat_test.h"
 #include "sim.h"
@@ -48,14 +49,7 @@ protected:
         amiga_files files = amiga_game_files();
         if (edit) edit(files);
         write_amiga_folder(dir_.path(), files);
-        char message[512];
-        ASSERT_TRUE(adisk_open(dir_.path().c_str(), message, sizeof message)) << message;
-        size_t length = 0;
-        uint8_t* vk = adisk_read("vk", &length);
-        ASSERT_NE(vk, nullptr);
-        const bool loaded = amem_load_exe(vk, length, message, sizeof message);
-        std::free(vk);
-        ASSERT_TRUE(loaded) << message;
+        ASSERT_NO_FATAL_FAILURE(open_game_folder(dir_.path()));
         display_reset();
         blit_reset();
         font8_reset();

@@ -1,11 +1,16 @@
 #include "adf_builder.h"
 #include "adisk.h"
+#include "amiga_game.h"
 #include "pckd_builder.h"
+#include "run_command.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,25 @@ adf_image sample_image(bool ffs)
     img.add_file("songs/deep/er/Tune", big);
     img.add_file("Empty", {});
     return img;
+}
+
+const std::vector<std::string> sample_dirs{"pics", "songs", "songs/deep", "songs/deep/er"};
+const std::vector<std::string> sample_files{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty"};
+
+// The blocks of the sample image's directories and files that carry a
+// checksum at offset 20: headers, extension blocks and, in the Old File
+// System, data blocks.
+std::vector<uint32_t> summed_blocks(const adf_image& img, bool ffs)
+{
+    std::vector<uint32_t> out{ADF_ROOT};
+    for (const std::string& d : sample_dirs) out.push_back(img.header_block(d));
+    for (const std::string& f : sample_files) {
+        out.push_back(img.header_block(f));
+        for (uint32_t e : img.extension_blocks(f)) out.push_back(e);
+        if (!ffs)
+            for (uint32_t b : img.data_blocks(f)) out.push_back(b);
+    }
+    return out;
 }
 
 class AdiskImage : public testing::TestWithParam<bool> {
@@ -121,6 +145,60 @@ TEST_P(AdiskImage, SavesGoBesideTheImageAndWin)
     EXPECT_FALSE(adisk_write("pics/", "x", 1));
 }
 
+// The image as AmigaDOS writes it: the boot blocks' checksum (their longs
+// summed with the carry added back, inverted), every other structure
+// block's longs summing to 0, and a bitmap, listed in the root, whose bits
+// (from block 2 on, bit 0 first) are set for exactly the blocks nothing
+// uses.
+TEST_P(AdiskImage, EveryBlockCarriesItsChecksumAndTheBitmapShowsTheFreeBlocks)
+{
+    const adf_image img = sample_image(GetParam());
+    const bytes b = img.build();
+    uint32_t boot = 0;
+    for (uint32_t off = 0; off < 1024; off += 4) {
+        if (off == 4) continue;
+        const uint64_t wide = uint64_t(boot) + adf_get32(b, 0, off);
+        boot = uint32_t(wide) + uint32_t(wide >> 32);
+    }
+    EXPECT_EQ(adf_get32(b, 0, 4), ~boot);
+    EXPECT_EQ(adf_get32(b, 0, 8), ADF_ROOT);
+    std::set<uint32_t> used{ADF_ROOT};
+    for (uint32_t blk : summed_blocks(img, GetParam())) {
+        EXPECT_EQ(adf_block_sum(b, blk), 0u) << "block " << blk;
+        used.insert(blk);
+    }
+    for (const std::string& f : sample_files)
+        for (uint32_t blk : img.data_blocks(f)) used.insert(blk);
+    EXPECT_EQ(adf_get32(b, ADF_ROOT, 312), 0xFFFFFFFFu);  // the bitmap is valid
+    const uint32_t map = adf_get32(b, ADF_ROOT, 316);
+    EXPECT_EQ(adf_get32(b, ADF_ROOT, 320), 0u);  // one bitmap block maps a floppy
+    EXPECT_EQ(adf_block_sum(b, map), 0u);
+    used.insert(map);
+    for (uint32_t blk = 2; blk < 1760; blk++) {
+        const bool free_bit = (adf_get32(b, map, 4 + 4 * ((blk - 2) / 32)) >> ((blk - 2) % 32) & 1) != 0;
+        EXPECT_EQ(free_bit, used.count(blk) == 0) << "block " << blk;
+    }
+    // The header names its first data block, the block after it its header.
+    const uint32_t tune = img.header_block("songs/deep/er/Tune");
+    EXPECT_EQ(adf_get32(b, tune, 16), img.data_blocks("songs/deep/er/Tune")[0]);
+    EXPECT_EQ(adf_get32(b, img.extension_blocks("songs/deep/er/Tune")[0], 500), tune);
+}
+
+// The game never looked at checksums, and still does not: an image whose
+// every checksum is wrong reads and lists as before.
+TEST_P(AdiskImage, WrongChecksumsAreNoHindrance)
+{
+    const adf_image img = sample_image(GetParam());
+    bytes b = img.build();
+    for (uint32_t blk : summed_blocks(img, GetParam()))
+        adf_put32(b, blk, adf_field::checksum, adf_get32(b, blk, adf_field::checksum) ^ 0x01000010);
+    adf_put32(b, 0, 4, 0);
+    ASSERT_EQ(open_message(dir_.write("wrong.adf", b)), "ok");
+    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    EXPECT_EQ(read_bytes("songs/deep/er/Tune"), big);
+    EXPECT_EQ(listing().size(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Adisk, AdiskImage, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "FFS" : "OFS"; });
 
@@ -169,6 +247,10 @@ TEST_F(AdiskDamage, BlockPointersOutsideTheImageAreNotFound)
     adf_put32(b, img.header_block("A"), adf_field::first_pointer, 1760);
     adf_put32(b, img.extension_blocks("B")[0], adf_field::first_pointer, 0xFFFFFFFF);
     adf_put32(b, img.header_block("C"), adf_field::file_size, 1760 * 512 + 1);
+    // A file that ends short stops at its last block's extension pointer
+    // of 0, never reading the boot block (its root pointer at offset 8
+    // would pass for 880 data pointers) as one.
+    ASSERT_EQ(adf_get32(b, 0, 8), ADF_ROOT);
     open(b);
     EXPECT_EQ(read_text("A"), "(none)");
     EXPECT_EQ(read_text("B"), "(none)");
@@ -209,6 +291,56 @@ TEST_F(AdiskDamage, ListingStopsAtTheNinthLevel)
     open(img.build());
     EXPECT_EQ(listing(), (std::vector<std::string>{"1/2/3/4/5/6/7/f7", "1/2/3/4/5/6/7/8/f8"}));
 }
+
+// ---- the sample game's image in another Amiga tool ---------------------------------
+
+// unadf (ADFlib) mounts an image only when its boot, root and bitmap blocks
+// are sound, and reads a directory or file only through blocks whose
+// checksums are right. It lists every file with its size and extracts
+// each as it is in the sample folder.
+class AdiskSample : public testing::TestWithParam<bool> {};
+
+TEST_P(AdiskSample, UnadfListsAndExtractsEveryFile)
+{
+    if (!on_path("unadf")) GTEST_SKIP() << "unadf (Debian's package unadf) is not installed";
+    TempDir dir;
+    const amiga_files files = amiga_game_files();
+    const std::string image = dir.write("Velkaromba.adf", make_amiga_adf(files, GetParam()));
+    const command_result list = run_command("unadf -lr '" + image + "' 2>&1");
+    ASSERT_TRUE(list.exited);
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_EQ(list.output.find("Warning"), std::string::npos) << list.output;
+    // Lines of files: size, date, time, then the path after two spaces.
+    std::map<std::string, size_t> listed;
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        size_t size = 0;
+        std::string date, time;
+        if (!(fields >> size >> date >> time)) continue;
+        std::string path;
+        std::getline(fields, path);
+        if (path.size() > 2 && path.back() != '/') listed[path.substr(2)] = size;
+    }
+    std::map<std::string, size_t> want;
+    for (const auto& [path, data] : files) want[path] = data.size();
+    EXPECT_EQ(listed, want);
+
+    const std::string out = dir.path() + "/out";
+    fs::create_directories(out);
+    const command_result got = run_command("unadf '" + image + "' -d '" + out + "' 2>&1");
+    ASSERT_TRUE(got.exited);
+    EXPECT_EQ(got.status, 0) << got.output;
+    EXPECT_EQ(got.output.find("Warning"), std::string::npos) << got.output;
+    size_t extracted = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out)) extracted += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(extracted, files.size());
+    for (const auto& [path, data] : files)
+        EXPECT_TRUE(fs::is_regular_file(out + "/" + path) && read_file(out + "/" + path) == data) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Adisk, AdiskSample, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "FFS" : "OFS"; });
 
 // ---- opening ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "agfx.h"
 #include "flow_fixture.h"
 #include "input.h"
+#include "listen.h"
 #include "textscan.h"
 
 #include <SDL3/SDL_keycode.h>
@@ -247,6 +248,31 @@ TEST(OuterLoopProgram, PlaysTheFolderAndTheImageUntilTheWindowIsClosed)
         kb_set_active(false);
         adisk_close();
     }
+}
+
+// The first 40 seconds of the program on the sample image, left alone:
+// the intro and the table over the title song, whose lead, drums and the
+// intro's own sounds leave hardly a tenth of a second silent, and whose
+// tune moves through many notes.
+TEST(OuterLoopProgram, TheIntroPlaysATune)
+{
+    TempDir dir;
+    std::string game = dir.write("Velkaromba.adf", make_amiga_adf(amiga_game_files(), true));
+    plat_test_machine& m = plat_test_reset();
+    m.queued_override = 0;  // a device that keeps up: every tick is heard
+    m.arrivals.insert({m.now_ns + 40000000000ull, plat_event{PLAT_EV_QUIT, 0, 0, false, 0}});
+    std::string a0 = "vkport-amiga", a1 = "--game-dir";
+    char* argv[] = {a0.data(), a1.data(), game.data()};
+    try {
+        amain_run(3, argv);
+    } catch (const plat_test_exit&) {
+    }
+    kb_set_active(false);
+    adisk_close();
+    const std::vector<heard> windows = listen(m.audio);
+    ASSERT_GE(windows.size(), 399u);
+    EXPECT_GE(heard_share(windows), 0.9);
+    EXPECT_GE(held_notes(windows).size(), 8u);
 }
 
 }  // namespace

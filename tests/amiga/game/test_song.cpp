@@ -3,6 +3,8 @@
 // bounds of a song's data.
 
 #include "files.h"
+#include "open_game.h"
+#include "listen.h"
 #include "song.h"
 #include "sound_fixture.h"
 
@@ -319,6 +321,62 @@ TEST_F(Song, StopFadesOverAboutTwoSecondsAndFreesTheSong)
     EXPECT_EQ(paula_dmaconr(), 0);
     EXPECT_EQ(song_is_active(), 0);
     EXPECT_EQ(song_get_volume(), 0);
+}
+
+// ---- the sample game's songs ------------------------------------------------------
+
+// The sample's own program (its note periods, instruments and modes) and
+// files, the drivers started as the game starts them.
+class SampleSongs : public AhostTest {
+protected:
+    void SetUp() override
+    {
+        AhostTest::SetUp();
+        m.queued_override = 0;
+        write_amiga_folder(dir.path(), amiga_game_files());
+        ASSERT_NO_FATAL_FAILURE(open_game_folder(dir.path()));
+        g_original_bugs = 0;
+        paula_init();
+        sfx_init();
+        song_init();
+    }
+    void TearDown() override
+    {
+        song_shutdown();
+        sfx_shutdown();
+        adisk_close();
+        AhostTest::TearDown();
+    }
+    TempDir dir;
+};
+
+// Every song the game plays sounds nearly all the time over its first ten
+// seconds, its lead on the left through several notes; the other songs'
+// bass and drums sound on the right.
+TEST_F(SampleSongs, EachSongPlaysATune)
+{
+    const struct {
+        void (*play)();
+        const char* name;
+        double right;  // share of windows the right side is heard in
+    } songs[] = {{song_play_velkaromba, "Velkaromba", 0.5},
+                 {song_play_velk2, "Velk2", 0.9},
+                 {song_play_velkgas, "VelkGas", 0.9},
+                 {song_play_endsuccess, "EndSuccess", 0.9}};
+    for (const auto& s : songs) {
+        m.audio.clear();
+        s.play();
+        for (int i = 0; i < 600; i++)
+            ahost_wait_tof();
+        const std::vector<heard> windows = listen(m.audio);
+        ASSERT_GE(windows.size(), 99u) << s.name;
+        EXPECT_GE(heard_share(windows), 0.9) << s.name;
+        EXPECT_GE(held_notes(windows).size(), 5u) << s.name;
+        size_t right = 0;
+        for (const heard& h : windows) right += h.right >= LISTEN_QUIET ? 1 : 0;
+        EXPECT_GE(double(right) / double(windows.size()), s.right) << s.name;
+        song_stop();
+    }
 }
 
 }  // namespace
