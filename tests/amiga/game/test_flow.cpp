@@ -13,10 +13,14 @@
 #include <SDL3/SDL_scancode.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <vector>
 
 namespace {
+
+std::vector<uint32_t> frame_none;
 
 TEST(StagePoints, FollowTheStepsAgainstPar)
 {
@@ -195,6 +199,71 @@ TEST_F(Game, TheSamplesStageReadsAsARoadUnderTheSky)
     EXPECT_GT(cockpit[SKIN], 0.005) << "the hands on the wheel";
     EXPECT_GT(cockpit[CAR_GREEN], 0.0005) << "the speed bar";
     for (const auto& [ink, share] : cockpit) EXPECT_LT(share, 0.8) << ink;
+}
+
+// Where the pixels of one needle's colour lie in the cockpit: how many,
+// how many outside its dial's circle, and their mean angle about the
+// dial's centre (degrees, counterclockwise from the right).
+struct needle_seen {
+    int pixels = 0, outside = 0;
+    double angle = 0;
+};
+
+needle_seen needle_in(const std::vector<uint32_t>& frame, int needle)
+{
+    const int ink = needle == 0 ? 17 : 21;
+    const std::array<int, 2> c = drive_art_dial_centre(needle);
+    needle_seen s;
+    double sx = 0, sy = 0;
+    for (int y = 117; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            if (frame[size_t(y) * FRAME_W + 2 * size_t(x)] != drive_rgb(ink)) continue;
+            const double dx = x + 0.5 - (c[0] + 0.5), dy = c[1] + 0.5 - (y + 0.5);
+            if (std::hypot(dx, dy) > DIAL_RADIUS) {
+                s.outside++;
+                continue;
+            }
+            s.pixels++;
+            sx += dx, sy += dy;
+        }
+    s.angle = std::atan2(sy, sx) * 180 / M_PI;
+    return s;
+}
+
+// The sample's needle car: as it gathers speed the speedometer's needle
+// turns clockwise over its dial, and no pixel of either needle strays off
+// its dial.
+TEST_F(Game, TheSamplesNeedleCarsNeedlesSweepTheirDials)
+{
+    static std::vector<uint32_t> slow, fast;
+    slow.clear(), fast.clear();
+    on_tick = [] {
+        drive_player(tick_no, true);
+        const int v = fix_int(var_get(V_car_speed));
+        if (var_get(V_drawer_hold) != 0) return;
+        std::vector<uint32_t>& into = slow.empty() && v >= 25 ? slow : fast.empty() && v >= 65 ? fast : frame_none;
+        if (&into == &frame_none) return;
+        into.resize(size_t(FRAME_W) * FRAME_H);
+        compose(into.data());
+        if (!fast.empty()) input_handler(0x13, 0x0008);
+    };
+    EXPECT_EQ(run_game(NEEDLE_CAR), 0);
+    ASSERT_FALSE(slow.empty());
+    ASSERT_FALSE(fast.empty());
+    ppm_on_request("needles_slow", slow.data());
+    ppm_on_request("needles_fast", fast.data());
+    for (int needle : {0, 1}) {
+        const needle_seen a = needle_in(slow, needle), b = needle_in(fast, needle);
+        EXPECT_GE(a.pixels, 12) << needle;
+        EXPECT_GE(b.pixels, 12) << needle;
+        EXPECT_EQ(a.outside + b.outside, 0) << needle;
+        if (needle == 0) continue;
+        // clockwise: the angle falls, by a good part of the scale
+        double turn = a.angle - b.angle;
+        if (turn < 0) turn += 360;
+        EXPECT_GT(turn, 30) << needle;
+        EXPECT_LT(turn, 270) << needle;
+    }
 }
 
 TEST_F(Game, FireEndsADemo)
