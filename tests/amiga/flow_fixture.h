@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adisk.h"
+#include "agfx.h"
 #include "ahost.h"
 #include "amain.h"
 #include "amem.h"
@@ -9,6 +10,7 @@
 #include "arast.h"
 #include "blit.h"
 #include "display.h"
+#include "drive_art.h"
 #include "flow.h"
 #include "frame.h"
 #include "open_game.h"
@@ -21,7 +23,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+// Shares of the frame's pixels in a block of picture rows and columns
+// (a lores pixel is two of the frame's), by colour of the driving palette;
+// -1 for the pixels in none of them.
+inline std::map<int, double> drive_inks(const std::vector<uint32_t>& frame, int x0, int x1, int y0, int y1)
+{
+    std::map<uint32_t, int> ink;
+    for (int k = 31; k >= 1; k--) ink[drive_rgb(k)] = k;
+    std::map<int, double> share;
+    const double n = double(x1 - x0) * (y1 - y0);
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const auto at = ink.find(frame[size_t(y) * FRAME_W + 2 * size_t(x)]);
+            share[at == ink.end() ? -1 : at->second] += 1 / n;
+        }
+    return share;
+}
 
 // The synthetic game opened from a folder, its program loaded and the
 // host started on the test machine; start() runs the game's own start-up.
@@ -114,7 +135,8 @@ protected:
         return [=] { plat_test().held[scancode] = tick_no >= from && tick_no < from + ticks; };
     }
     // A player who holds the stick up and, with shift set, shifts up with
-    // fire whenever the engine passes 6000 (without, the car stays in
+    // fire whenever the engine passes 6000 (held until the engine falls
+    // back, so that a step sees it however the steps fall) (without, the car stays in
     // neutral and blows its engine); fire is pressed in turns while the
     // game waits for it after a stage or a crash.
     static void drive_player(uint64_t tick, bool shift)
@@ -126,7 +148,31 @@ protected:
             m.held[SDL_SCANCODE_RCTRL] = tick % 20 < 5;
         else
             m.held[SDL_SCANCODE_RCTRL] =
-                shift && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000 && tick % 10 < 3;
+                shift && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000;
+    }
+    // Runs the game until the script closes the window; the exit status.
+    int run_until_closed()
+    {
+        open();
+        host_ = true;
+        ahost_add_vbl_server(0, run_script);
+        try {
+            vk_main();
+        } catch (const plat_test_exit& e) {
+            host_ = false;
+            return e.status;
+        }
+        return -1;
+    }
+    static bool menu_shown()
+    {
+        const uint32_t front = var_get(V_front_view);
+        if (front == 0) return false;
+        uint16_t colours[32];
+        load_palette(amem_rd32(amem_rd32(front + View::ViewPort) + ViewPort::ColorMap), colours);
+        for (int k = 0; k < 4; k++)
+            if (colours[k] != FLOW_MENU_COLOURS[k]) return false;
+        return true;
     }
     static inline uint64_t tick_no;
     static inline std::function<void()> on_tick;

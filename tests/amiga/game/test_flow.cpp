@@ -138,23 +138,6 @@ TEST_F(Game, TheSamplesDemoRoadOutlastsTheDemo)
     EXPECT_LT(furthest, stage_road_length(3) - 79) << "not even the stage's end in sight";
 }
 
-// Shares of the frame's pixels in a block of picture rows and columns
-// (a lores pixel is two of the frame's), by colour of the driving palette;
-// -1 for the pixels in none of them.
-std::map<int, double> drive_inks(const std::vector<uint32_t>& frame, int x0, int x1, int y0, int y1)
-{
-    std::map<uint32_t, int> ink;
-    for (int k = 31; k >= 1; k--) ink[drive_rgb(k)] = k;
-    std::map<int, double> share;
-    const double n = double(x1 - x0) * (y1 - y0);
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            const auto at = ink.find(frame[size_t(y) * FRAME_W + 2 * size_t(x)]);
-            share[at == ink.end() ? -1 : at->second] += 1 / n;
-        }
-    return share;
-}
-
 // The sample's first stage as the player sees it a little way down the
 // road: sky and the rock face over the road, the road at the bottom of
 // the windscreen running up to a horizon, things beside it, and the

@@ -16,33 +16,7 @@
 
 namespace {
 
-class OuterLoop : public FlowScripted {
-protected:
-    // Runs the game until the script closes the window; the exit status.
-    int run_until_closed()
-    {
-        open();
-        host_ = true;
-        ahost_add_vbl_server(0, run_script);
-        try {
-            vk_main();
-        } catch (const plat_test_exit& e) {
-            host_ = false;
-            return e.status;
-        }
-        return -1;
-    }
-    static bool menu_shown()
-    {
-        const uint32_t front = var_get(V_front_view);
-        if (front == 0) return false;
-        uint16_t colours[32];
-        load_palette(amem_rd32(amem_rd32(front + View::ViewPort) + ViewPort::ColorMap), colours);
-        for (int k = 0; k < 4; k++)
-            if (colours[k] != FLOW_MENU_COLOURS[k]) return false;
-        return true;
-    }
-};
+class OuterLoop : public FlowScripted {};
 
 struct seen {
     std::string what;
