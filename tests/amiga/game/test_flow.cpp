@@ -222,6 +222,9 @@ TEST_F(Game, TheSamplesNeedleCarsNeedlesSweepTheirDials)
     slow.clear(), fast.clear();
     on_tick = [] {
         drive_player(tick_no, true);
+        // Into first gear below 4000 rpm, so the clutch does not throw the
+        // car past both speeds at once.
+        if (var_get(V_gear) == 0) plat_test().held[SDL_SCANCODE_RCTRL] = var_get(V_engine_rpm) > 2000;
         const int v = fix_int(var_get(V_car_speed));
         if (var_get(V_drawer_hold) != 0) return;
         std::vector<uint32_t>& into = slow.empty() && v >= 25 ? slow : fast.empty() && v >= 65 ? fast : frame_none;
