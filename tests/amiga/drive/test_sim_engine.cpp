@@ -11,6 +11,17 @@ void in_gear(int g, int32_t speed)
     sim_speed_to_rpm();
 }
 
+// The record's filler from offset 366 on is byte i = i x 3 + 5.
+int16_t filler_word(uint32_t off)
+{
+    return int16_t(uint16_t(((off * 3 + 5) & 0xFF) << 8 | (((off + 1) * 3 + 5) & 0xFF)));
+}
+
+uint32_t filler_long(uint32_t off)
+{
+    return uint32_t(uint16_t(filler_word(off))) << 16 | uint16_t(filler_word(off + 2));
+}
+
 TEST_F(SimTest, CarRecordFieldsAndTableAddresses)
 {
     EXPECT_EQ(var_get(V_max_gear), 5);
@@ -22,19 +33,8 @@ TEST_F(SimTest, CarRecordFieldsAndTableAddresses)
     EXPECT_EQ(var_get(V_gate_moves), CAR_AT + 124);
     EXPECT_EQ(var_get(V_torque_curve), CAR_AT + 284);
     EXPECT_EQ(var_get(V_digit_positions), CAR_AT + 366);
-    EXPECT_EQ(var_get(V_speed_bar_base), int16_t(uint16_t(((380 * 3 + 5) & 0xFF) << 8 | ((381 * 3 + 5) & 0xFF))));
+    EXPECT_EQ(var_get(V_speed_bar_base), filler_word(380));
     EXPECT_EQ(var_get(V_rpm_digit_tag), amem_rd32(CAR_AT + 812));
-}
-
-// The record's filler from offset 366 on is byte i = i x 3 + 5.
-int16_t filler_word(uint32_t off)
-{
-    return int16_t(uint16_t(((off * 3 + 5) & 0xFF) << 8 | (((off + 1) * 3 + 5) & 0xFF)));
-}
-
-uint32_t filler_long(uint32_t off)
-{
-    return uint32_t(uint16_t(filler_word(off))) << 16 | uint16_t(filler_word(off + 2));
 }
 
 TEST_F(SimTest, CarRecordCopiesEveryField)
