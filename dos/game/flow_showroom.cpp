@@ -208,8 +208,10 @@ void showroom_drive_away(int car)
     // The car sets off once the script's start count of frames is shown,
     // frames not found taking their time as well, but never later than the
     // last frame the script counts or names: a start count beyond them all
-    // would keep the player waiting on nothing.
-    const int starts_after = std::min(start, std::max(frames, n_body));
+    // would keep the player waiting on nothing. Nor is a count past the
+    // frames a script can name waited out: 30000 of them would hold the
+    // showroom, which no key leaves, for hours.
+    const int starts_after = std::min(start, std::max(std::min(frames, BODY_FRAMES), n_body));
 
     const farptr buffer = img_get(P_picture_buffer);
     const farptr screen = vk_build.screen_target;

@@ -312,6 +312,9 @@ const drive_case drive_cases[] = {
     {"a_start_count_beyond_the_frames_found", 8, 8, 3, 8 * 30 + 34 * 6 + 100},
     {"named_frames_past_the_count_still_show", 3, 30000, 5, 5 * 30 + 34 * 6 + 100},
     {"frames_beyond_the_drive", 30000, 1, 5, 30 + 34 * 30 + 100},
+    // A script can name no more than 20 frames, and no longer is waited.
+    {"a_huge_frame_count_waits_for_the_frames_a_script_can_name", 30000, 30000, 5, 20 * 30 + 34 * 30 + 100},
+    {"a_frame_count_just_past_them", 21, 30000, 5, 20 * 30 + 30 + 33 * 6 + 100},
 };
 
 class DriveAway : public Showroom, public ::testing::WithParamInterface<drive_case> {};
