@@ -98,6 +98,22 @@ const uint32_t* scaled_across(const uint32_t* src, int r)
     return line.data();
 }
 
+// The first and last source rows that changed (hi < 0 when none did),
+// each brought up to date in the copy of the last source.
+void changed_span(const uint32_t* src, const uint8_t* changed, int* lo, int* hi)
+{
+    const size_t row_bytes = size_t(src_w) * 4;
+    *lo = src_h, *hi = -1;
+    for (int r = 0; r < src_h; r++) {
+        const uint32_t* row = src + size_t(r) * size_t(src_w);
+        uint32_t* kept = last.data() + size_t(r) * size_t(src_w);
+        if (!fresh && (changed != nullptr ? changed[r] == 0 : std::memcmp(row, kept, row_bytes) == 0)) continue;
+        *lo = std::min(*lo, r);
+        *hi = r;
+        std::memcpy(kept, row, row_bytes);
+    }
+}
+
 }  // namespace
 
 void sharp_setup(int sw, int sh, int ow, int oh)
@@ -112,19 +128,13 @@ void sharp_setup(int sw, int sh, int ow, int oh)
     fresh = true;
 }
 
-bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, int* count)
+bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count)
 {
-    const size_t row_bytes = size_t(src_w) * 4;
-    int lo = fresh ? 0 : src_h, hi = fresh ? src_h - 1 : -1;
-    for (int r = 0; r < src_h && !fresh; r++) {
-        if (std::memcmp(src + size_t(r) * size_t(src_w), last.data() + size_t(r) * size_t(src_w), row_bytes) == 0)
-            continue;
-        lo = std::min(lo, r);
-        hi = r;
-    }
+    int lo = 0, hi = -1;
+    changed_span(src, changed, &lo, &hi);
     if (hi < 0) return false;
-    std::memcpy(last.data() + size_t(lo) * size_t(src_w), src + size_t(lo) * size_t(src_w),
-                row_bytes * size_t(hi - lo + 1));
+    // told which rows changed, an output row reading none of them is left
+    const bool every = fresh || changed == nullptr;
     fresh = false;
     wide_row[0] = wide_row[1] = -1;
     // the output rows that read a changed row: their neighbours rise with y
@@ -134,6 +144,7 @@ bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, 
     while (y1 + 1 < out_h && rows[size_t(y1 + 1)].a <= hi) y1++;
     for (int y = y0; y <= y1; y++) {
         const tap& t = rows[size_t(y)];
+        if (!every && changed[t.a] == 0 && changed[t.b] == 0) continue;
         uint32_t* out = picture + size_t(y) * size_t(pitch);
         const uint32_t* a = scaled_across(src, t.a);
         if (t.w == 0) {
