@@ -13,8 +13,9 @@
 # the demo drives its stage, which lasts some 45 seconds: at most 30
 # seconds then.
 #
-# Most of what remains is SDL's software renderer drawing the intro's own
-# changes into the dummy window; "--scale 1" shows how much.
+# Most of what remains is waking up (below), the Amiga program's composing
+# of its display once a tick, and scaling the intro's own changes into the
+# dummy window's surface; "--scale 1" shows how much the scaling takes.
 #
 # It also prints how often the program's threads went to sleep and woke
 # again (voluntary context switches a second, all threads together). An

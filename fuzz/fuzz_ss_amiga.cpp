@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     amain_connect_display();
     // The picture and the sound come from the fixture's files, not from the
     // script; without composing and mixing them a run is many times faster.
-    display_host.set_frame_source = [](bool (*)(uint32_t*), int, int) {};
+    display_host.set_frame_source = [](bool (*)(uint32_t*, uint8_t*), int, int) {};
     return 0;
 }
 

@@ -61,7 +61,9 @@ struct plat_ops {
     // letterboxed logical area of logical_w x logical_h.
     bool (*set_frame)(int w, int h, int logical_w, int logical_h);
     // Uploads w x h XRGB8888 pixels (row length w) and presents them.
-    void (*present)(const uint32_t* pixels);
+    // changed_rows holds one flag per row, nonzero where the row may differ
+    // from the last pixels presented; null when any row may.
+    void (*present)(const uint32_t* pixels, const uint8_t* changed_rows);
     void (*toggle_fullscreen)();
 
     // Takes the next queued event; only waits gather new ones.

@@ -133,10 +133,10 @@ static bool sdl_set_frame(int w, int h, int lw, int lh)
     return true;
 }
 
-static void sdl_present(const uint32_t* pixels)
+static void sdl_present(const uint32_t* pixels, const uint8_t* changed_rows)
 {
     if (direct) {
-        surface_present(window, pixels);
+        surface_present(window, pixels, changed_rows);
         return;
     }
     if (texture == nullptr)

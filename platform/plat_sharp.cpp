@@ -20,10 +20,13 @@ struct tap {
 int src_w = 0, src_h = 0, out_w = 0, out_h = 0;
 std::vector<tap> cols, rows;
 std::vector<uint32_t> last;
-// Source rows scaled across, by row parity: an output row needs two
-// neighbouring rows at most.
-std::vector<uint32_t> wide[2];
-int wide_row[2] = {-1, -1};
+// Every source row scaled across (out_w pixels each), kept until the row
+// changes: a changed row's neighbours are read again but need no work.
+std::vector<uint32_t> wide;
+std::vector<uint8_t> wide_ok;
+// Each output column's share of its second neighbour four times over, one
+// 16-bit lane for each byte of its pixel.
+std::vector<uint16_t> col_share;
 bool fresh = true;
 // Whether the output is a whole multiple col_k of the source across, so that
 // a row is each source pixel col_k times.
@@ -58,44 +61,87 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t w)
     return rb | g;
 }
 
-// Four pixels at a time where the processor has SSE2: each channel
-// widened to 16 bits, whose weighted sum stays below 65536.
+#if defined(__SSE2__)
+// Four pixels of p and q mixed as mix does, where the processor has SSE2:
+// each channel widened to 16 bits, whose weighted sum stays below 65536;
+// wlo and whi hold the shares of q for the first two pixels and the last
+// two, one lane a byte. The top bytes are what the shares make of them.
+__m128i mix4(__m128i p, __m128i q, __m128i wlo, __m128i whi)
+{
+    const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(whole, wlo)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wlo)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(whole, whi)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), whi)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// Two rows mixed by one share, four pixels at a time where it can.
 void mix_row(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n)
 {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wa = _mm_set1_epi16(short(256 - w)), wb = _mm_set1_epi16(short(w));
+    const __m128i share = _mm_set1_epi16(short(w));
     for (; x + 4 <= n; x += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wa),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wb)), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wa),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wb)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), mix4(p, q, share, share));
     }
 #endif
     for (; x < n; x++) out[x] = mix(a[x], b[x], w);
 }
 
+// A source row across the output's columns, each mixed from its two
+// neighbours by its own share, four at a time where it can.
+void mix_across(const uint32_t* s, uint32_t* out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    for (; x + 4 <= out_w; x += 4) {
+        const tap* t = cols.data() + x;
+        const __m128i p = _mm_set_epi32(int(s[t[3].a]), int(s[t[2].a]), int(s[t[1].a]), int(s[t[0].a]));
+        const __m128i q = _mm_set_epi32(int(s[t[3].b]), int(s[t[2].b]), int(s[t[1].b]), int(s[t[0].b]));
+        const __m128i* w = reinterpret_cast<const __m128i*>(col_share.data() + 4 * size_t(x));
+        const __m128i mixed = mix4(p, q, _mm_loadu_si128(w), _mm_loadu_si128(w + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(mixed, colour));
+    }
+#endif
+    for (; x < out_w; x++) out[x] = mix(s[cols[size_t(x)].a], s[cols[size_t(x)].b], cols[size_t(x)].w);
+}
+
 const uint32_t* scaled_across(const uint32_t* src, int r)
 {
-    std::vector<uint32_t>& line = wide[r & 1];
-    if (wide_row[r & 1] != r) {
+    uint32_t* line = wide.data() + size_t(r) * size_t(out_w);
+    if (!wide_ok[size_t(r)]) {
         const uint32_t* s = src + size_t(r) * size_t(src_w);
         if (whole_columns) {
-            uint32_t* out = line.data();
+            uint32_t* out = line;
             for (int x = 0; x < src_w; x++, out += col_k) std::fill(out, out + col_k, s[x] & 0xFFFFFF);
         } else {
-            for (int x = 0; x < out_w; x++) {
-                const tap& t = cols[size_t(x)];
-                line[size_t(x)] = mix(s[t.a], s[t.b], t.w);
-            }
+            mix_across(s, line);
         }
-        wide_row[r & 1] = r;
+        wide_ok[size_t(r)] = 1;
     }
-    return line.data();
+    return line;
+}
+
+// The first and last source rows that changed (hi < 0 when none did),
+// each brought up to date in the copy of the last source.
+void changed_span(const uint32_t* src, const uint8_t* changed, int* lo, int* hi)
+{
+    const size_t row_bytes = size_t(src_w) * 4;
+    *lo = src_h, *hi = -1;
+    for (int r = 0; r < src_h; r++) {
+        const uint32_t* row = src + size_t(r) * size_t(src_w);
+        uint32_t* kept = last.data() + size_t(r) * size_t(src_w);
+        if (!fresh && (changed != nullptr ? changed[r] == 0 : std::memcmp(row, kept, row_bytes) == 0)) continue;
+        *lo = std::min(*lo, r);
+        *hi = r;
+        std::memcpy(kept, row, row_bytes);
+        wide_ok[size_t(r)] = 0;
+    }
 }
 
 }  // namespace
@@ -106,27 +152,23 @@ void sharp_setup(int sw, int sh, int ow, int oh)
     cols = taps(src_w, out_w);
     col_k = out_w / src_w;
     whole_columns = col_k >= 1 && col_k * src_w == out_w;
+    col_share.resize(4 * size_t(out_w));
+    for (size_t x = 0; x < cols.size(); x++) std::fill_n(col_share.begin() + long(4 * x), 4, uint16_t(cols[x].w));
     rows = taps(src_h, out_h);
     last.assign(size_t(src_w) * size_t(src_h), 0);
-    for (std::vector<uint32_t>& line : wide) line.assign(size_t(out_w), 0);
+    wide.assign(size_t(src_h) * size_t(out_w), 0);
+    wide_ok.assign(size_t(src_h), 0);
     fresh = true;
 }
 
-bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, int* count)
+bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count)
 {
-    const size_t row_bytes = size_t(src_w) * 4;
-    int lo = fresh ? 0 : src_h, hi = fresh ? src_h - 1 : -1;
-    for (int r = 0; r < src_h && !fresh; r++) {
-        if (std::memcmp(src + size_t(r) * size_t(src_w), last.data() + size_t(r) * size_t(src_w), row_bytes) == 0)
-            continue;
-        lo = std::min(lo, r);
-        hi = r;
-    }
+    int lo = 0, hi = -1;
+    changed_span(src, changed, &lo, &hi);
     if (hi < 0) return false;
-    std::memcpy(last.data() + size_t(lo) * size_t(src_w), src + size_t(lo) * size_t(src_w),
-                row_bytes * size_t(hi - lo + 1));
+    // told which rows changed, an output row reading none of them is left
+    const bool every = fresh || changed == nullptr;
     fresh = false;
-    wide_row[0] = wide_row[1] = -1;
     // the output rows that read a changed row: their neighbours rise with y
     int y0 = 0;
     while (rows[size_t(y0)].b < lo) y0++;
@@ -134,6 +176,7 @@ bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, 
     while (y1 + 1 < out_h && rows[size_t(y1 + 1)].a <= hi) y1++;
     for (int y = y0; y <= y1; y++) {
         const tap& t = rows[size_t(y)];
+        if (!every && changed[t.a] == 0 && changed[t.b] == 0) continue;
         uint32_t* out = picture + size_t(y) * size_t(pitch);
         const uint32_t* a = scaled_across(src, t.a);
         if (t.w == 0) {
@@ -149,11 +192,10 @@ bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, 
 
 void sharp_release()
 {
-    cols.clear(), rows.clear(), last.clear();
-    for (std::vector<uint32_t>& line : wide) line.clear();
-    cols.shrink_to_fit(), rows.shrink_to_fit(), last.shrink_to_fit();
-    for (std::vector<uint32_t>& line : wide) line.shrink_to_fit();
-    wide_row[0] = wide_row[1] = -1;
+    for (auto* v : {&cols, &rows}) v->clear(), v->shrink_to_fit();
+    for (auto* v : {&last, &wide}) v->clear(), v->shrink_to_fit();
+    wide_ok.clear(), wide_ok.shrink_to_fit();
+    col_share.clear(), col_share.shrink_to_fit();
     src_w = src_h = out_w = out_h = 0;
     fresh = true;
 }

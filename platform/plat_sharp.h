@@ -12,8 +12,11 @@
 void sharp_setup(int src_w, int src_h, int out_w, int out_h);
 // Scales src (row length src_w) into picture, out_w x out_h XRGB8888 with
 // rows pitch pixels apart, which must hold what the last call left there.
-// Returns false when no source row changed; otherwise rows *first to
-// *first + *count - 1 of the picture were rewritten.
-bool sharp_scale(const uint32_t* src, uint32_t* picture, int pitch, int* first, int* count);
+// changed holds one flag per source row, nonzero where the row may differ
+// from the last call's; without it every row is compared with a copy of
+// the last source. Returns false when no source row changed; otherwise
+// rows *first to *first + *count - 1 of the picture hold every row
+// rewritten.
+bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count);
 // Frees the buffers.
 void sharp_release();

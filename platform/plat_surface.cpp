@@ -50,10 +50,14 @@ void surface_set_frame(int w, int h, int lw, int lh)
     afresh = true;
 }
 
-void surface_present(SDL_Window* window, const uint32_t* pixels)
+void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || frame_w < 1 || frame_h < 1) return;
+    // the rows changed in a picture not shown are known no longer
+    if (surface == nullptr || frame_w < 1 || frame_h < 1) {
+        afresh = true;
+        return;
+    }
     const bool whole = afresh || surface != shown_on || surface->w != shown_w || surface->h != shown_h;
     if (whole) {
         area = letterbox(surface->w, surface->h);
@@ -71,9 +75,10 @@ void surface_present(SDL_Window* window, const uint32_t* pixels)
     }
     int first = 0, count = 0;
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface);
+    const int pitch = scaled != nullptr ? area.w : surface->pitch / 4;
     uint32_t* into = scaled != nullptr ? picture.data()
-                                       : static_cast<uint32_t*>(surface->pixels) + area.y * (surface->pitch / 4) + area.x;
-    const bool changed = sharp_scale(pixels, into, scaled != nullptr ? area.w : surface->pitch / 4, &first, &count);
+                                       : static_cast<uint32_t*>(surface->pixels) + area.y * pitch + area.x;
+    const bool changed = sharp_scale(pixels, changed_rows, into, pitch, &first, &count);
     if (locked) SDL_UnlockSurface(surface);
     if (!changed) {
         // the same picture again, still whole in the surface

@@ -14,8 +14,9 @@
 // The frame is w x h pixels, shown over a letterboxed logical_w x
 // logical_h area.
 void surface_set_frame(int w, int h, int logical_w, int logical_h);
-// Shows the frame's pixels (XRGB8888, row length w) in the window.
-void surface_present(SDL_Window* window, const uint32_t* pixels);
+// Shows the frame's pixels (XRGB8888, row length w) in the window;
+// changed_rows as plat's present takes it.
+void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows);
 // The window changed (exposed, resized, full screen): the next present
 // draws all of the picture afresh.
 void surface_redraw();

@@ -85,11 +85,14 @@ static bool t_set_frame(int w, int h, int lw, int lh)
     return true;
 }
 
-static void t_present(const uint32_t* pixels)
+static void t_present(const uint32_t* pixels, const uint8_t* changed_rows)
 {
     if (m.frame_w == 0)
         return;
     m.picture.assign(pixels, pixels + size_t(m.frame_w) * size_t(m.frame_h));
+    m.changed_rows.clear();
+    if (changed_rows != nullptr)
+        m.changed_rows.assign(changed_rows, changed_rows + m.frame_h);
     m.presents++;
 }
 

@@ -40,6 +40,7 @@ struct plat_test_machine {
 
     int frame_w, frame_h, logical_w, logical_h;  // 0 until a texture exists
     std::vector<uint32_t> picture;               // the last frame presented
+    std::vector<uint8_t> changed_rows;           // its row flags; empty: none given
     int presents;
 
     std::deque<plat_event> events;                  // queued

@@ -38,6 +38,9 @@ bool texture_ok = false;
 bool audio_open = false;
 
 uint32_t frame[AHOST_FRAME_W * AHOST_FRAME_H];
+// Which rows of the frame the source changed, so the window's picture is
+// redone only there.
+uint8_t frame_rows[AHOST_FRAME_H];
 int frame_w = 640, frame_h = 200;
 ahost_frame_fn frame_source = nullptr;
 ahost_audio_fn audio_source = nullptr;
@@ -194,9 +197,10 @@ void ahost_pump()
     bool presented = false;
     if (picture_due && now - last_present_ns >= PRESENT_GAP_NS) {
         tick_since_compose = false;
-        if (frame_source(frame) || repaint) {
+        if (frame_source(frame, frame_rows) || repaint) {
+            // a window that lost its picture, or a new source, needs all of it
+            plat->present(frame, repaint ? nullptr : frame_rows);
             repaint = false;
-            plat->present(frame);
             last_present_ns = plat->now_ns();
             presented = true;
         }

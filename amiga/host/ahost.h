@@ -9,11 +9,12 @@
 // test machine. Time advances only inside ahost_pump.
 
 // Fills the host's 640 x 256 frame (XRGB8888, rows of the registered width)
-// and reports whether any pixel differs from what the frame held. The pump
-// calls it at most once a tick, at least 8 ms after the last present, and
-// presents only a changed picture (or any picture when the window lost
-// its own).
-using ahost_frame_fn = bool (*)(uint32_t* frame);
+// and reports whether any pixel differs from what the frame held; in rows,
+// one flag for each of the registered height's rows, nonzero where that row
+// may differ. The pump calls it at most once a tick, at least 8 ms after the
+// last present, and presents only a changed picture (or any picture when
+// the window lost its own).
+using ahost_frame_fn = bool (*)(uint32_t* frame, uint8_t* rows);
 // Writes frames stereo frames (left, right) of signed 16-bit samples.
 using ahost_audio_fn = void (*)(int16_t* buffer, int frames);
 // code: the raw key in bits 0-6, bit 7 set for a release.

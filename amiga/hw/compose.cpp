@@ -203,10 +203,16 @@ void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols, bool vecto
     std::memset(idx + j1, 0, size_t(ncols - j1));
 }
 
-bool black(uint32_t* frame)
+// rows, when given, gets one flag a line: whether the line changed.
+bool black(uint32_t* frame, uint8_t* rows)
 {
     uint32_t diff = 0;
-    for (int i = 0; i < FRAME_W * FRAME_H; i++) diff |= frame[i], frame[i] = 0;
+    for (int y = 0; y < FRAME_H; y++) {
+        uint32_t line = 0;
+        for (uint32_t* p = frame + y * FRAME_W; p < frame + (y + 1) * FRAME_W; p++) line |= *p, *p = 0;
+        if (rows != nullptr) rows[y] = line != 0;
+        diff |= line;
+    }
     return diff != 0;
 }
 
@@ -243,12 +249,12 @@ bool line_kept(int y, const uint8_t* idx, bool hires, const uint32_t rgb[32])
     return false;
 }
 
-bool compose_lines(uint32_t* frame, bool vector, bool keep)
+bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
 {
     const view_snap* s = display_snap(shown_view);
     if (s == nullptr || s->nvp == 0) {
         forget_kept();
-        return black(frame);
+        return black(frame, rows);
     }
     uint16_t pal[32];
     load_palette(s->vp[0].colormap, pal);
@@ -294,9 +300,15 @@ bool compose_lines(uint32_t* frame, bool vector, bool keep)
         else
             std::memset(idx, 0, LOWRES);
         if (sprites) sprite_line(y, idx, hires);
-        if (keep && line_kept(y, idx, hires, rgb)) continue;
-        // once one pixel differs the rest need not be compared
-        changed |= line_put(frame + y * FRAME_W, idx, hires, rgb, !changed, vector);
+        if (keep && line_kept(y, idx, hires, rgb)) {
+            if (rows != nullptr) rows[y] = 0;
+            continue;
+        }
+        // once one pixel differs the rest need not be compared, unless
+        // each line's own change is asked for
+        const bool differs = line_put(frame + y * FRAME_W, idx, hires, rgb, !changed || rows != nullptr, vector);
+        if (rows != nullptr) rows[y] = differs;
+        changed |= differs;
     }
     return changed;
 }
@@ -307,14 +319,14 @@ bool compose_with(uint32_t* frame, bool vector)
 {
     // another frame written here may be the kept one
     if (frame == kept_frame) forget_kept();
-    return compose_lines(frame, vector, false);
+    return compose_lines(frame, vector, false, nullptr);
 }
 
 bool compose(uint32_t* frame) { return compose_with(frame, true); }
 
-bool compose_kept(uint32_t* frame)
+bool compose_kept(uint32_t* frame, uint8_t* rows)
 {
     if (frame != kept_frame) forget_kept();
     kept_frame = frame;
-    return compose_lines(frame, true, true);
+    return compose_lines(frame, true, true, rows);
 }

@@ -14,7 +14,7 @@ void no_wait() {}
 uint64_t clock_zero() { return 0; }
 void no_wait_until(uint64_t) {}
 void no_server(void (*)(), int) {}
-void no_source(bool (*)(uint32_t*), int, int) {}
+void no_source(bool (*)(uint32_t*, uint8_t*), int, int) {}
 
 // The longest chain a walk follows: more links than distinct structures fit
 // in memory means the chain runs in a circle.

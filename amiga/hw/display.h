@@ -59,8 +59,9 @@ bool compose(uint32_t* frame);
 // asked, else portably; both give the same frame.
 bool compose_with(uint32_t* frame, bool vector);
 // The same for a frame that only this writes (the host's): a line whose
-// indices and colours are those it last put there is left as it is.
-bool compose_kept(uint32_t* frame);
+// indices and colours are those it last put there is left as it is. rows
+// gets one flag a line, nonzero where the line's pixels changed.
+bool compose_kept(uint32_t* frame, uint8_t* rows);
 
 // The host services the display code needs. The host fills them in when it
 // starts; until then waits return at once and the clock stands at 0, which
@@ -70,7 +71,7 @@ struct display_host_ops {
     uint64_t (*now_ns)();              // the host clock
     void (*wait_until_ns)(uint64_t);   // pumps until the clock reaches the time
     void (*add_vbl_server)(void (*server)(), int priority);
-    void (*set_frame_source)(bool (*source)(uint32_t* frame), int width, int height);
+    void (*set_frame_source)(bool (*source)(uint32_t* frame, uint8_t* rows), int width, int height);
 };
 extern display_host_ops display_host;
 

@@ -109,7 +109,7 @@ void host_set_frame_source(host_frame_fn fn, int w, int h)
 
 static void present()
 {
-    plat->present(frame);
+    plat->present(frame, nullptr);
     last_present_ns = plat->now_ns();
 }
 

@@ -56,7 +56,7 @@ TEST_P(SharpScale, MatchesNearestThenLinear)
     std::vector<uint32_t> picture(size_t(pitch * c.oh), 0xABCDEF);
     sharp_setup(c.sw, c.sh, c.ow, c.oh);
     int first = -1, count = -1;
-    ASSERT_TRUE(sharp_scale(src.data(), picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(count, c.oh);
     for (int ch = 0; ch < 3; ch++) {
@@ -72,11 +72,100 @@ TEST_P(SharpScale, MatchesNearestThenLinear)
     }
 }
 
+// A source of the sequence below and the rows it changed from the one
+// before; none flagged for the first, which a fresh scaler must draw whole.
+struct hinted_step {
+    const char* what;
+    std::vector<uint32_t> src;
+    std::vector<uint8_t> changed;
+};
+
+std::vector<hinted_step> hinted_steps(int sw, int sh)
+{
+    std::vector<hinted_step> steps;
+    std::vector<uint32_t> src = uneven(sw * sh, 31);
+    std::vector<uint8_t> none(size_t(sh), 0);
+    steps.push_back({"first picture, no row flagged", src, none});
+    const auto change = [&](const char* what, std::vector<int> rs) {
+        std::vector<uint8_t> flags = none;
+        for (int r : rs) {
+            for (int x = 0; x < sw; x++) src[size_t(r * sw + x)] ^= 0x5A3C96u + uint32_t(x * 0x10101);
+            flags[size_t(r)] = 1;
+        }
+        steps.push_back({what, src, flags});
+    };
+    change("the top row", {0});
+    change("the bottom row", {sh - 1});
+    change("rows apart", sh / 2 > 1 && sh / 2 < sh - 2 ? std::vector<int>{1, sh / 2, sh - 2} : std::vector<int>{1, sh - 2});
+    steps.push_back({"nothing", src, none});
+    change("the top row back", {0});
+    return steps;
+}
+
+// What scaling each source afresh gives, with pitch pixels a row.
+std::vector<uint32_t> afresh(const std::vector<uint32_t>& src, const sharp_case& c, int pitch)
+{
+    std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
+    int first = 0, count = 0;
+    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    EXPECT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
+    return picture;
+}
+
+// Told which source rows changed, the scaler leaves its compare out and
+// redoes only the output rows that read them; each picture is still the
+// one the compare and a whole scaling give, at the edges too, and so is one
+// compared afterwards, or scaled afresh as after a resize.
+TEST_P(SharpScale, ChangedRowsGiveThePictureOfAWholeScaling)
+{
+    const sharp_case c = GetParam();
+    const int pitch = c.ow + 2;
+    const std::vector<hinted_step> steps = hinted_steps(c.sw, c.sh);
+    std::vector<std::vector<uint32_t>> want;
+    for (const hinted_step& step : steps) want.push_back(afresh(step.src, c, pitch));
+
+    std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
+    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    for (size_t i = 0; i < steps.size(); i++) {
+        const std::vector<uint32_t> before = picture;
+        int first = -1, count = -1;
+        const bool any = sharp_scale(steps[i].src.data(), steps[i].changed.data(), picture.data(), pitch, &first, &count);
+        EXPECT_EQ(any, i == 0 || std::count(steps[i].changed.begin(), steps[i].changed.end(), 1) > 0) << steps[i].what;
+        ASSERT_EQ(picture, want[i]) << steps[i].what;
+        for (int y = 0; y < c.oh && any; y++) {
+            if (y >= first && y < first + count) continue;
+            ASSERT_TRUE(std::equal(picture.begin() + y * pitch, picture.begin() + (y + 1) * pitch,
+                                   before.begin() + y * pitch))
+                << steps[i].what << ": row " << y << " lies outside the rows reported";
+        }
+    }
+
+    // Compared, then told, then compared again: the top row changed back is
+    // seen, as the copy compared with followed the flagged row.
+    int first = 0, count = 0;
+    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    ASSERT_TRUE(sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(sharp_scale(steps[5].src.data(), steps[5].changed.data(), picture.data(), pitch, &first, &count));
+    ASSERT_EQ(picture, want[5]);
+    ASSERT_TRUE(sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
+    EXPECT_EQ(picture, want[4]);
+
+    // set up again, as a resize or a redraw does, nothing flagged
+    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    std::fill(picture.begin(), picture.end(), 0x77u);
+    const std::vector<uint8_t> none(size_t(c.sh), 0);
+    ASSERT_TRUE(sharp_scale(steps[4].src.data(), none.data(), picture.data(), pitch, &first, &count));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(count, c.oh);
+    EXPECT_EQ(picture, want[4]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, SharpScale,
                          testing::Values(sharp_case{8, 5, 24, 18},    // 3 x 3, rows stretched further
                                          sharp_case{7, 4, 17, 13},    // neither axis a whole multiple
                                          sharp_case{6, 6, 6, 6},      // one to one
-                                         sharp_case{9, 7, 5, 4}));    // smaller than the source
+                                         sharp_case{9, 7, 5, 4},      // smaller than the source
+                                         sharp_case{64, 20, 96, 72}));  // the Amiga frame's shape
 
 TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
 {
@@ -84,12 +173,12 @@ TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
     std::vector<uint32_t> picture(size_t(24 * 18));
     sharp_setup(8, 5, 24, 18);
     int first = 0, count = 0;
-    ASSERT_TRUE(sharp_scale(src.data(), picture.data(), 24, &first, &count));
-    EXPECT_FALSE(sharp_scale(src.data(), picture.data(), 24, &first, &count)) << "nothing changed";
+    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
+    EXPECT_FALSE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count)) << "nothing changed";
 
     src[size_t(2 * 8 + 6)] ^= 0x102030;  // row 2 of 5
     const std::vector<uint32_t> before = picture;
-    ASSERT_TRUE(sharp_scale(src.data(), picture.data(), 24, &first, &count));
+    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
     // 15 rows of the 3-times picture over 18: output row y samples
     // (y + 0.5) * 15 / 18 - 0.5 and the row below, so rows 7 to 10 reach
     // its rows 5 to 9, which hold source row 2
@@ -102,7 +191,7 @@ TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
 
     std::vector<uint32_t> whole(size_t(24 * 18));
     sharp_setup(8, 5, 24, 18);
-    ASSERT_TRUE(sharp_scale(src.data(), whole.data(), 24, &first, &count));
+    ASSERT_TRUE(sharp_scale(src.data(), nullptr, whole.data(), 24, &first, &count));
     EXPECT_EQ(whole, picture) << "the same as scaling it all afresh";
 }
 

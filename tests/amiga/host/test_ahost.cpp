@@ -3,6 +3,7 @@
 
 #include "ahost_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,12 +186,14 @@ TEST_F(AhostSilent, WithoutAnAudioDeviceTheGameRunsInSilence)
 
 int frames_filled = 0;
 bool source_changes = true;  // else the source leaves the frame as it was
-bool fill(uint32_t* frame)
+bool fill(uint32_t* frame, uint8_t* rows)
 {
     frames_filled++;
+    std::fill(rows, rows + 200, uint8_t(0));
     if (!source_changes) return false;
     frame[0] = 0x123455u + uint32_t(frames_filled);
     frame[640 * 3 - 1] = 0xABCDEFu;
+    rows[0] = rows[2] = 1;
     return true;
 }
 
@@ -213,12 +216,16 @@ TEST_F(Ahost, FramesArePresentedOnceATickAtMostAndOnlyWhenChanged)
     EXPECT_EQ(m.picture.size(), 640u * 200u);
     EXPECT_EQ(m.picture[0], 0x123456u);
     EXPECT_EQ(m.picture[640 * 3 - 1], 0xABCDEFu);
+    EXPECT_TRUE(m.changed_rows.empty()) << "a new texture needs every row";
     pump_at(16999999);  // tick 1 has run, but the gap is not over
     EXPECT_EQ(m.presents, 1);
     EXPECT_EQ(frames_filled, 1);
     pump_at(17000000);
     EXPECT_EQ(m.presents, 2);
     EXPECT_EQ(m.picture[0], 0x123457u);
+    std::vector<uint8_t> first_and_third(200, 0);
+    first_and_third[0] = first_and_third[2] = 1;
+    EXPECT_EQ(m.changed_rows, first_and_third) << "the rows the source changed";
     pump_at(30000000);  // the gap is over, but no tick since
     EXPECT_EQ(frames_filled, 2);
     EXPECT_EQ(m.presents, 2);
@@ -231,6 +238,7 @@ TEST_F(Ahost, FramesArePresentedOnceATickAtMostAndOnlyWhenChanged)
     pump_at(34000000);
     EXPECT_EQ(frames_filled, 4);
     EXPECT_EQ(m.presents, 3) << "the window asked for its picture again";
+    EXPECT_TRUE(m.changed_rows.empty()) << "all of it";
     pump_at(50000000);
     EXPECT_EQ(frames_filled, 5);
     EXPECT_EQ(m.presents, 3);

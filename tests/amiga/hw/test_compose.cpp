@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -342,15 +343,34 @@ TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
 // The host's frame, written by nothing else for the whole test program.
 uint32_t host_frame[640 * 256];
 
+// Which lines of two frames differ, one flag a line.
+std::vector<uint8_t> lines_differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    std::vector<uint8_t> out(200);
+    for (size_t y = 0; y < 200; y++)
+        out[y] = !std::equal(a.begin() + long(y * 640), a.begin() + long((y + 1) * 640), b.begin() + long(y * 640));
+    return out;
+}
+
+// The flags a composition gave, each as 0 or 1.
+std::vector<uint8_t> flagged(const uint8_t rows[200])
+{
+    std::vector<uint8_t> out(200);
+    for (size_t y = 0; y < 200; y++) out[y] = rows[y] != 0;
+    return out;
+}
+
 // The frame that keeps its unchanged lines is the frame composed afresh
 // after every kind of change, and it reports a change exactly when a pixel
-// differs: new indices in the same colours are no change.
+// differs, on exactly the lines where one does: new indices in the same
+// colours are no change.
 TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
 {
     std::vector<built_vp> v;
     uint32_t sprites[8];
     show_busy(v, sprites);
-    compose_kept(host_frame);
+    uint8_t rows[200];
+    compose_kept(host_frame, rows);
     const uint16_t col3 = amem_rd16(amem_rd32(v[0].colormap + ColorMap::ColorTable) + 2 * 3);
     const struct {
         const char* what;
@@ -376,10 +396,12 @@ TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
     std::vector<uint32_t> before(host_frame, host_frame + 640 * 256), fresh(640 * 256, 0xDEADBEEF);
     for (const auto& step : steps) {
         step.change();
-        EXPECT_EQ(compose_kept(host_frame), step.differs) << step.what;
+        std::fill(rows, rows + 200, uint8_t(0x5A));
+        EXPECT_EQ(compose_kept(host_frame, rows), step.differs) << step.what;
         compose(fresh.data());
         const std::vector<uint32_t> now(host_frame, host_frame + 640 * 256);
         EXPECT_EQ(now != before, step.differs) << step.what;
+        EXPECT_EQ(flagged(rows), lines_differing(before, now)) << step.what;
         for (size_t i = 0; i < 640 * 200; i++) ASSERT_EQ(now[i], fresh[i]) << step.what << " at " << i % 640 << "," << i / 640;
         before = now;
     }
@@ -387,13 +409,28 @@ TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
     // Another picture written into it by the plain form, then the first
     // again: nothing kept may be trusted.
     gfx_dmacon(0x8020);
-    compose_kept(host_frame);
+    compose_kept(host_frame, rows);
     set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
     compose_with(host_frame, false);
     set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
-    EXPECT_TRUE(compose_kept(host_frame));
+    const std::vector<uint32_t> other(host_frame, host_frame + 640 * 256);
+    EXPECT_TRUE(compose_kept(host_frame, rows));
     compose(fresh.data());
     for (size_t i = 0; i < 640 * 200; i++) ASSERT_EQ(host_frame[i], fresh[i]) << i % 640 << "," << i / 640;
+    const std::vector<uint8_t> one_line = lines_differing(other, fresh);
+    EXPECT_EQ(std::count(one_line.begin(), one_line.end(), 1), 1);
+    EXPECT_EQ(flagged(rows), one_line);
+
+    // With no view shown the frame goes black, changed on the lines that
+    // were not black.
+    std::fill(host_frame, host_frame + 640 * 200, 0u);
+    host_frame[17] = 0x000001u, host_frame[640 * 4 + 639] = 0x001000u, host_frame[640 * 199] = 0x100000u;
+    gfx_LoadView(0);
+    display_vbl();
+    EXPECT_TRUE(compose_kept(host_frame, rows));
+    std::vector<uint8_t> were_lit(200, 0);
+    were_lit[0] = were_lit[4] = were_lit[199] = 1;
+    EXPECT_EQ(flagged(rows), were_lit);
 }
 
 }  // namespace
