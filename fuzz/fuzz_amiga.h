@@ -21,6 +21,7 @@ inline std::string fuzz_amiga_disk() { return fuzz_dir().path() + "/disk"; }
 // A fresh image holding the expected program, as the program starts.
 inline void fuzz_amiga_image()
 {
+    amem_set_fatal(amain_memory_fault);
     static const bytes vk = read_file(fuzz_amiga_disk() + "/vk");
     char message[512];
     if (!amem_load_exe(vk.data(), vk.size(), message, sizeof message)) __builtin_trap();

@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plat_test_machine& m = plat_test_reset();
     m.queued_override = 0;  // a device that keeps up: every tick is heard
     if (!ahost_init(3)) __builtin_trap();
+    ahost_set_audio_source(paula_render);
     fuzz_amiga_image();
     g_original_bugs = 0;
     const int status = fuzz_guard([&] {

@@ -21,7 +21,7 @@ constexpr int CAR = 2;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz_amiga_open();
-    amain_connect_display();
+    amain_connect_host();
     // The picture and the sound come from the fixture's files, not from the
     // script; without composing and mixing them a run is many times faster.
     display_host.set_frame_source = [](bool (*)(uint32_t*, uint8_t*), int, int) {};

@@ -9,7 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "launcher_frame.h"
+#include "launcher_frame.h"  // built with the settings pages' header and buttons, refreshed by their switching
 
 wxWindow* LauncherFrame::CreateKeysPage(wxWindow* parent)
 {

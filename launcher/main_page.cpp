@@ -16,7 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "launcher_frame.h"
+#include "launcher_frame.h"  // every page is one frame; the switching in settings_pages.cpp fits it and refreshes this page
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "files.h"
 #include "flow.h"
 #include "keybind.h"
+#include "paula.h"
 #include "say.h"
 #include "var.h"
 
@@ -121,8 +122,12 @@ int check_listing()
 
 }  // namespace
 
-void amain_connect_display()
+void amain_memory_fault(const char* text) { ahost_fatal("%s", text); }
+
+void amain_connect_host()
 {
+    amem_set_fatal(amain_memory_fault);
+    ahost_set_audio_source(paula_render);
     display_host = {
         ahost_wait_tof,
         ahost_time_ns,
@@ -134,6 +139,7 @@ void amain_connect_display()
 
 int amain_run(int argc, char** argv)
 {
+    amem_set_fatal(amain_memory_fault);
     kb_init(2);
     const char* program = argc > 0 ? argv[0] : "vkport-amiga";
     std::string game_dir = "Game Amiga";
@@ -168,7 +174,7 @@ int amain_run(int argc, char** argv)
     if (check) return check_listing();
 
     if (!ahost_init(scale)) return 1;
-    amain_connect_display();
+    amain_connect_host();
     const int status = vk_main();
     ahost_shutdown();
     return status;

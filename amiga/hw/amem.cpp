@@ -1,13 +1,22 @@
 #include "amem.h"
 
-#include "ahost.h"
+#include <cstdio>
+#include <cstdlib>
 
 uint8_t amem[AMEM_SIZE];
 
+static amem_fatal_fn fatal = nullptr;
+
+void amem_set_fatal(amem_fatal_fn fn) { fatal = fn; }
+
 void amem_fault(uint32_t address)
 {
-    ahost_fatal("Internal error: memory access at %08X, outside the emulated 68000 memory.",
-                static_cast<unsigned>(address));
+    char text[96];
+    std::snprintf(text, sizeof text, "Internal error: memory access at %08X, outside the emulated 68000 memory.",
+                  static_cast<unsigned>(address));
+    if (fatal != nullptr) fatal(text);
+    std::fprintf(stderr, "fatal: %s\n", text);
+    std::abort();
 }
 
 // The range is measured in 64 bits, so a length that would carry the end

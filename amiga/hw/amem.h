@@ -18,6 +18,11 @@ extern uint8_t amem[AMEM_SIZE];
 
 // Ends the program through the fatal path, naming the address.
 [[noreturn]] void amem_fault(uint32_t address);
+// The fatal path a fault hands its text to, which must not return; the
+// host gives it when it starts. Without one a fault prints its text and
+// aborts.
+using amem_fatal_fn = void (*)(const char* text);
+void amem_set_fatal(amem_fatal_fn fn);
 
 inline uint8_t amem_rd8(uint32_t a)
 {

@@ -1,4 +1,4 @@
-#include "agfx.h"
+#include "agfx.h"  // only the graphics library's structure layouts and copper opcodes
 #include "amem.h"
 #include "compose_line.h"
 #include "display.h"

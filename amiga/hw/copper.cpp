@@ -1,4 +1,4 @@
-#include "agfx.h"
+#include "agfx.h"  // only the graphics library's structure layouts
 #include "amem.h"
 #include "display.h"
 

@@ -4,7 +4,6 @@
 
 #include "paula.h"
 
-#include "ahost.h"
 #include "amem.h"
 
 namespace {
@@ -132,7 +131,6 @@ void paula_init()
     }
     dmacon = intena = intreq = 0;
     paula_filter_reset();
-    ahost_set_audio_source(paula_render);
 }
 
 void paula_render(int16_t* buffer, int frames)

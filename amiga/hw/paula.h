@@ -46,10 +46,10 @@ struct paula_regs {
 paula_regs paula_peek(int channel);
 void paula_set_led_filter(bool on);
 
-// Fresh channels and registers, the filters reset, and the mixer installed
-// as the host's audio source.
+// Fresh channels and registers, and the filters reset.
 void paula_init();
-// frames stereo frames (left, right) of signed 16-bit samples.
+// frames stereo frames (left, right) of signed 16-bit samples; the host
+// takes its sound from here.
 void paula_render(int16_t* buffer, int frames);
 
 // The output stage on its own: frames of the mixed sides (left, right, ...)

@@ -2,7 +2,7 @@
 // stands in as a keyboard in the menus: in the mode the game uses, each
 // position or button gives its key once, and the centre re-arms it.
 
-#include "input.h"
+#include "input.h"  // input_poll_drive: Ctrl+J tests fire through the drive poll, which takes its hot keys from here
 #include "input_internal.h"
 
 #include "host.h"

@@ -3,7 +3,7 @@
 // gamepad are read from the platform's state.
 
 #include "host.h"
-#include "host_internal.h"
+#include "host_internal.h"  // host.cpp hands key events here; a key peek first takes its pending events
 #include "keybind.h"
 
 #include <SDL3/SDL_keycode.h>

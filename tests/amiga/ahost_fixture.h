@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ahost.h"
+#include "amain.h"
+#include "amem.h"
 #include "keybind.h"
 #include "plat_test.h"
 
@@ -13,6 +15,7 @@ class AhostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        amem_set_fatal(amain_memory_fault);
         kb_init(2);
         plat_test_machine& m = plat_test_reset();
         m.fail_audio = !with_audio;

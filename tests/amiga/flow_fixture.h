@@ -76,7 +76,7 @@ protected:
         font8_reset();
         ASSERT_TRUE(ahost_init(3));
         host_ = true;
-        amain_connect_display();
+        amain_connect_host();
     }
     void start()
     {

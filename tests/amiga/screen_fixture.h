@@ -62,7 +62,7 @@ protected:
         for (const auto& c : codes) var_set(V_joy_code_table, c.index, c.code);
         g_original_bugs = 0;
         saved_host_ = display_host;
-        amain_connect_display();
+        amain_connect_host();
         current_ = this;
         ahost_add_vbl_server(-128, script_server);
         paula_init();

@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(amem_load_exe(vk.data(), vk.size(), message, sizeof message)) << message;
         g_original_bugs = 0;
         paula_init();
+        ahost_set_audio_source(paula_render);
         sfx_init();
     }
     void TearDown() override

@@ -21,6 +21,7 @@ protected:
         g_original_bugs = 0;
         g_sim_hooks = {};
         paula_init();
+        ahost_set_audio_source(paula_render);
         sfx_init();
         display_init();
         var_set(V_knob_shape, put_shape_by(1, 2, 4, 0, 0, [](int, int, int) { return uint16_t(0); }));

@@ -1,5 +1,6 @@
 // Reading the game's text files in 68000 memory.
 
+#include "amain.h"
 #include "amem.h"
 #include "dos/fatal_capture.h"
 #include "textscan.h"
@@ -78,6 +79,7 @@ TEST(TextScan, TextsAreCutToTheBufferAndAlwaysEnd)
 TEST(TextScan, RunningPastTheImageIsAMemoryFault)
 {
     plat_test_reset();
+    amem_set_fatal(amain_memory_fault);
     amem_set(AMEM_SIZE - 3, 'a', 3);
     EXPECT_EQ(fatal_text([] { skip_line(AMEM_SIZE - 3); }),
               "Internal error: memory access at 00200000, outside the emulated 68000 memory.");

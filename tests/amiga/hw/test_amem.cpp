@@ -1,3 +1,4 @@
+#include "amain.h"
 #include "amem.h"
 #include "dos/fatal_capture.h"
 #include "expected.h"
@@ -227,8 +228,25 @@ TEST(Amem, BreakKeepsTheCurrentHunk)
 
 class AmemFault : public testing::Test {
 protected:
-    void SetUp() override { plat_test_reset(); }
+    void SetUp() override
+    {
+        plat_test_reset();
+        amem_set_fatal(amain_memory_fault);
+    }
 };
+
+// Before the host gives the image its fatal path, a fault still ends the
+// program with its text rather than running on.
+TEST(AmemFaultAlone, WithoutTheHostsPathAFaultAbortsWithItsText)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            amem_set_fatal(nullptr);
+            amem_rd16(0x1FFFFF);
+        },
+        "fatal: Internal error: memory access at 001FFFFF, outside the emulated 68000 memory.");
+}
 
 TEST_F(AmemFault, PutPastTheEndNamesTheLastByte)
 {

@@ -33,6 +33,7 @@ protected:
     {
         AhostTest::SetUp();
         paula_init();
+        ahost_set_audio_source(paula_render);
         calls.clear();
         stop_after = -1;
         paula_set_level4_handler(record);

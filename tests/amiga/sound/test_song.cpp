@@ -337,6 +337,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open_game_folder(dir.path()));
         g_original_bugs = 0;
         paula_init();
+        ahost_set_audio_source(paula_render);
         sfx_init();
         song_init();
     }

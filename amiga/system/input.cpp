@@ -1,8 +1,8 @@
 #include "input.h"
 
 #include "ahost.h"
-#include "sfx.h"
-#include "song.h"
+#include "sfx.h"   // the M and S hot keys stop what plays: the one call from these
+#include "song.h"  // services up into the sound drivers
 #include "var.h"
 
 void (*vbl_gate_select)(int cell) = nullptr;
