@@ -27,6 +27,8 @@ void flow_start()
     // knob and wheel marker are not drawn yet.
     g_sim_hooks = {[] { return int(joy_dir()); }, [] { return int(joy_fire()); }, rand16, engine_sound_update,
                    nullptr, nullptr, nullptr};
+    input_stop_music = song_stop;
+    input_stop_sounds = snd_stop_all;
     g_flow = FLOW_START;
     var_set(V_quit_poll_mark, 0);
     var_set(V_quit_flag, 0);

@@ -1,11 +1,11 @@
 #include "input.h"
 
 #include "ahost.h"
-#include "sfx.h"   // the M and S hot keys stop what plays: the one call from these
-#include "song.h"  // services up into the sound drivers
 #include "var.h"
 
 void (*vbl_gate_select)(int cell) = nullptr;
+void (*input_stop_music)() = nullptr;
+void (*input_stop_sounds)() = nullptr;
 
 namespace {
 
@@ -208,11 +208,11 @@ void poll_input()
     if (c == 'M') {
         const bool was_on = var_get(V_music_enabled) != 0;
         toggle(V_music_enabled);
-        if (was_on) song_stop();
+        if (was_on && input_stop_music != nullptr) input_stop_music();
     } else if (c == 'S') {
         const bool was_on = var_get(V_sound_enabled) != 0;
         toggle(V_sound_enabled);
-        if (was_on) snd_stop_all();
+        if (was_on && input_stop_sounds != nullptr) input_stop_sounds();
     } else if (c == CTRL_R) {
         var_set(V_abort_request, 1);
     } else if (var_get(V_game_running) != 0) {

@@ -11,6 +11,11 @@
 // The gate hook the input server calls with the new gate cell while fire
 // is held in gate mode; the stage installs it for its length (0: none).
 extern void (*vbl_gate_select)(int cell);
+// What the M and S hot keys stop when they turn the music or the sound
+// off: the sound drivers sit beside these services, so the game's start-up
+// hands their stops over (none: the switch alone flips).
+extern void (*input_stop_music)();
+extern void (*input_stop_sounds)();
 
 void vbl_install();
 void vbl_remove();

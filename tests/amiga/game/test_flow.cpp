@@ -3,11 +3,15 @@
 
 #include "agfx.h"
 #include "drive_art.h"
+#include "files.h"
 #include "fixed.h"
 #include "flow_fixture.h"
-#include "stage_roads.h"
 #include "input.h"
+#include "paula.h"
 #include "scores.h"
+#include "sfx.h"
+#include "song.h"
+#include "stage_roads.h"
 #include "textscan.h"
 
 #include <SDL3/SDL_scancode.h>
@@ -39,6 +43,32 @@ TEST(StagePoints, FollowTheStepsAgainstPar)
     };
     for (const pc& c : cases)
         EXPECT_EQ(stage_points(c.steps, c.par, c.value), c.want) << c.steps;
+}
+
+// The hot keys reach the sound drivers through what the game's start-up
+// hands the input services: S silences the effects, M fades the song out.
+TEST_F(FlowGame, AfterTheStartTheSAndMKeysStopTheSoundsAndTheMusic)
+{
+    open();
+    start();
+    var_set(V_sound_enabled, -1);
+    var_set(V_music_enabled, -1);
+    play_sample(load_file_chip("sfx/Starter"), 3, 40);
+    ahost_delay(2);
+    ASSERT_NE(paula_dmaconr() & 0x0008, 0);
+    input_handler(0x21, 0);  // S
+    poll_input();
+    EXPECT_EQ(var_get(V_sound_enabled), 0);
+    EXPECT_EQ(sfx_channel_busy(3), 0);
+    EXPECT_EQ(paula_dmaconr() & 0x0008, 0);
+
+    song_play_velkaromba();
+    ahost_delay(30);
+    ASSERT_NE(var_get(V_song_block), 0u);
+    input_handler(0x37, 0);  // M
+    poll_input();
+    EXPECT_EQ(var_get(V_music_enabled), 0);
+    EXPECT_EQ(var_get(V_song_block), 0u);
 }
 
 class Menu : public FlowScripted {
