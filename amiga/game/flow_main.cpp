@@ -4,6 +4,7 @@
 
 #include "flow.h"
 
+#include "agfx.h"
 #include "ahost.h"
 #include "audio_drive.h"
 #include "display.h"

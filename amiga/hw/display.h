@@ -3,10 +3,10 @@
 #include <cstdint>
 
 // The display hardware as the game sees it: the view loaded and the view
-// shown, sprite DMA, and the merged copper programs. gfx_MrgCop freezes a
-// view's geometry and copper instructions into a snapshot; compose draws
-// the shown view's snapshot with the live bitplanes, colour tables and
-// sprite data.
+// shown, sprite DMA, and the merged copper programs. The graphics library
+// (gfx_MrgCop) freezes a view's geometry and copper instructions into a
+// snapshot slot here; compose draws the shown view's snapshot with the
+// live bitplanes, colour tables and sprite data.
 
 // A viewport keeps up to SNAP_COP copper instructions: the high-score table
 // takes 133: four bands of a WAIT and 32 colour moves, and its end.
@@ -40,11 +40,10 @@ extern view_snap snaps[SNAP_VIEWS];
 void display_reset();
 // The snapshot that holds the view, or nullptr.
 const view_snap* display_snap(uint32_t view);
-
-void gfx_MrgCop(uint32_t view);
-void gfx_LoadView(uint32_t view);
-uint32_t gfx_ActiView();
-void gfx_dmacon(uint16_t dmacon);
+// The slot a new snapshot of the view goes to: the one holding it, else a
+// free one, else the first.
+view_snap* display_slot(uint32_t view);
+// The vertical blank: the view loaded is the view shown from now on.
 void display_vbl();
 
 // 32 colours of a colour map in 0x0RGB, zero beyond its Count.
@@ -74,7 +73,3 @@ struct display_host_ops {
     void (*set_frame_source)(bool (*source)(uint32_t* frame, uint8_t* rows), int width, int height);
 };
 extern display_host_ops display_host;
-
-void gfx_WaitTOF();
-// Registers display_vbl at priority 127 and compose_kept as the frame source.
-void gfx_display_init();

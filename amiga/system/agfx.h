@@ -61,6 +61,16 @@ void gfx_CBump(uint32_t ucoplist);
 void gfx_FreeVPortCopLists(uint32_t viewport);
 void gfx_FreeCprList(uint32_t list);
 void gfx_MakeVPort(uint32_t view, uint32_t viewport);
+// Views onto the display (copper.cpp): the merge into the display's
+// snapshot, loading a view, the sprite DMA switch and the wait for the
+// vertical blank.
+void gfx_MrgCop(uint32_t view);
+void gfx_LoadView(uint32_t view);
+uint32_t gfx_ActiView();
+void gfx_dmacon(uint16_t dmacon);
+void gfx_WaitTOF();
+// Registers display_vbl at priority 127 and compose_kept as the frame source.
+void gfx_display_init();
 
 void gfx_BltClear(uint32_t address, uint32_t size, uint32_t flags);
 void gfx_BltBitMap(uint32_t src, int16_t sx, int16_t sy, uint32_t dst, int16_t dx, int16_t dy, int16_t width,
