@@ -260,6 +260,9 @@ TEST_F(WholeGame, APlayerDrivesEveryStageToTheDealershipAndIsInTheTable)
     EXPECT_EQ(drive_inks(ending, 0, 320, 117, 200)[-1], 0.0);
     EXPECT_GT(drive_inks(ending, 0, 320, 117, 200)[INK], 0.05);
     EXPECT_GE(colours_in(ending, 0, 117), 6u);
+    // The roof, pillar and mirror over the dealership keep the cockpit's
+    // colours: the picture above them is in the same palette.
+    EXPECT_EQ(drive_inks(ending, 0, 320, 0, 117)[-1], 0.0);
 
     // The name entry over the car's logo picture, the name typed in its box.
     const picture& name = seen["name"];
