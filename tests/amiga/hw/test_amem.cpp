@@ -278,17 +278,25 @@ TEST_F(AmemFault, EveryWidthFaultsWithItsAddress)
         {[] { amem_wr32(0x1FFFFD, 0); }, "001FFFFD"},
         {[] { amem_wr16(0xFFFFFFFF, 0); }, "FFFFFFFF"},
         {[] { amem_set(0x1FFFF0, 0, 0x20); }, "0020000F"},
+        {[] {
+             uint8_t d[4];
+             amem_get(d, 0x1FFFFE, 4);
+         },
+         "00200001"},
     };
     for (const c& k : cases)
         EXPECT_EQ(fatal_text(k.f), std::string("Internal error: memory access at ") + k.addr +
                                        ", outside the emulated 68000 memory.");
-    EXPECT_EQ(fatal_text([] {
+    uint8_t last4[4] = {};
+    EXPECT_EQ(fatal_text([&] {
                   amem_wr32(0x1FFFFC, 0x01020304);
                   amem_wr8(0x1FFFFF, 9);
+                  amem_get(last4, 0x1FFFFC, 4);
               }),
               "(no fatal)");
     EXPECT_EQ(amem_rd16(0x1FFFFC), 0x0102);
     EXPECT_EQ(amem_rd32(0x1FFFFC), 0x01020309u);
+    EXPECT_EQ(last4[3], 9);
 }
 
 TEST(Amem, BigEndianInTheImage)

@@ -63,11 +63,18 @@ adf_image sample_image(bool ffs)
     img.add_file("pics/Title2", text("title picture"));
     img.add_file("songs/deep/er/Tune", big);
     img.add_file("Empty", {});
+    // Names in the first and the last of the 72 hash slots, at the root and
+    // in a directory.
+    img.add_file("Logo6", text("slot 0 at the root"));
+    img.add_file("Logo5", text("slot 71 at the root"));
+    img.add_file("pics/Bull16", text("slot 0 in pics"));
+    img.add_file("pics/BullS", text("slot 71 in pics"));
     return img;
 }
 
 const std::vector<std::string> sample_dirs{"pics", "songs", "songs/deep", "songs/deep/er"};
-const std::vector<std::string> sample_files{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty"};
+const std::vector<std::string> sample_files{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty",
+                                            "Logo6",    "Logo5",       "pics/Bull16",        "pics/BullS"};
 
 // The blocks of the sample image's directories and files that carry a
 // checksum at offset 20: headers, extension blocks and, in the Old File
@@ -120,10 +127,27 @@ TEST_P(AdiskImage, FilesOverSeventyTwoBlocksAndEmptyFiles)
     std::free(data);
 }
 
+TEST_P(AdiskImage, EntriesInTheFirstAndTheLastHashSlotAreFound)
+{
+    const struct {
+        const char* path;
+        int slot;
+        const char* text;
+    } cases[] = {{"Logo6", 0, "slot 0 at the root"},
+                 {"Logo5", 71, "slot 71 at the root"},
+                 {"pics/Bull16", 0, "slot 0 in pics"},
+                 {"pics/BullS", 71, "slot 71 in pics"}};
+    for (const auto& c : cases) {
+        const std::string path = c.path;
+        ASSERT_EQ(adf_hash(path.substr(path.rfind('/') + 1)), c.slot) << c.path;
+        EXPECT_EQ(read_text(c.path), c.text) << c.path;
+    }
+}
+
 TEST_P(AdiskImage, ListsEveryFileByItsPath)
 {
     std::vector<std::string> got = listing();
-    std::vector<std::string> want{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty"};
+    std::vector<std::string> want = sample_files;
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
@@ -138,7 +162,7 @@ TEST_P(AdiskImage, SavesGoBesideTheImageAndWin)
     EXPECT_EQ(read_file(path_), before);
     EXPECT_EQ(read_text("Cars.Txt"), "saved");
     EXPECT_EQ(read_text("sub/Cars.Txt"), "saved");  // by its base name
-    EXPECT_EQ(listing().size(), 4u);                // the saves are not listed
+    EXPECT_EQ(listing().size(), sample_files.size());                // the saves are not listed
     fs::remove(saves + "/Cars.Txt");
     EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
     EXPECT_FALSE(adisk_write("..", "x", 1));
@@ -196,7 +220,7 @@ TEST_P(AdiskImage, WrongChecksumsAreNoHindrance)
     ASSERT_EQ(open_message(dir_.write("wrong.adf", b)), "ok");
     EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
     EXPECT_EQ(read_bytes("songs/deep/er/Tune"), big);
-    EXPECT_EQ(listing().size(), 4u);
+    EXPECT_EQ(listing().size(), sample_files.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Adisk, AdiskImage, testing::Values(false, true),

@@ -123,6 +123,22 @@ TEST_F(Files, ListIsCircularAndFreeAllGoesOldestFirst)
     EXPECT_EQ(free_mem(0), 0);
 }
 
+// A block of no bytes is its two guards alone, and is freed like any other.
+TEST_F(Files, AnEmptyBlockIsGuardedAndFreed)
+{
+    const uint32_t avail = exec_AvailMem();
+    const uint32_t a = alloc_public(0);
+    ASSERT_NE(a, 0u);
+    EXPECT_EQ(amem_rd32(a - 16), 20u);
+    EXPECT_EQ(image_bytes(a - 4, 4), text("MemB"));
+    EXPECT_EQ(image_bytes(a, 4), text("MemE"));
+    EXPECT_EQ(mem_block_bytes(a), 0u);
+    EXPECT_EQ(free_mem(a), 0);
+    EXPECT_EQ(var_get(V_mem_block_count), 0);
+    EXPECT_EQ(var_get(V_mem_block_head), 0u);
+    EXPECT_EQ(exec_AvailMem(), avail);
+}
+
 TEST_F(Files, FreeAllStopsAtTheFirstRefusal)
 {
     const uint32_t a = alloc_public(4), b = alloc_public(8), c = alloc_public(12);
