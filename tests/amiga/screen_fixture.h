@@ -33,6 +33,12 @@ inline built_vp screen_bitmap(uint32_t bitmap)
     return b;
 }
 
+// A colour of the colour tables (0x0RGB) as the composed frame shows it.
+inline uint32_t frame_rgb(uint16_t c)
+{
+    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
+}
+
 inline bool view_black(uint32_t bitmap)
 {
     const built_vp b = screen_bitmap(bitmap);

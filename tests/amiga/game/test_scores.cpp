@@ -383,11 +383,6 @@ TEST_F(TableScreen, TheFirstPlacesGetLogosAndColourBands)
     EXPECT_EQ(amem_rd32(var_addr(V_viewport_a) + ViewPort::UCopIns), 0u);
 }
 
-uint32_t rgb_of(uint16_t c)
-{
-    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
-}
-
 // What the player sees at a low-resolution pixel of the table.
 uint32_t seen_at(int x, int y) { return seen_table.frame[size_t(y * FRAME_W + 2 * x)]; }
 
@@ -441,11 +436,11 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
             if (i == 0) continue;
             logo_pixels++;
             if (i >= 28) last_colours++;
-            ASSERT_EQ(seen_at(x, y), rgb_of(band4[i])) << x << "," << y << " colour " << int(i);
+            ASSERT_EQ(seen_at(x, y), frame_rgb(band4[i])) << x << "," << y << " colour " << int(i);
         }
     EXPECT_GT(logo_pixels, 20);
     EXPECT_GT(last_colours, 0) << "the logo shows none of colours 28-31";
-    EXPECT_EQ(seen_at(200, 199), rgb_of(band4[0])) << "the fourth band's background to the bottom";
+    EXPECT_EQ(seen_at(200, 199), frame_rgb(band4[0])) << "the fourth band's background to the bottom";
 
     // Places 5-8 in rows of their own below the bands: the ink of each text
     // lies on its line and ends in its last character.
@@ -458,7 +453,7 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
             for (int x = 0; x < 320; x++)
                 if (seen_table.index[size_t(row * 320 + x)] != 0) {
                     top = std::min(top, row), bottom = std::max(bottom, row), right = std::max(right, x);
-                    EXPECT_EQ(seen_at(x, row), rgb_of(band4[1])) << "pen 1 at " << x << "," << row;
+                    EXPECT_EQ(seen_at(x, row), frame_rgb(band4[1])) << "pen 1 at " << x << "," << row;
                 }
         EXPECT_GE(top, y - 6) << p;
         EXPECT_LE(bottom, y + 1) << p;

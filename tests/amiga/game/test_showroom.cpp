@@ -274,6 +274,40 @@ TEST_F(Showroom, PanelPicturesFillThePanelFromRow89)
     showroom_display_free();
 }
 
+// The first car as the player sees it: the car's picture on lines 0-87 in
+// its own colours, the panel's rows on lines 88-198 in the panel's, and the
+// panel's background on the last line.
+TEST_F(Showroom, TheCarIsOnTheUpperLinesAndThePanelOnTheLowerOnes)
+{
+    showroom_display_init();
+    const uint32_t view = var_addr(V_view_b);
+    show_car(0, view, 0);
+    gfx_WaitTOF();
+    ASSERT_EQ(shown_view, view);
+    std::vector<uint32_t> frame(size_t(FRAME_W) * FRAME_H);
+    compose(frame.data());
+    ppm_on_request("showroom_first_car", frame.data());
+
+    const built_vp car = screen_bitmap(amem_rd32(amem_rd32(upper(view) + ViewPort::RasInfo) + RasInfo::BitMap));
+    built_vp panel{};
+    panel.bitmap = var_addr(V_lower_bitmap_b);
+    panel.bytes_per_row = 80, panel.rows = 111, panel.depth = 2;
+    for (int p = 0; p < 2; p++) panel.planes[p] = amem_rd32(panel.bitmap + BitMap::Planes + 4 * uint32_t(p));
+    uint16_t car_colours[32], panel_colours[32];
+    load_palette(amem_rd32(upper(view) + ViewPort::ColorMap), car_colours);
+    load_palette(var_get(V_lower_colormap_b), panel_colours);
+    int panel_ink_below_111 = 0;
+    for (int y = 0; y < FRAME_H; y++)
+        for (int x = 0; x < FRAME_W; x++) {
+            const uint32_t seen = frame[size_t(y * FRAME_W + x)];
+            const int ink = y < 88 ? get_pixel(car, x / 2, y) : y < 199 ? get_pixel(panel, x, y - 88) : 0;
+            ASSERT_EQ(seen, frame_rgb(y < 88 ? car_colours[ink] : panel_colours[ink])) << x << "," << y;
+            panel_ink_below_111 += y >= 111 && y < 199 && seen != frame_rgb(panel_colours[0]);
+        }
+    EXPECT_GT(panel_ink_below_111, 640 * 20) << "the panel's lower rows show something";
+    showroom_display_free();
+}
+
 TEST_F(Showroom, PanelPicturesTooLargeOrCutShortStayInsideThePanel)
 {
     showroom_display_init();

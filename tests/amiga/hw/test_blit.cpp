@@ -131,22 +131,25 @@ TEST_F(Blit, ClearAndFillRectangles)
 
 // ---- shapes against a pixel model ----------------------------------------
 
-constexpr int SW = 32, SH = 14;
+constexpr int SH = 14;
 
-std::vector<uint8_t> shape_pixels()
+// sw pixels a row, sw a multiple of 16.
+std::vector<uint8_t> shape_pixels(int sw)
 {
-    std::vector<uint8_t> px(SW * SH);
-    for (int i = 0; i < SW * SH; i++) px[size_t(i)] = uint8_t((i * 7 + i / 5) % 3 == 0 ? 0 : (i * 13 + 5) % 32);
+    std::vector<uint8_t> px(size_t(sw * SH));
+    for (int i = 0; i < sw * SH; i++) px[size_t(i)] = uint8_t((i * 7 + i / 5) % 3 == 0 ? 0 : (i * 13 + 5) % 32);
     return px;
 }
 
-shape_def shape_of(const std::vector<uint8_t>& px)
+shape_def shape_of(const std::vector<uint8_t>& px, int sw)
 {
-    shape_def s{4, SH, 11, 22, 5, bytes(5 * 4 * SH, 0)};
+    const int bpr = sw / 8;
+    shape_def s{uint16_t(bpr), SH, 11, 22, 5, bytes(size_t(5 * bpr * SH), 0)};
     for (int y = 0; y < SH; y++)
-        for (int x = 0; x < SW; x++)
+        for (int x = 0; x < sw; x++)
             for (int p = 0; p < 5; p++)
-                if ((px[size_t(y * SW + x)] >> p) & 1) s.data[size_t(p * 4 * SH + y * 4 + x / 8)] |= uint8_t(0x80 >> (x & 7));
+                if ((px[size_t(y * sw + x)] >> p) & 1)
+                    s.data[size_t(p * bpr * SH + y * bpr + x / 8)] |= uint8_t(0x80 >> (x & 7));
     return s;
 }
 
@@ -161,6 +164,7 @@ struct shape_case {
     // plain or word-plain case given a place draws with that mask all the
     // same: it tells where a mask stops counting as one.
     uint32_t mask_at = 0;
+    int width = 32;  // of the shape, in pixels
 };
 
 class ShapeBlit : public Blit, public testing::WithParamInterface<shape_case> {};
@@ -178,8 +182,9 @@ TEST_P(ShapeBlit, MatchesThePixelModel)
     for (int i = 0; i < 320 * 200; i++) screen[size_t(i)] = uint8_t((i * 5 + i / 320) % 32);
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) set_pixel(v[0], x, y, screen[size_t(y * 320 + x)]);
-    const std::vector<uint8_t> px = shape_pixels();
-    const uint32_t shape = put_in_image(make_shape(shape_of(px)));
+    const int sw = c.width;
+    const std::vector<uint8_t> px = shape_pixels(sw);
+    const uint32_t shape = put_in_image(make_shape(shape_of(px, sw)));
     const uint32_t arena = arena_new(4096);
     uint32_t mask = make_mask(arena, shape);
     if (c.mask_at != 0) {
@@ -202,11 +207,11 @@ TEST_P(ShapeBlit, MatchesThePixelModel)
     const bool word = c.k >= word_masked;
     const int x0 = word ? (c.x & ~15) : c.x;
     for (int sy = 0; sy < SH; sy++)
-        for (int sx = 0; sx < SW; sx++) {
+        for (int sx = 0; sx < sw; sx++) {
             const int dx = x0 + sx, dy = c.y + sy;
             if (dx < c.left || dx >= c.right || dy < c.top || dy >= c.bottom) continue;
             uint8_t& d = screen[size_t(dy * 320 + dx)];
-            const uint8_t s = px[size_t(sy * SW + sx)];
+            const uint8_t s = px[size_t(sy * sw + sx)];
             if (c.k == xored || c.k == word_xored)
                 d ^= s;
             else if ((c.k != masked && c.k != word_masked) || s != 0)
@@ -230,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                     shape_case{"masked_left_minus_16", masked, 32, 40, 0, 200, 48, 320},
                     shape_case{"masked_left_minus_17", masked, 31, 40, 0, 200, 48, 320},
                     shape_case{"xor_left_minus_16", xored, 16, 40, 0, 200, 32, 320},
+                    // Wide shapes starting more than two words left of the clip.
+                    shape_case{"wide_masked_left_minus_40", masked, 8, 40, 0, 200, 48, 320, 0, 96},
+                    shape_case{"wide_xor_left_minus_33", xored, 15, 60, 0, 200, 48, 320, 0, 64},
                     shape_case{"mask_at_1984", masked, 45, 50, 0, 200, 0, 320, 1984},
                     shape_case{"mask_at_1983", plain, 45, 50, 0, 200, 0, 320, 1983},
                     shape_case{"word_mask_at_1984", word_masked, 45, 50, 0, 200, 0, 320, 1984},

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,50 @@ TEST_F(Raster, TextSitsOnTheBaselineAndAdvances)
     amem_wr32(rp_ + RastPort::BitMap, 0);
     gfx_Text(rp_, "xyz", 3);
     EXPECT_EQ(int16_t(amem_rd16(rp_ + RastPort::cp_x)), 32) << "without a bitmap the pen still moves";
+}
+
+// Text, fills and lines that reach below the bitmap draw its last row and
+// nothing past it: neither into the next plane nor into whatever follows
+// the last one.
+TEST_F(Raster, NothingIsDrawnBelowTheLastRow)
+{
+    points glyph;  // 'g' on the baseline 29: its rows 2 to 6, row 7 below
+    for (int r = 2; r < 7; r++)
+        for (int b = 0; b < 8; b++)
+            if ((font8_row('g', r) >> (7 - b)) & 1) glyph.insert({3 + b, 23 + r});
+    const struct {
+        const char* what;
+        void (*draw)(uint32_t rp);
+        points want;
+    } cases[] = {
+        {"text",
+         [](uint32_t rp) {
+             gfx_Move(rp, 3, 29);
+             gfx_Text(rp, "g", 1);
+         },
+         glyph},
+        {"fill", [](uint32_t rp) { gfx_RectFill(rp, 40, 29, 44, 31); },
+         {{40, 29}, {41, 29}, {42, 29}, {43, 29}, {44, 29}}},
+        {"line",
+         [](uint32_t rp) {
+             gfx_Move(rp, 20, 27);
+             gfx_Draw(rp, 20, 31);
+         },
+         {{20, 27}, {20, 28}, {20, 29}}},
+    };
+    for (const auto& c : cases) {
+        amem_set(v_[0].planes[0], 0, 6 * 30 * 3);
+        gfx_SetAPen(rp_, 7);
+        gfx_SetDrMd(rp_, JAM1);
+        const std::vector<uint8_t> before(amem, amem + AMEM_SIZE);
+        c.draw(rp_);
+        EXPECT_EQ(lit(), c.want) << c.what;
+        // Every byte but the bitmap's and the pen's position, which moves,
+        // is as it was.
+        amem_put(rp_ + RastPort::cp_x, before.data() + rp_ + RastPort::cp_x, 4);
+        for (int p = 0; p < 3; p++) amem_put(v_[0].planes[p], before.data() + v_[0].planes[p], 6 * 30);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), amem)) << c.what;
+    }
 }
 
 TEST_F(Raster, ScrollRasterMovesInsideTheRectangleAndFillsWithTheBackground)
