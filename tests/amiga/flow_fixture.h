@@ -150,10 +150,11 @@ protected:
             m.held[SDL_SCANCODE_RCTRL] =
                 shift && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000;
     }
-    // Runs the game until the script closes the window; the exit status.
-    int run_until_closed()
+    // Runs the game, its files changed by edit, until the script closes
+    // the window; the exit status.
+    int run_until_closed(const std::function<void(amiga_files&)>& edit = nullptr)
     {
-        open();
+        open(edit);
         host_ = true;
         ahost_add_vbl_server(0, run_script);
         try {

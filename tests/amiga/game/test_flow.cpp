@@ -308,6 +308,40 @@ TEST_F(Game, AbortEndsAGame)
     EXPECT_EQ(var_get(V_total_score), 0);
 }
 
+// A car standing 80 road units before the end is not yet near it; at 79
+// it is, and standing there ends the stage with its points.
+TEST_F(Game, TheRoadsEndIsNearFromSeventyNineUnitsOn)
+{
+    static std::vector<int16_t> near_at_80, near_at_79;
+    static uint64_t moved_at;
+    static int32_t fastest;
+    near_at_80.clear();
+    near_at_79.clear();
+    moved_at = 0;
+    fastest = 0;
+    on_tick = [] {
+        const int16_t length = var_get(V_road_length);
+        if (moved_at == 0 && g_drawer_flags == 0 && tick_no > 10) moved_at = tick_no;
+        if (moved_at == 0) return;
+        const uint64_t since = tick_no - moved_at;
+        fastest = std::max(fastest, var_get(V_car_speed));
+        if (since < 60) {
+            var_set(V_road_position, (length - 80) * FIX_ONE);
+            if (since >= 10) near_at_80.push_back(var_get(V_near_end));
+        } else if (g_drawer_flags == 0 && since < 600) {
+            var_set(V_road_position, (length - 79) * FIX_ONE);
+        } else if (near_at_79.empty()) {
+            near_at_79.push_back(var_get(V_near_end));
+            var_set(V_quit_flag, 1);
+        }
+    };
+    EXPECT_EQ(run_game(0), 1);
+    EXPECT_EQ(fastest, 0) << "the car stood";
+    EXPECT_EQ(near_at_80, std::vector<int16_t>(50, 0));
+    EXPECT_EQ(near_at_79, std::vector<int16_t>{1});
+    EXPECT_GT(var_get(V_total_score), 0) << "the stage was scored";
+}
+
 TEST_F(Game, FiveStagesScorePointsAndEndAtTheDealership)
 {
     on_tick = [] { drive_player(tick_no, true); };

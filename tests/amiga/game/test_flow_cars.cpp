@@ -44,6 +44,8 @@ TEST_F(CarsTxt, LinesBecomeCarsAsTheCountSays)
         {"3\nAlfa\nBeta\nGammadelta\n", true, {"Alfa", "Beta", "Gammadelta"}},
         {"4\nAlfa\nBetagamma\n", false, {"Alfa", "Betagamma", "", ""}},
         {"2\r\nAlfa\r\nBetagamma\r\n", false, {"Alfa\r", "Betagamma\r"}},
+        {"29\nAlfa\nBetagamma\n", false, {"Alfa", "Betagamma", "", "", "", "", "", "", "", ""}},
+        {"30\nAlfa\nBetagamma\n", false, {"30", "Alfa", "Betagamma", "", "", "", "", "", "", ""}},
         {"40\nAlfa\nBetagamma\n", false, {"40", "Alfa", "Betagamma", "", "", "", "", "", "", ""}},
         {"0\nAlfa\nBetagamma\n", false, {}},
         {"-2\nAlfa\nBetagamma\n", false, {}},

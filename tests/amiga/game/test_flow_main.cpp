@@ -130,6 +130,35 @@ TEST_F(OuterLoop, TheShowroomsTimeOutStartsADemoThatLeadsBackToTheIntro)
     EXPECT_GT(log[2].tick - log[1].tick, 600u);
 }
 
+// A "Cars.Txt" whose count line says 0 gives no cars: fire in the empty
+// showroom chooses the first of none, which is no car, and the high-score
+// table comes instead of a game.
+TEST_F(OuterLoop, ChoosingInAShowroomWithoutCarsLeadsToTheTable)
+{
+    static std::vector<seen> log;
+    static bool running, table;
+    log.clear();
+    running = table = false;
+    on_tick = [] {
+        plat_test().held[SDL_SCANCODE_RCTRL] = (tick_no >= 120 && tick_no < 130) || (tick_no >= 600 && tick_no < 620);
+        const bool now_running = var_get(V_game_running) != 0;
+        if (now_running && !running) log.push_back({"game with car " + std::to_string(g_flow.last_car), tick_no});
+        running = now_running;
+        if (tick_no == 600) log.push_back({std::to_string(var_get(V_car_count)) + " cars", tick_no});
+        if (!table && var_get(V_text_rastport) != 0) {
+            table = true;
+            log.push_back({"table", tick_no});
+            plat_test_event(PLAT_EV_QUIT);
+        }
+        if (tick_no == 20000) plat_test_event(PLAT_EV_QUIT);
+    };
+    EXPECT_EQ(run_until_closed([](amiga_files& f) { set_file(f, "Cars.Txt", "0\nTestarossa\nCountach\nF40\n"); }), 0);
+    EXPECT_EQ(order_of(log), "0 cars; table; ");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_LT(log[1].tick, 620u + 600) << "straight after the choice";
+    EXPECT_EQ(var_get(V_demo_mode), 0);
+}
+
 // A whole game played by keys: fire cuts the intro short and takes the
 // first car; the first stage is driven to the gas station with the stick up,
 // shifting up whenever the engine passes 6000; the results pass on fire;

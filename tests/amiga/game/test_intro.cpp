@@ -174,6 +174,54 @@ TEST_F(Intro, TheBullStopsAtTheFirstStepOfFourPastItsPlace)
     }
 }
 
+// The bull goes in steps of 4 to the first step at or past its header's
+// x and is drawn there twice: a header x on a step is the last place.
+TEST_F(Intro, TheBullsLastPlaceIsItsHeaderXOnAStepOfFour)
+{
+    const struct {
+        int16_t header_x, last_x;
+    } cases[] = {{12, 12}, {13, 16}};
+    for (const auto& c : cases) {
+        shape_def solid{2, 4, c.header_x, 50, 5, bytes(5 * 4 * 2, 0)};
+        std::fill(solid.data.begin(), solid.data.begin() + 4 * 2, uint8_t(0xFF));  // colour 1
+        const uint32_t shapes = put_in_image(make_shp({{tag4("bull"), solid}}));
+        for (uint32_t view : {var_addr(V_view_a), var_addr(V_view_b)}) view_clear(view);
+        show_view(var_addr(V_view_a));
+        const uint32_t start = tick();
+        intro_tovarine_bull(shapes);
+        EXPECT_EQ(tick() - start, uint32_t(1 + c.last_x / 4 + 2))
+            << "a tick after view_a is shown, frames from 0 to the last, which is shown twice";
+        for (uint32_t bitmap : {var_addr(V_bitmap_a), var_addr(V_bitmap_b)}) {
+            const built_vp v = screen_bitmap(bitmap);
+            for (int x = c.last_x; x < c.last_x + 16 + 8; x++)
+                ASSERT_EQ(get_pixel(v, x, 51), x < c.last_x + 16 ? 1 : 0) << c.header_x << ": x " << x;
+        }
+    }
+}
+
+// However the bounce ends, played out or cut short by the quit request,
+// the logo's view is left on line 160, merged there.
+TEST_F(Intro, TheLogoIsLeftOnLine160)
+{
+    for (const int quit_at : {0, 10}) {
+        const uint32_t shapes = load_file_chip("pics/TitleCar.Shp");
+        show_view(var_addr(V_view_b));
+        const uint32_t logo = load_file("pics/Title3");
+        ilbm_to_view(logo, var_addr(V_view_a));
+        free_mem(logo);
+        int frames = 0;
+        each_tick = [&] {
+            if (++frames == quit_at) var_set(V_quit_flag, 1);
+        };
+        intro_velkaromba_logo(shapes);
+        EXPECT_EQ(vp_word(var_addr(V_view_a), ViewPort::DyOffset), 160) << quit_at;
+        EXPECT_EQ(shown_dy(var_addr(V_view_a)), 160) << quit_at;
+        EXPECT_EQ(vp_word(var_addr(V_view_b), ViewPort::DyOffset), 0) << quit_at;
+        var_set(V_quit_flag, 0);
+        free_mem(shapes);
+    }
+}
+
 TEST_F(Intro, TagListsStoreShapesMasksOrNothingByMode)
 {
     const uint32_t shapes = load_file_chip("pics/TitleCar.Shp");
