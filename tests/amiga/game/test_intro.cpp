@@ -203,20 +203,22 @@ TEST_F(Intro, TheBullsLastPlaceIsItsHeaderXOnAStepOfFour)
 // the logo's view is left on line 160, merged there.
 TEST_F(Intro, TheLogoIsLeftOnLine160)
 {
-    for (const int quit_at : {0, 10}) {
+    int ticks = 0, quit_at = 0;
+    each_tick = [&] {
+        if (++ticks == quit_at) var_set(V_quit_flag, 1);
+    };
+    for (const int quit_tick : {0, 10}) {
         const uint32_t shapes = load_file_chip("pics/TitleCar.Shp");
         show_view(var_addr(V_view_b));
         const uint32_t logo = load_file("pics/Title3");
         ilbm_to_view(logo, var_addr(V_view_a));
         free_mem(logo);
-        int frames = 0;
-        each_tick = [&] {
-            if (++frames == quit_at) var_set(V_quit_flag, 1);
-        };
+        ticks = 0, quit_at = quit_tick;
         intro_velkaromba_logo(shapes);
-        EXPECT_EQ(vp_word(var_addr(V_view_a), ViewPort::DyOffset), 160) << quit_at;
-        EXPECT_EQ(shown_dy(var_addr(V_view_a)), 160) << quit_at;
-        EXPECT_EQ(vp_word(var_addr(V_view_b), ViewPort::DyOffset), 0) << quit_at;
+        quit_at = 0;
+        EXPECT_EQ(vp_word(var_addr(V_view_a), ViewPort::DyOffset), 160) << quit_tick;
+        EXPECT_EQ(shown_dy(var_addr(V_view_a)), 160) << quit_tick;
+        EXPECT_EQ(vp_word(var_addr(V_view_b), ViewPort::DyOffset), 0) << quit_tick;
         var_set(V_quit_flag, 0);
         free_mem(shapes);
     }
