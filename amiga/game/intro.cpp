@@ -278,7 +278,7 @@ void intro_velkaromba_logo(uint32_t shapes)
     poll_input();
     dos_Delay(60);
     poll_input();
-    if (quit_requested() == 0) view_dissolve(view_b(), view_a());
+    if (quit_requested() == 0) view_dissolve(view_a(), view_b());
     poll_input();
 }
 

@@ -224,6 +224,39 @@ TEST_F(Intro, TheLogoIsLeftOnLine160)
     }
 }
 
+// The key help drawn into the back view is dissolved into the view shown,
+// so it stays on the screen for the last five seconds: drawing it again
+// there changes nothing.
+TEST_F(Intro, TheKeyHelpIsDissolvedIntoTheShownLogo)
+{
+    const uint32_t shapes = load_file_chip("pics/TitleCar.Shp");
+    show_view(var_addr(V_view_b));
+    const uint32_t logo = load_file("pics/Title3");
+    ilbm_to_view(logo, var_addr(V_view_a));
+    free_mem(logo);
+    intro_velkaromba_logo(shapes);
+    EXPECT_EQ(loaded_view, var_addr(V_view_b));
+    const uint32_t bitmap = var_addr(V_bitmap_b);
+    const uint32_t bytes = uint32_t(amem_rd16(bitmap + BitMap::BytesPerRow)) * amem_rd16(bitmap + BitMap::Rows);
+    std::vector<std::vector<uint8_t>> shown;
+    for (int plane = 0; plane < 5; plane++) {
+        shown.emplace_back(bytes);
+        amem_get(shown.back().data(), amem_rd32(bitmap + BitMap::Planes + 4 * plane), bytes);
+    }
+    const uint32_t keys = find_shape(shapes, 0x4B455953);
+    ASSERT_NE(keys, 0u);
+    blit_set_dest(bitmap + BitMap::Planes);
+    set_clip_full();
+    blit_shape_word(keys, 0, int16_t(amem_rd16(keys + Shape::X)), int16_t(amem_rd16(keys + Shape::Y)));
+    int changed = 0;
+    for (int plane = 0; plane < 5; plane++) {
+        const uint32_t at = amem_rd32(bitmap + BitMap::Planes + 4 * plane);
+        for (uint32_t i = 0; i < bytes; i++) changed += amem_rd8(at + i) != shown[size_t(plane)][i];
+    }
+    EXPECT_EQ(changed, 0) << "the key help is missing from the shown view";
+    free_mem(shapes);
+}
+
 TEST_F(Intro, TagListsStoreShapesMasksOrNothingByMode)
 {
     const uint32_t shapes = load_file_chip("pics/TitleCar.Shp");
