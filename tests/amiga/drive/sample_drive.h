@@ -12,6 +12,17 @@
 
 using picture = std::vector<uint32_t>;
 
+// The sample opened and the game started, for a test's script to drive.
+class SampleDrive : public FlowScripted {
+protected:
+    void SetUp() override
+    {
+        FlowScripted::SetUp();
+        open();
+        start();
+    }
+};
+
 // The picture the window shows now.
 inline picture shown_now()
 {

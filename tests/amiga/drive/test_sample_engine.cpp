@@ -26,13 +26,11 @@ struct gear_seen {
     bool silent = false;
 };
 
-class SampleEngine : public FlowScripted {
+class SampleEngine : public SampleDrive {
 protected:
     void SetUp() override
     {
-        FlowScripted::SetUp();
-        open();
-        start();
+        SampleDrive::SetUp();
         seen = {};
         cruising = 0;
     }

@@ -39,13 +39,11 @@ struct police_seen {
     moment behind, ahead, brakes, ticket;
 };
 
-class SamplePolice : public FlowScripted {
+class SamplePolice : public SampleDrive {
 protected:
     void SetUp() override
     {
-        FlowScripted::SetUp();
-        open();
-        start();
+        SampleDrive::SetUp();
         seen = {};
     }
     static inline std::array<police_seen, 5> seen;
