@@ -136,19 +136,25 @@ protected:
     }
     // A player who holds the stick up and, with shift set, shifts up with
     // fire whenever the engine passes 6000 (held until the engine falls
-    // back, so that a step sees it however the steps fall) (without, the car stays in
-    // neutral and blows its engine); fire is pressed in turns while the
-    // game waits for it after a stage or a crash.
+    // back, so that a step sees it however the steps fall) (without, the car
+    // stays in neutral and blows its engine); who brakes when the police car
+    // that pulls him over lights its brake lights ahead of him, and once it
+    // has gone shifts down to first, pressing fire in turns, before he drives
+    // on; fire is pressed in turns while the game waits for it after a stage
+    // or a crash.
     static void drive_player(uint64_t tick, bool shift)
     {
         plat_test_machine& m = plat_test();
         const bool waiting = g_sim.crash_state != 0 || (var_get(V_near_end) != 0 && g_drawer_flags != 0);
-        m.held[SDL_SCANCODE_KP_8] = !waiting;
-        if (waiting)
+        const bool stopping = var_get(V_siren_state) == 15;
+        const bool shift_down = shift && !stopping && var_get(V_gear) > 1 && var_get(V_engine_rpm) < 2500;
+        m.held[SDL_SCANCODE_KP_8] = !waiting && !stopping && !shift_down;
+        m.held[SDL_SCANCODE_KP_2] = !waiting && (stopping || shift_down);
+        if (waiting || shift_down)
             m.held[SDL_SCANCODE_RCTRL] = tick % 20 < 5;
         else
             m.held[SDL_SCANCODE_RCTRL] =
-                shift && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000;
+                shift && !stopping && var_get(V_gear) < var_get(V_max_gear) && var_get(V_engine_rpm) > 6000;
     }
     // Runs the game, its files changed by edit, until the script closes
     // the window; the exit status.

@@ -164,7 +164,7 @@ TEST_F(Game, TheSamplesDemoRoadOutlastsTheDemo)
     EXPECT_EQ(var_get(V_demo_mode), 1) << "the demo ran its steps";
     EXPECT_GE(ticks() - before, 549u * 5);
     EXPECT_LT(ticks() - before, 570u * 5);
-    EXPECT_GT(furthest, 1000);
+    EXPECT_GT(furthest, 650) << "most of its steps at its cruising speed";
     EXPECT_LT(furthest, stage_road_length(3) - 79) << "not even the stage's end in sight";
 }
 

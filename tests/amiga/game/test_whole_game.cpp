@@ -204,7 +204,7 @@ TEST_F(WholeGame, APlayerDrivesEveryStageToTheDealershipAndIsInTheTable)
     std::string all;
     for (const std::string& s : order) all += s + "; ";
     EXPECT_EQ(all, "intro; showroom; stage 1; results 1; stage 2; crash in stage 2; results 2; stage 3; results 3; "
-                   "stage 4; crash in stage 4; results 4; stage 5; ending; game over with 11 cars; name; table; menu; ");
+                   "stage 4; results 4; stage 5; ending; game over with 12 cars; name; table; menu; ");
     const std::string saved = folder_file("HighScores");
     EXPECT_EQ(saved.substr(0, 4), "Ada\n") << saved;
     for (const auto& [what, p] : seen) {
@@ -235,9 +235,8 @@ TEST_F(WholeGame, APlayerDrivesEveryStageToTheDealershipAndIsInTheTable)
         EXPECT_GT(cockpit[INK], 0.05) << stage;
     }
     // The crash: the windscreen cracked in the crack pen.
-    for (const char* crash : {"crash in stage 2", "crash in stage 4"})
-        EXPECT_GT(drive_inks(seen[crash], 30, 224, 12, 117)[LANE_LINE],
-                  drive_inks(seen["stage 2"], 30, 224, 12, 117)[LANE_LINE] + 0.005) << crash;
+    EXPECT_GT(drive_inks(seen["crash in stage 2"], 30, 224, 12, 117)[LANE_LINE],
+              drive_inks(seen["stage 2"], 30, 224, 12, 117)[LANE_LINE] + 0.005);
 
     // The results: the gas station above its strip, whose last line asks for
     // the button in one ink on one paper, the rest of the line clear.
