@@ -4,18 +4,19 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "native_path.h"
+#include "settings_text.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,8 @@ bool ParseLeadingInt(const char*& p, int* value)
 }
 
 // Whether the file at path may be read into the store: missing (a new file)
-// or a plain file of sensible size that opens.
+// or a plain file of sensible size that opens and holds text. A file the
+// store cannot read is left as it is, never replaced by what the store holds.
 bool Readable(const fs::path& path)
 {
     std::error_code ec;
@@ -60,44 +62,29 @@ bool Readable(const fs::path& path)
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec || size > kMaxSettingsFile)
         return false;
-    return std::ifstream(path, std::ios::binary).is_open();
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!in.read(bytes.data(), std::streamsize(size)) || in.peek() != std::ifstream::traits_type::eof())
+        return false;
+    return SettingsFileText(bytes.data(), bytes.size()).has_value();
 }
 
-// The file's text as the store takes it: UTF-8 whatever the file's first
-// bytes claim. A UTF-8 byte-order mark is skipped; a line that is not valid
-// UTF-8 (a UTF-16 file's every line among them) or holds a NUL is damaged
-// and left out, as if it had never been there.
-std::string SettingsText(const char* p, size_t n)
-{
-    const char* const end = p + n;
-    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-        p += 3;
-    std::string text;
-    while (p != end) {
-        const char* const next = std::find(p, end, '\n');
-        const size_t length = size_t(next - p) + (next != end ? 1 : 0);
-        if (std::find(p, p + length, '\0') == p + length &&
-            wxConvUTF8.ToWChar(nullptr, 0, p, length) != wxCONV_FAILED)
-            text.append(p, length);
-        p += length;
-    }
-    // The library takes a file that gives no text at all for one it cannot
-    // read, and never writes it: a file of damaged lines gives a blank line.
-    if (text.empty() && n != 0)
-        return std::string(1, '\n');
-    return text;
-}
-
-// The settings file's encoding: always UTF-8, never what a byte-order mark
-// at its start says (the library's automatic conversion would read and
-// write a UTF-16 file as UTF-16).
+// The settings file's encoding: read as SettingsFileText says, written in
+// UTF-8 always (the library's automatic conversion would write a file back
+// in the encoding it was read in, Latin-1 or UTF-16 without its mark).
 class SettingsConv : public wxMBConv {
 public:
     size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
     {
         const bool terminated = srcLen == wxNO_LEN;
-        const std::string text = SettingsText(src, terminated ? std::strlen(src) : srcLen);
-        return wxConvUTF8.ToWChar(dst, dstLen, text.c_str(), terminated ? wxNO_LEN : text.size());
+        const std::optional<std::string> text = SettingsFileText(src, terminated ? std::strlen(src) : srcLen);
+        if (!text)
+            return wxCONV_FAILED;
+        // The library takes a file that gives no text at all for one it
+        // cannot read, and then never writes it: a file of marks alone
+        // gives a blank line.
+        const std::string& lines = text->empty() && !terminated && srcLen != 0 ? std::string(1, '\n') : *text;
+        return wxConvUTF8.ToWChar(dst, dstLen, lines.c_str(), terminated ? wxNO_LEN : lines.size());
     }
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
     {
@@ -195,6 +182,23 @@ void SettingsStore::WriteString(const wxString& group, const wxString& key, cons
         return;
     config_->Write(SettingsKey(group, key), value);
     Flush();
+}
+
+std::vector<SettingsEntry> SettingsStore::Entries() const
+{
+    std::vector<SettingsEntry> entries;
+    std::vector<wxString> groups{""};
+    wxString name;
+    long index = 0;
+    for (size_t g = 0; g < groups.size(); g++) {
+        config_->SetPath("/" + groups[g]);
+        for (bool more = config_->GetFirstEntry(name, index); more; more = config_->GetNextEntry(name, index))
+            entries.push_back({groups[g], name, config_->Read(name, wxString())});
+        for (bool more = config_->GetFirstGroup(name, index); more; more = config_->GetNextGroup(name, index))
+            groups.push_back(groups[g].empty() ? name : groups[g] + "/" + name);
+    }
+    config_->SetPath("/");
+    return entries;
 }
 
 void SettingsStore::OnWriteFailure(std::function<void(const wxString& path)> handler)

@@ -4,15 +4,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxFileConfig;
 
 // The launcher's settings file, "settings.ini" in its own folder of the
-// per-user configuration folder, read and written as UTF-8 whatever its
-// first bytes say (a UTF-8 byte-order mark is skipped, lines that are not
-// UTF-8 are damaged and left out). Every write goes to disk at once; when
-// the file cannot be written the launcher is told once and goes on with
-// what it holds.
+// per-user configuration folder, read in the encoding its byte-order mark
+// names, or UTF-8, or Latin-1 (settings_text.h), and written in UTF-8.
+// Every write goes to disk at once, and every line read is written back;
+// when the file cannot be written the launcher is told once and goes on
+// with what it holds.
 
 // "/group/key": an entry's address in the store.
 wxString SettingsKey(const wxString& group, const wxString& key);
@@ -26,11 +27,19 @@ wxString SettingsFolder();
 // A decimal integer that fills the whole text and fits an int.
 bool ParseSettingInt(const wxString& text, int* value);
 
+// An entry as the store holds it; group is its path below the root,
+// empty for an entry before the file's first group.
+struct SettingsEntry {
+    wxString group, key, value;
+    bool operator==(const SettingsEntry&) const = default;
+};
+
 class SettingsStore {
 public:
-    // The store of folder + "/settings.ini". A file that exists but cannot be
-    // read (or is far larger than any settings file) is left alone: the
-    // store starts empty and keeps its writes in memory.
+    // The store of folder + "/settings.ini". A file that exists but from
+    // which nothing can be read (not a plain file, one that does not open,
+    // one far larger than any settings file, or bytes that are no text) is
+    // left alone: the store starts empty and keeps its writes in memory.
     explicit SettingsStore(const wxString& folder);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -43,6 +52,9 @@ public:
     // Stored verbatim. A value with a line break or a NUL is not stored: it
     // would not read back as written, and would damage the lines after it.
     void WriteString(const wxString& group, const wxString& key, const wxString& value);
+
+    // Every entry, each group's together.
+    std::vector<SettingsEntry> Entries() const;
 
     const wxString& FilePath() const { return path_; }
 

@@ -169,9 +169,12 @@ bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture,
     // told which rows changed, an output row reading none of them is left
     const bool every = fresh || changed == nullptr;
     fresh = false;
-    // the output rows that read a changed row: their neighbours rise with y
+    // the output rows that read a changed row: their neighbours rise with y.
+    // An output of fewer rows than the source reads only some of them, and
+    // may read none of those that changed.
     int y0 = 0;
-    while (rows[size_t(y0)].b < lo) y0++;
+    while (y0 < out_h && rows[size_t(y0)].b < lo) y0++;
+    if (y0 == out_h) return false;
     int y1 = y0;
     while (y1 + 1 < out_h && rows[size_t(y1 + 1)].a <= hi) y1++;
     for (int y = y0; y <= y1; y++) {

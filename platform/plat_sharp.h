@@ -14,9 +14,9 @@ void sharp_setup(int src_w, int src_h, int out_w, int out_h);
 // rows pitch pixels apart, which must hold what the last call left there.
 // changed holds one flag per source row, nonzero where the row may differ
 // from the last call's; without it every row is compared with a copy of
-// the last source. Returns false when no source row changed; otherwise
-// rows *first to *first + *count - 1 of the picture hold every row
-// rewritten.
+// the last source. Returns false when no source row changed, or none that
+// an output row reads; otherwise rows *first to *first + *count - 1 of the
+// picture hold every row rewritten.
 bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count);
 // Frees the buffers.
 void sharp_release();

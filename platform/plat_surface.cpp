@@ -50,24 +50,23 @@ void surface_set_frame(int w, int h, int lw, int lh)
     afresh = true;
 }
 
-void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows)
+bool surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* changed_rows, SDL_Rect* update)
 {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
     // the rows changed in a picture not shown are known no longer
     if (surface == nullptr || frame_w < 1 || frame_h < 1) {
         afresh = true;
-        return;
+        return false;
     }
     const bool whole = afresh || surface != shown_on || surface->w != shown_w || surface->h != shown_h;
     if (whole) {
         area = letterbox(surface->w, surface->h);
-        if (area.w < 1 || area.h < 1) return;
+        if (area.w < 1 || area.h < 1) return false;
         forget_scaled();
         sharp_setup(frame_w, frame_h, area.w, area.h);
         if (surface->format != SDL_PIXELFORMAT_XRGB8888) {
             picture.assign(size_t(area.w) * size_t(area.h), 0);
             scaled = SDL_CreateSurfaceFrom(area.w, area.h, SDL_PIXELFORMAT_XRGB8888, picture.data(), area.w * 4);
-            if (scaled == nullptr) return;
+            if (scaled == nullptr) return false;
         }
         SDL_FillSurfaceRect(surface, nullptr, SDL_MapSurfaceRGB(surface, 0, 0, 0));
         shown_on = surface, shown_w = surface->w, shown_h = surface->h;
@@ -80,17 +79,20 @@ void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* 
                                        : static_cast<uint32_t*>(surface->pixels) + area.y * pitch + area.x;
     const bool changed = sharp_scale(pixels, changed_rows, into, pitch, &first, &count);
     if (locked) SDL_UnlockSurface(surface);
-    if (!changed) {
-        // the same picture again, still whole in the surface
-        SDL_UpdateWindowSurface(window);
-        return;
-    }
+    *update = {0, 0, surface->w, surface->h};
+    // unchanged, the same picture is still whole in the surface
+    if (!changed) return true;
     SDL_Rect from = {0, first, area.w, count}, to = {area.x, area.y + first, area.w, count};
     if (scaled != nullptr) SDL_BlitSurface(scaled, &from, surface, &to);
-    if (whole)
-        SDL_UpdateWindowSurface(window);
-    else
-        SDL_UpdateWindowSurfaceRects(window, &to, 1);
+    if (!whole) *update = to;
+    return true;
+}
+
+void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows)
+{
+    SDL_Rect update;
+    if (surface_draw(SDL_GetWindowSurface(window), pixels, changed_rows, &update))
+        SDL_UpdateWindowSurfaceRects(window, &update, 1);
 }
 
 void surface_redraw() { afresh = true; }

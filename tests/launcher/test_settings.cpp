@@ -108,18 +108,21 @@ TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
     }
 }
 
+// Lines that say nothing to the store are kept all the same, and written
+// back as they were.
 TEST(LauncherSettings, GarbageLinesLoseOnlyWhatIsBad)
 {
-    StoredFile f("junk before any group\n"
-                 "[Keys]\n"
-                 "this line has no equals sign\n"
-                 "accelerate=garbage\n"
-                 "brake=999999999999999999999999\n"
-                 "steer_left=17\n"
-                 "=\n"
-                 "[Launcher]\n"
-                 "Monitor=white\n"
-                 "Scale=5\n");
+    const std::string lines = "junk before any group\n"
+                              "[Keys]\n"
+                              "this line has no equals sign\n"
+                              "accelerate=garbage\n"
+                              "brake=999999999999999999999999\n"
+                              "steer_left=17\n"
+                              "=\n"
+                              "[Launcher]\n"
+                              "Monitor=white\n"
+                              "Scale=5\n";
+    StoredFile f(lines);
     const keys::KeyCodes k = keys::LoadKeys(f.store);
     EXPECT_EQ(k[0], 0x148);
     EXPECT_EQ(k[1], 0x150);
@@ -128,6 +131,10 @@ TEST(LauncherSettings, GarbageLinesLoseOnlyWhatIsBad)
     EXPECT_EQ(s.monitor, 2);
     EXPECT_EQ(s.scale, 5);
     EXPECT_EQ(s.version, 0u);  // its group was there, the entry not
+    f.store.WriteInt("Launcher", "Scale", 4);
+    std::string want = lines;
+    want.replace(want.find("Scale=5"), 7, "Scale=4");
+    EXPECT_EQ(FileText(f.dir), want);
 }
 
 TEST(LauncherSettings, StoredKeysThatCannotBeBoundReadAsDefaults)
@@ -217,45 +224,80 @@ TEST(LauncherSettings, ALineBreakIsNeverWrittenIntoTheFile)
     EXPECT_EQ(again.ReadInt("Keys", "accelerate", 328), 328);
 }
 
-// The file is UTF-8 whatever its first bytes say: a UTF-8 byte-order mark
-// is skipped, and a line that is not UTF-8 (every line of a UTF-16 file)
-// reads as damaged and is gone once the file is written again, all of it
-// in UTF-8 with nothing of the old bytes behind.
-TEST(LauncherSettings, TheFileIsUtf8WhateverItsStartSays)
+// text (UTF-8) in UTF-16 or UTF-32 of either byte order, after its mark.
+std::string Encoded(const std::string& text, int width, bool big)
 {
-    std::string utf16 = "\xFF\xFE";
-    for (char c : std::string("[Launcher]\r\nScale=5\r\nMonitor=amber\r\n[Keys]\r\nbrake=17\r\n")) {
-        utf16 += c;
-        utf16 += '\0';
+    std::string out;
+    auto unit = [&](uint32_t u) {
+        for (int i = 0; i < width; i++) out += char(u >> (8 * (big ? width - 1 - i : i)) & 0xFF);
+    };
+    unit(0xFEFF);
+    for (const wchar_t c : W(text)) {
+        const uint32_t code = uint32_t(c);
+        if (width == 2 && code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
     }
+    return out;
+}
+
+// The file is read in the encoding its mark names, without a mark as UTF-8
+// or, when any of it is not, all of it as Latin-1; every value reads as the
+// text it holds, and every line survives the next write, in UTF-8.
+TEST(LauncherSettings, TheFileIsReadInItsOwnEncodingAndWrittenInUtf8)
+{
+    const std::string folder = "C:\\Spiele\\K\xC3\xB6nig \xE3\x82\xB2 \xF0\x9F\x9A\x97";
+    const std::string lines = "; mine\r\n[Launcher]\r\nGameFolderDOS=" + folder + "\r\nScale=5\r\n[Keys]\r\nbrake=17\r\n";
+    const std::string written = "; mine\n[Launcher]\nGameFolderDOS=" + folder + "\nScale=5\n[Keys]\nbrake=12\n";
     struct Case {
         const char* name;
         std::string file;
-        int scale, frameRate;
-        std::string monitor, written;
+        std::string folder;  // GameFolderDOS as read
+        int scale;
+        std::string written;
     };
     const Case cases[] = {
-        {"UTF-16 with its mark", utf16, 3, 8, "green", "[Keys]\nbrake=12\n\n"},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF[Launcher]\nScale=5\nMonitor=wh\xD1\x96te\n", 5, 8, "wh\xD1\x96te",
-         "[Launcher]\nScale=5\nMonitor=wh\xD1\x96te\n[Keys]\nbrake=12\n"},
-        {"lines not UTF-8 or with a NUL",
-         std::string("[Launcher]\nMonitor=\xE9""cran\nScale=5\nFrameRate=7") + '\0' + "\n\xC0\xAF=1\n[Keys]\nbrake=\xFF", 5,
-         8, "green", "[Launcher]\nScale=5\n[Keys]\nbrake=12\n"},
-        {"a mark alone", "\xEF\xBB\xBF", 3, 8, "green", "[Keys]\nbrake=12\n\n"},
+        {"UTF-16 little-endian", Encoded(lines, 2, false), folder, 5, written},
+        {"UTF-16 big-endian", Encoded(lines, 2, true), folder, 5, written},
+        {"UTF-32 little-endian", Encoded(lines, 4, false), folder, 5, written},
+        {"UTF-32 big-endian", Encoded(lines, 4, true), folder, 5, written},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines, folder, 5, written},
+        // an editor that added its mark again
+        {"UTF-8 with two marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + lines, folder, 5, written},
+        {"UTF-16 with a second mark", Encoded("\xEF\xBB\xBF" + lines, 2, false), folder, 5, written},
+        {"UTF-8 without a mark", lines, folder, 5, written},
+        {"Latin-1", "[Launcher]\nGameFolderDOS=/spiele/k\xF6nig \xA3\xFF\nScale=5\n",
+         "/spiele/k\xC3\xB6nig \xC2\xA3\xC3\xBF", 5,
+         "[Launcher]\nGameFolderDOS=/spiele/k\xC3\xB6nig \xC2\xA3\xC3\xBF\nScale=5\n[Keys]\nbrake=12\n"},
+        // one Latin-1 byte makes all of it Latin-1, the UTF-8 line too
+        {"UTF-8 and Latin-1 lines", "[Launcher]\nGameFolderDOS=/k\xC3\xB6nig\nMonitor=\xE9" "cran\n",
+         "/k\xC3\x83\xC2\xB6nig", 3,
+         "[Launcher]\nGameFolderDOS=/k\xC3\x83\xC2\xB6nig\nMonitor=\xC3\xA9" "cran\n[Keys]\nbrake=12\n"},
+        // its entries stay in their own group, not in the one above
+        {"a Latin-1 group line", "[Launcher]\nScale=5\n[Ordner\xE9]\nScale=2\nGameFolderDOS=/x\n", "", 5,
+         "[Launcher]\nScale=5\n[Ordner\xC3\xA9]\nScale=2\nGameFolderDOS=/x\n[Keys]\nbrake=12\n"},
+        {"CR line ends", "[Launcher]\rScale=5\rGameFolderDOS=/r\xE9\r[Keys]\rbrake=17", "/r\xC3\xA9", 5,
+         "[Launcher]\nScale=5\nGameFolderDOS=/r\xC3\xA9\n[Keys]\nbrake=12\n"},
+        // read as one blank line
+        {"a mark alone", "\xFF\xFE", "", 3, "[Keys]\nbrake=12\n\n"},
+        {"marks alone", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", "", 3, "[Keys]\nbrake=12\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredFile f(c.file);
+        EXPECT_EQ(S(f.store.ReadString("Launcher", "GameFolderDOS", "")), c.folder);
         EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), c.scale);
-        EXPECT_EQ(f.store.ReadInt("Launcher", "FrameRate", 8), c.frameRate);
-        EXPECT_EQ(S(f.store.ReadString("Launcher", "Monitor", "green")), c.monitor);
-        EXPECT_EQ(f.store.ReadInt("Keys", "brake", 0x150), 0x150);
         f.store.WriteInt("Keys", "brake", 12);
         EXPECT_EQ(FileText(f.dir), c.written);
-        SettingsStore again(W(f.dir.path()));
-        EXPECT_EQ(again.ReadInt("Keys", "brake", 0x150), 12);
-        EXPECT_EQ(again.ReadInt("Launcher", "Scale", 3), c.scale);
+        const SettingsStore again(W(f.dir.path()));
+        EXPECT_EQ(again.Entries(), f.store.Entries());
+        EXPECT_EQ(S(again.ReadString("Launcher", "GameFolderDOS", "")), c.folder);
     }
+    StoredFile ordner("[Launcher]\nScale=5\n[Ordner\xE9]\nScale=2\n");
+    EXPECT_EQ(ordner.store.ReadInt(W("Ordner\xC3\xA9"), "Scale", 3), 2);
 }
 
 // What is saved reads back exactly, any character of any script included;
@@ -280,22 +322,53 @@ TEST(LauncherSettings, WhatIsSavedReadsBackExactly)
 }
 
 // A settings file the launcher cannot read is the player's, not ours to
-// replace with a file of defaults.
+// replace with a file of defaults: one far too large, a folder in its
+// place, or bytes that are no text. The store reads nothing of it, holds
+// its writes in memory, and says at the first that they do not reach it.
 TEST(LauncherSettings, AFileThatCannotBeReadGivesDefaultsAndIsKept)
 {
-    TempDir big;
-    const std::string huge = "[Launcher]\nScale=5\n" + std::string(2 << 20, '#') + "\n";
-    big.write("settings.ini", huge);
+    const std::string lines = "[Launcher]\nScale=5\nGameFolderDOS=/k\xC3\xB6nig\n";
+    const std::string utf16 = Encoded(lines, 2, false), utf32 = Encoded(lines, 4, true);
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"far too large", lines + std::string(2 << 20, '#') + "\n"},
+        {"UTF-16 with a byte left over", utf16 + "\n"},
+        {"UTF-16 with a high surrogate alone", utf16 + std::string("\x3D\xD8", 2)},
+        {"UTF-16 with a low surrogate alone", utf16.substr(0, 6) + std::string("\x00\xDC", 2) + utf16.substr(6)},
+        {"UTF-16 with two high surrogates", utf16 + std::string("\x3D\xD8\x3D\xD8\x97\xDE", 6)},
+        {"UTF-32 beyond U+10FFFF", utf32 + std::string("\x00\x11\x00\x00", 4)},
+        {"UTF-32 with a surrogate", utf32 + std::string("\x00\x00\xD8\x00", 4)},
+        {"UTF-32 with three bytes left over", utf32 + std::string("\x00\x00\x00", 3)},
+        {"not UTF-8 after a UTF-8 mark", "\xEF\xBB\xBF[Launcher]\nScale=5\nGameFolderDOS=/k\xF6nig\n"},
+        {"an overlong form after a UTF-8 mark", "\xEF\xBB\xBF" + lines + "\xC0\xAF\n"},
+        {"UTF-16 that lost its mark", utf16.substr(2)},
+        {"NULs after the text", lines + std::string(6, '\0')},
+        {"a NUL in a value", "[Launcher]\nScale=5\nMonitor=am" + std::string(1, '\0') + "ber\n"},
+        {"a NUL in a group line", "[Launcher]\nScale=5\n[Ord" + std::string(1, '\0') + "ner]\nScale=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredFile f(c.file);
+        std::vector<std::string> told;
+        f.store.OnWriteFailure([&](const wxString& path) { told.push_back(S(path)); });
+        EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), 3);
+        EXPECT_TRUE(f.store.Entries().empty());
+        f.store.WriteInt("Launcher", "Scale", 6);
+        f.store.WriteString("Launcher", "GameFolderDOS", "/elsewhere");
+        EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), 6);  // held in memory
+        EXPECT_EQ(told, std::vector<std::string>{f.path});
+        EXPECT_EQ(FileText(f.dir), c.file);
+    }
+
     TempDir folderNamedLikeTheFile;
     folderNamedLikeTheFile.write("settings.ini/inside", "x");
-
-    for (const TempDir* dir : {&big, &folderNamedLikeTheFile}) {
-        SettingsStore store(W(dir->path()));
-        EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 3);
-        store.WriteInt("Launcher", "Scale", 6);
-        EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 6);  // held in memory
-    }
-    EXPECT_EQ(FileText(big), huge);
+    SettingsStore store(W(folderNamedLikeTheFile.path()));
+    EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 3);
+    store.WriteInt("Launcher", "Scale", 6);
+    EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 6);
     EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile.path() + "/settings.ini"));
 }
 

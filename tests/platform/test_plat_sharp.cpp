@@ -167,6 +167,49 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SharpScale,
                                          sharp_case{9, 7, 5, 4},      // smaller than the source
                                          sharp_case{64, 20, 96, 72}));  // the Amiga frame's shape
 
+// A window far smaller than the picture samples only some source rows, so
+// the bottom ones may be read by no output row at all. Changing only them,
+// flagged or compared, must leave the picture that of a whole scaling, the
+// rows reported inside it and nothing written past its last row.
+TEST_F(SharpScale, ChangedBottomRowsOfAShrunkPictureStayInside)
+{
+    // the case a player met, then every height of a small picture down to
+    // one row, across widths mixed and whole multiples
+    std::vector<std::pair<sharp_case, int>> cases = {{{320, 200, 107, 66}, 1}, {{320, 200, 107, 66}, 2}};
+    for (int oh = 1; oh <= 26; oh++)
+        for (const int bottom : {1, 2, 3}) cases.push_back({{40, 25, oh % 3 == 0 ? 40 : 7 + oh, oh}, bottom});
+    constexpr uint32_t guard = 0xC0FFEE;
+    for (const auto& [c, bottom] : cases)
+        for (const bool flagged : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh << ", last "
+                                            << bottom << (flagged ? " flagged" : " compared"));
+            const int pitch = c.ow + 1;
+            const std::vector<uint32_t> before = uneven(c.sw * c.sh, 53);
+            std::vector<uint32_t> src = before;
+            std::vector<uint8_t> changed(size_t(c.sh), 0);
+            for (int r = c.sh - bottom; r < c.sh; r++) {
+                for (int x = 0; x < c.sw; x++) src[size_t(r * c.sw + x)] ^= 0x3C5A69u + uint32_t(x);
+                changed[size_t(r)] = 1;
+            }
+            const std::vector<uint32_t> want = afresh(src, c, pitch);
+
+            // two rows of guard below the picture catch a write past it
+            std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
+            picture.resize(size_t(pitch * (c.oh + 2)), guard);
+            sharp_setup(c.sw, c.sh, c.ow, c.oh);
+            int first = -1, count = -1;
+            ASSERT_TRUE(sharp_scale(before.data(), nullptr, picture.data(), pitch, &first, &count));
+            if (sharp_scale(src.data(), flagged ? changed.data() : nullptr, picture.data(), pitch, &first, &count)) {
+                EXPECT_GE(first, 0);
+                EXPECT_GE(count, 1);
+                EXPECT_LE(first + count, c.oh) << "rows reported past the picture";
+            }
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), picture.begin())) << "not the whole scaling's picture";
+            EXPECT_EQ(std::count(picture.begin() + pitch * c.oh, picture.end(), guard), 2 * pitch)
+                << "written past the picture";
+        }
+}
+
 TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
 {
     std::vector<uint32_t> src = uneven(8 * 5, 5);
