@@ -1,14 +1,18 @@
-// Every car of the sample as a player meets it: its first stage seen from
-// its cockpit, the results of a stage within and of one over the time
-// limit at its gas station, and the name entry after the game, with its
-// logo picture and without; each screen judged by the picture the display
-// composes.
+// Every car of the sample as a player meets it: the title with the first
+// car, each car in the showroom with a panel of its own, its first stage
+// seen from its cockpit, the results of a stage within and of one over the
+// time limit at its gas station, and the name entry after the game, with
+// its logo picture and without; each screen judged by the picture the
+// display composes.
 
 #include "arast.h"
 #include "display.h"
 #include "drive_art.h"
 #include "fixed.h"
 #include "flow_fixture.h"
+#include "intro.h"
+#include "screen_fixture.h"
+#include "showroom.h"
 #include "screen_art.h"
 
 #include <SDL3/SDL_keycode.h>
@@ -183,5 +187,69 @@ INSTANTIATE_TEST_SUITE_P(EveryCar, SampleCar,
                              return flow_car_names()[size_t(std::get<0>(info.param))] +
                                     (std::get<1>(info.param) ? "" : "WithoutLogoPicture");
                          });
+
+class SampleScreens : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        open_game();
+        var_set(V_sound_enabled, 0);
+    }
+};
+
+// The intro: the publisher's name with its bull, the title over the first
+// car, and the logo fallen to the foot of the screen.
+TEST_F(SampleScreens, TheIntroShowsTheTitleCarAndTheLogo)
+{
+    std::vector<picture> frames;
+    each_tick = [&] {
+        if (tick() % 10 == 0) frames.push_back(composed());
+    };
+    EXPECT_EQ(run_intro(), -1);
+    each_tick = nullptr;
+    const picture *bull = nullptr, *title = nullptr, *logo = nullptr;
+    for (const picture& p : frames) {
+        if (bull == nullptr && share(p, 12, 60, 124, 136, TRUNK) > 0.3 && share(p, 60, 260, 24, 48, WHITE) > 0.2) bull = &p;
+        if (title == nullptr && share(p, 100, 220, 140, 152, car_body(0)) > 0.5 && share(p, 40, 280, 12, 36, YELLOW) > 0.2)
+            title = &p;
+        if (share(p, 40, 280, 168, 190, YELLOW) > 0.2 && share(p, 0, 320, 0, 160, -1) > 0.9) logo = &p;  // black above it
+    }
+    ASSERT_NE(bull, nullptr) << "the bull by the publisher's name";
+    ASSERT_NE(title, nullptr) << "the title over its car";
+    ASSERT_NE(logo, nullptr) << "the logo at the foot";
+    ppm_on_request("sample_intro_publisher", bull->data());
+    ppm_on_request("sample_intro_title", title->data());
+    ppm_on_request("sample_intro_logo", logo->data());
+}
+
+// The showroom: each car after the one before, its body under the lamps
+// and its name on the wall above a panel that is its own.
+TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
+{
+    showroom_display_init();
+    std::vector<picture> shown;
+    for (int car = 0; car < SAMPLE_CARS; car++) {
+        show_car(car, var_get(V_back_view), car == 0 ? 0 : 1);
+        gfx_WaitTOF();
+        shown.push_back(composed());
+        ppm_on_request("sample_showroom_" + std::to_string(car), shown.back().data());
+        const picture& p = shown.back();
+        const std::string name = car_title(car);
+        EXPECT_GT(share(p, 120, 230, 48, 58, car_body(car)), 0.5) << name;
+        EXPECT_TRUE(text_at(p, 52 - text8_width(name) / 2, 58, name).reads) << name;
+        int body = 0;
+        for (int y = 88; y < 199; y++)
+            for (int x = 0; x < FRAME_W; x++) body += p[size_t(y) * FRAME_W + size_t(x)] == drive_rgb(car_body(car));
+        EXPECT_GT(body, 2000) << name << ": the panel's car and name in its colour";
+    }
+    for (int a = 0; a < SAMPLE_CARS; a++)
+        for (int b = a + 1; b < SAMPLE_CARS; b++) {
+            int differ = 0;
+            for (size_t i = size_t(88) * FRAME_W; i < size_t(199) * FRAME_W; i++) differ += shown[size_t(a)][i] != shown[size_t(b)][i];
+            EXPECT_GT(differ, 4000) << a << " and " << b;
+        }
+    showroom_display_free();
+}
 
 }  // namespace
