@@ -188,6 +188,30 @@ INSTANTIATE_TEST_SUITE_P(EveryCar, SampleCar,
                                     (std::get<1>(info.param) ? "" : "WithoutLogoPicture");
                          });
 
+// Every file the program loads for a car, for each car, in the folder and
+// on the disk image the build writes.
+TEST(SampleFiles, EveryCarHasEveryFileInTheFolderAndOnTheDisk)
+{
+    const amiga_files files = amiga_game_files();
+    TempDir dir;
+    write_amiga_folder(dir.path() + "/folder", files);
+    write_file(dir.path() + "/sample.adf", make_amiga_adf(files, true));
+    for (const std::string& where : {dir.path() + "/folder", dir.path() + "/sample.adf"}) {
+        char message[512];
+        ASSERT_TRUE(adisk_open(where.c_str(), message, sizeof message)) << message;
+        for (const std::string& car : flow_car_names())
+            for (const char* file : {".b", "Dash", "Dash.Shp", ".ST", ".SB", ".ST.Shp", ".SS", "gas", "logo", "logo.Shp",
+                                     "Logo.Pal"}) {
+                size_t length = 0;
+                uint8_t* data = adisk_read((car + file).c_str(), &length);
+                EXPECT_NE(data, nullptr) << where << ": " << car << file;
+                EXPECT_GT(length, 0u) << where << ": " << car << file;
+                std::free(data);
+            }
+        adisk_close();
+    }
+}
+
 class SampleScreens : public ScreenTest {
 protected:
     void SetUp() override
