@@ -171,7 +171,11 @@ void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, 
         ilbm_to_view(pic, view_a());
         free_mem(pic);
     } else {
+        // A cleared view's colours are all black, which hid the prompt, the
+        // box, the name and its cursor: the table's colours show them as
+        // the picture's would.
         view_clear(view_a());
+        gfx_LoadRGB4(var_addr(V_viewport_a), var_addr(V_score_palette), 32);
     }
     show_view(view_a());
 

@@ -110,10 +110,7 @@ protected:
         }
         var_set(V_car_count, int16_t(stems.size()));
     }
-    void remove_file(const std::string& path)
-    {
-        std::erase_if(files_, [&](const auto& f) { return f.first == path; });
-    }
+    void remove_file(const std::string& path) { remove_game_file(files_, path); }
     uint32_t tick() const { return uint32_t(var_get(V_vbl_count)); }
     // Keys held from the given tick of vbl_count on (down) or let go.
     void at_tick(uint32_t t, int scancode, bool down) { script_.insert({t, {scancode, down}}); }

@@ -408,7 +408,18 @@ void crash_now()
     if (++engine_calls % crash_every == 0) g_sim.crash_state = crash_kind;
 }
 
-TEST_F(Game, EveryCrashCostsACarUntilTheGameIsOver)
+// The third car without its dashboard shapes.
+class GameWithoutDashShapes : public FlowScripted {
+protected:
+    void SetUp() override
+    {
+        FlowScripted::SetUp();
+        open([](amiga_files& f) { remove_game_file(f, "F40Dash.Shp"); });
+        start();
+    }
+};
+
+TEST_F(GameWithoutDashShapes, EveryCrashCostsACarUntilTheGameIsOver)
 {
     engine_calls = 0, crash_every = 40, crash_kind = 1;
     g_sim_hooks.engine_sound_update = crash_now;
@@ -421,8 +432,8 @@ TEST_F(Game, EveryCrashCostsACarUntilTheGameIsOver)
     const int16_t blocks = var_get(V_mem_block_count);
     EXPECT_EQ(run_game(2), 0);
     EXPECT_EQ(cars_seen, (std::vector<int16_t>{4, 3, 2, 1, 0}));
-    // Every restart loads the third car again (it has no dashboard
-    // shapes); the copy before is let go each time.
+    // Every restart loads the car again; the copy before is let go each
+    // time.
     EXPECT_EQ(var_get(V_mem_block_count), blocks);
     EXPECT_EQ(var_get(V_total_score), 0);
     EXPECT_EQ(g_sim.stage_index, 0);

@@ -194,7 +194,8 @@ protected:
     void SetUp() override
     {
         Scores::SetUp();
-        open();
+        // The third car's band takes the table's own colours.
+        open([](amiga_files& f) { remove_game_file(f, "F40Logo.Pal"); });
         start();
         make_table();
         put_place(0, "Ann", 900, "F40");
