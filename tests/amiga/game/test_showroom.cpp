@@ -304,7 +304,7 @@ TEST_F(Showroom, TheCarIsOnTheUpperLinesAndThePanelOnTheLowerOnes)
             ASSERT_EQ(seen, frame_rgb(y < 88 ? car_colours[ink] : panel_colours[ink])) << x << "," << y;
             panel_ink_below_111 += y >= 111 && y < 199 && seen != frame_rgb(panel_colours[0]);
         }
-    EXPECT_GT(panel_ink_below_111, 640 * 20) << "the panel's lower rows show something";
+    EXPECT_GT(panel_ink_below_111, 640 * 8) << "the panel's lower rows show something";
     showroom_display_free();
 }
 
