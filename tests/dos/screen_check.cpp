@@ -51,22 +51,17 @@ struct area {
     int x0, y0, x1, y1;
     int wx(int x) const { return x * p.w / 320; }
     int wy(int y) const { return y * p.h / 200; }
-    bool any_lit() const
+    // How many of them are at least this bright.
+    int at_least(int level) const
     {
+        int n = 0;
         for (int y = wy(y0); y < wy(y1 + 1); y++)
             for (int x = wx(x0); x < wx(x1 + 1); x++)
-                if (p.level(x, y) >= LIT)
-                    return true;
-        return false;
+                n += p.level(x, y) >= level;
+        return n;
     }
-    bool dark() const
-    {
-        for (int y = wy(y0); y < wy(y1 + 1); y++)
-            for (int x = wx(x0); x < wx(x1 + 1); x++)
-                if (p.level(x, y) >= DARK)
-                    return false;
-        return true;
-    }
+    bool any_lit() const { return at_least(LIT) > 0; }
+    bool dark() const { return at_least(DARK) == 0; }
     // Every window column is lit somewhere in the rows: a line across.
     bool line() const
     {

@@ -408,31 +408,36 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
     rows[7].points = -10;
     folder.write("Game/" + fixture_flow_data().scores_load_name, score_file(rows));
     ASSERT_TRUE(std::filesystem::create_directory(game + "/" + fixture_flow_data().scores_save_name));
+    // The window is looked up afresh for every picture: SDL may make it
+    // anew once its renderer is chosen, and ImageMagick's import waits for
+    // ever, holding the display, on a window that is gone.
     const std::string script =
-        std::string("timeout -k 5 240 ") + program_path + " --scale 1 & pid=$!\n" +
-        "w=$(timeout 20 xdotool search --sync --name 'Velkaromba \\(" + vk_build.check_label + "\\)' | head -1)\n"
-        "shows() { import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && " VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
+        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" +
+        "win() { xdotool search --name 'Velkaromba \\(" + vk_build.check_label + "\\)' | tail -1; }\n"
+        "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
+        VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
         "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
         "box_open() { [ -n \"$(box)\" ]; }\n"
         "box_closed() { [ -z \"$(box)\" ]; }\n"
-        // Polls a condition up to n times, a fifth of a second apart.
-        "until_n() { n=$1; shift; until \"$@\"; do n=$((n - 1)); [ $n -gt 0 ] || return 1; sleep 0.2; done; }\n"
+        // Polls a condition for up to s seconds, a fifth of a second apart.
+        "until_s() { end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
+        "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n"
         "step() { echo \"$1\"; }\n"
         "run() {\n"
-        "  until_n 600 shows entry || return; step entry\n"
+        "  until_s 200 shows entry || return; step entry\n"
         "  xdotool key a Return Return\n"
-        "  until_n 150 box_open || return; step box\n"
+        "  until_s 60 box_open || return; step box\n"
         "  xdotool key Return; box_open || return; step 'box waits'\n"
         "  xdotool windowfocus --sync \"$(box)\" key Return\n"
-        "  until_n 150 box_closed || return\n"
-        "  until_n 150 shows table || return; step table\n"
+        "  until_s 60 box_closed || return\n"
+        "  until_s 60 shows table || return; step table\n"
         "  xdotool key Escape\n"
-        "  until_n 150 shows prompt || return; step prompt\n"
+        "  until_s 60 shows prompt || return; step prompt\n"
         "  xdotool key y\n"
         "}\n"
         "run || kill -9 $pid\n"
         "wait $pid; echo \"status $?\"\n";
-    run_result r = run_under_xvfb(script, folder.path(), 300000);
+    run_result r = run_under_xvfb(script, folder.path(), 480000);
     EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
     EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;
 }
