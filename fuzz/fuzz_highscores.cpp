@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint32_t table = exec_AllocMem(SCORE_TABLE_SIZE, MEMF_PUBLIC | MEMF_CLEAR);
         const uint32_t names = table + SCORE_NAMES_AT, texts = table + SCORE_TEXTS_AT;
         if (scores_load(names, table, texts) == 0) {
-            scores_save(names, table, texts);
+            scores_save(names, table, texts, false);
             if (scores_load(names, table, texts) != 0) __builtin_trap();  // what was written reads back
         }
         exec_FreeMem(table, SCORE_TABLE_SIZE);

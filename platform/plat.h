@@ -84,6 +84,8 @@ struct plat_ops {
     // An error box, over the window when one is open. Where windows come
     // from X11 or Wayland and neither is named, no box could show (and the
     // helper programs SDL falls back on could block), so it is skipped.
+    // Key events not yet polled when it returns, typed before or while it
+    // was open, are dropped: none of them was meant for what follows.
     void (*message_box)(const char* title, const char* text);
     // Ends the process; never returns.
     void (*exit)(int status);

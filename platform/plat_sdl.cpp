@@ -285,10 +285,28 @@ bool plat_box_can_show() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); 
 bool plat_box_can_show() { return true; }
 #endif
 
+static bool is_key(const SDL_Event& e) { return e.type == SDL_EVENT_KEY_DOWN || e.type == SDL_EVENT_KEY_UP; }
+
+// The box blocks the program, but the window system goes on queueing the
+// keys that reach the window meanwhile (where no window manager moves the
+// focus to the box, all of them): the player's answers to the box, and
+// keys typed ahead for the screen it interrupted. Once the box is closed
+// they would reach the game as if typed there, and pass its screens
+// unseen, so whatever the window system holds for us is gathered and its
+// keys dropped.
+static void drop_pending_keys()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_EVENT_KEY_DOWN, SDL_EVENT_KEY_UP);
+    if (holding && is_key(waited))
+        holding = false;
+}
+
 static void sdl_message_box(const char* title, const char* text)
 {
     if (plat_box_can_show())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+    drop_pending_keys();
 }
 
 static void sdl_exit(int status) { std::exit(status); }

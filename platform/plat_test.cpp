@@ -149,9 +149,12 @@ static void t_close_gamepad() { m.gamepad_id = 0; }
 
 static void t_read_gamepad(plat_pad* out) { *out = m.gamepad_id != 0 ? m.pad : plat_pad{}; }
 
+static bool is_key(const plat_event& ev) { return ev.kind == PLAT_EV_KEY_DOWN || ev.kind == PLAT_EV_KEY_UP; }
+
 static void t_message_box(const char* title, const char* text)
 {
     m.boxes.push_back({title, text, m.window_open});
+    std::erase_if(m.events, is_key);
 }
 
 static void t_exit(int status) { throw plat_test_exit{status}; }

@@ -98,10 +98,12 @@ int16_t high_scores(int32_t score, int car)
             if (score > 0 && int32_t(amem_rd32(scores + 28)) < score) {
                 scores_enter_name(score, car, names, scores, texts);
                 result = scores_show(names, scores, texts);
-                scores_save(names, scores, texts);
+                scores_save(names, scores, texts, true);
             } else {
+                // Only a table that was just reset is written here; it holds
+                // nothing the player could lose, so a failure stays silent.
                 result = scores_show(names, scores, texts);
-                if (reset != 0) scores_save(names, scores, texts);
+                if (reset != 0) scores_save(names, scores, texts, false);
             }
             if (quit_requested() == 0 && g_flow.last_car < 0) result = credits_show();
         }

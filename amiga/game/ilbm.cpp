@@ -2,18 +2,21 @@
 #include "ahost.h"
 #include "amem.h"
 #include "display.h"
+#include "files.h"
 #include "var.h"
 #include "video.h"
 
 #include <algorithm>
 
 // IFF ILBM pictures with the game's "CMP2" chunk (the palette below a split
-// line). Every read is held inside the FORM and every write inside the
-// destination plane, whatever the chunk lengths and the header say.
+// line). Every read is held inside the FORM, and the FORM inside the block
+// the file was loaded into, and every write inside the destination plane,
+// whatever the chunk lengths and the header say.
 
 namespace {
 
 constexpr uint64_t WALK_LIMIT = 39998;
+constexpr uint32_t BMHD_READ = 9;
 
 uint16_t rgb4(uint32_t at)
 {
@@ -32,6 +35,13 @@ void cmp2_colours(uint32_t at, uint32_t len, uint32_t len_inside)
 }
 
 }  // namespace
+
+uint64_t iff_file_end(uint32_t file)
+{
+    const uint64_t form_end = uint64_t(amem_rd32(file + 4)) + 8;
+    const uint32_t block = mem_block_bytes(file);
+    return block == 0 ? form_end : std::min<uint64_t>(form_end, block);
+}
 
 uint32_t iff_next_chunk(uint32_t file, uint32_t offset)
 {
@@ -69,7 +79,8 @@ bool ilbm_note_chunk(ilbm_parts& parts, uint32_t name, uint32_t at, uint32_t len
     if (name == iff_id("CMAP")) {
         cmap_to_rgb4(at, len_inside, parts.palette);
     } else if (name == iff_id("BMHD")) {
-        parts.bmhd = at + 8;
+        // Width, height and, 8 bytes in, the number of planes.
+        if (len_inside >= BMHD_READ) parts.bmhd = at + 8;
     } else if (name == iff_id("BODY")) {
         parts.body = at + 8;
         parts.body_len = len_inside;
@@ -83,9 +94,8 @@ void ilbm_to_view(uint32_t pic, uint32_t view)
 {
     view_clear(view);
     if (amem_rd32(pic) != iff_id("FORM") || amem_rd32(pic + 8) != iff_id("ILBM")) return;
-    const uint64_t form_end = uint64_t(amem_rd32(pic + 4)) + 8;
     ilbm_parts parts;
-    iff_walk(pic, form_end, WALK_LIMIT, [&](uint32_t name, uint32_t at, uint32_t len, uint32_t len_inside) {
+    iff_walk(pic, iff_file_end(pic), WALK_LIMIT, [&](uint32_t name, uint32_t at, uint32_t len, uint32_t len_inside) {
         if (ilbm_note_chunk(parts, name, at, len_inside)) return;
         if (name == iff_id("CMP2")) cmp2_colours(at, len, len_inside);
     });

@@ -2,7 +2,6 @@
 #include "amem.h"
 #include "blit.h"
 #include "display.h"
-#include "files.h"
 #include "showroom.h"
 #include "textscan.h"
 #include "video.h"
@@ -21,14 +20,6 @@ constexpr int SB_FIRST_ROW = 89;
 // A row of the dropped top part is decoded here; wider rows run on into
 // nothing.
 constexpr uint32_t SCRATCH_BYTES = 256;
-
-// Where the file's bytes end: its FORM, cut to the block it was loaded into.
-uint64_t sb_file_end(uint32_t pic)
-{
-    const uint64_t form_end = uint64_t(amem_rd32(pic + 4)) + 8;
-    const uint32_t block = mem_block_bytes(pic);
-    return block == 0 ? form_end : std::min<uint64_t>(form_end, block);
-}
 
 void sb_decode_body(uint32_t bmhd, uint32_t body, uint32_t body_end, uint32_t bitmap)
 {
@@ -62,7 +53,7 @@ void sb_decode_body(uint32_t bmhd, uint32_t body, uint32_t body_end, uint32_t bi
 
 void sb_parse_ilbm(uint32_t pic, uint32_t view)
 {
-    const uint64_t file_end = sb_file_end(pic);
+    const uint64_t file_end = iff_file_end(pic);
     ilbm_parts parts;
     // The next offset is never below 1: the walk is done in 64 bits.
     iff_walk(pic, file_end, SB_WALK_LIMIT, [&](uint32_t name, uint32_t at, uint32_t, uint32_t len_inside) {

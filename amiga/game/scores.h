@@ -18,7 +18,9 @@ inline constexpr uint32_t SCORE_TEXTS_AT = 32, SCORE_NAMES_AT = 352, SCORE_TABLE
 // 0 when the file was read and its check value matched; 1 when the table
 // was reset (missing file or mismatch).
 int scores_load(uint32_t names, uint32_t scores, uint32_t texts);
-void scores_save(uint32_t names, uint32_t scores, uint32_t texts);
+// Writes "HighScores". With tell set, a save that fails is told to the
+// player, naming the file and the reason, and the game goes on.
+void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell);
 void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, uint32_t texts);
 // -1 after the 15 s time-out, else 0.
 int16_t scores_show(uint32_t names, uint32_t scores, uint32_t texts);

@@ -7,6 +7,7 @@
 #include "ahost.h"
 #include "amem.h"
 #include "files.h"
+#include "say.h"
 #include "textscan.h"
 #include "var.h"
 
@@ -94,6 +95,17 @@ std::string slot_text(uint32_t slot)
     return buf;
 }
 
+// Told on the error stream and in the host's box, as the DOS game tells
+// its own: a score just entered would otherwise be lost without a word.
+// The game goes on once the box is closed.
+void tell_not_saved(const char* why)
+{
+    char text[600];
+    say(text, sizeof text, "The high scores were not saved: %s", why);
+    std::fprintf(stderr, "%s\n", text);
+    ahost_error_box(text);
+}
+
 }  // namespace
 
 uint16_t scores_check(const uint8_t* text, size_t length)
@@ -138,10 +150,13 @@ int scores_load(uint32_t names, uint32_t scores, uint32_t texts)
     return matched ? 0 : 1;
 }
 
-void scores_save(uint32_t names, uint32_t scores, uint32_t texts)
+void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell)
 {
     const uint32_t block = exec_AllocMem(SAVE_BLOCK, MEMF_PUBLIC | MEMF_CLEAR);
-    if (block == 0) return;
+    if (block == 0) {
+        if (tell) tell_not_saved("out of memory");
+        return;
+    }
     uint32_t n = 0;
     for (int i = 0; i < SCORE_PLACES; i++) {
         char line[RECORD_MAX + 1];
@@ -155,8 +170,10 @@ void scores_save(uint32_t names, uint32_t scores, uint32_t texts)
     char check[8];
     const int len = std::snprintf(check, sizeof check, "%04x\n", unsigned(scores_check(&amem[block], n)));
     amem_put(block + n, check, size_t(len));
-    adisk_write("HighScores", &amem[block], n + uint32_t(len));
+    char why[512];
+    const bool saved = adisk_write("HighScores", &amem[block], n + uint32_t(len), why, sizeof why);
     exec_FreeMem(block, SAVE_BLOCK);
+    if (!saved && tell) tell_not_saved(why);
 }
 
 bool car_file_name(char* out, size_t size, const char* stem, const char* suffix)

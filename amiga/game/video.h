@@ -35,13 +35,17 @@ constexpr uint32_t iff_id(const char (&s)[5])
            uint8_t(s[3]);
 }
 void ilbm_to_view(uint32_t picture, uint32_t view);
-// The chunks from offset 12 while they start before end: f(name, chunk
-// address, stated length, length cut to end). The walk stops when the next
-// offset would pass last; it is done in 64 bits, so lengths cannot wrap.
+// Where a picture's bytes end, as an offset: its FORM, cut to the block of
+// the game allocator it was loaded into (a damaged file may claim more).
+uint64_t iff_file_end(uint32_t file);
+// The chunks from offset 12 whose 8-byte header lies before end: f(name,
+// chunk address, stated length, length cut to end). The walk stops when
+// the next offset would pass last; it is done in 64 bits, so lengths
+// cannot wrap.
 template <class F>
 void iff_walk(uint32_t file, uint64_t end, uint64_t last, F f)
 {
-    for (uint64_t off = 12; off < end;) {
+    for (uint64_t off = 12; off + 8 <= end;) {
         const uint32_t at = file + uint32_t(off);
         const uint32_t len = amem_rd32(at + 4);
         f(amem_rd32(at), at, len, uint32_t(std::min<uint64_t>(len, end > off + 8 ? end - off - 8 : 0)));
@@ -56,7 +60,8 @@ struct ilbm_parts {
     uint32_t bmhd = 0, body = 0, body_len = 0;
     uint16_t palette[32] = {};
 };
-// Notes a "BMHD", "BODY" or "CMAP" chunk; false for any other chunk.
+// Notes a "BMHD", "BODY" or "CMAP" chunk; false for any other chunk. A
+// "BMHD" too short for its number of planes is none.
 bool ilbm_note_chunk(ilbm_parts& parts, uint32_t name, uint32_t at, uint32_t len_inside);
 // 32 colours into the viewport, through exec memory as the game does.
 void ilbm_load_palette(uint32_t viewport, const uint16_t palette[32]);

@@ -4,6 +4,8 @@
 #include "say.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -324,14 +326,21 @@ uint8_t* adisk_read(const char* name, size_t* length)
     return nullptr;
 }
 
-bool adisk_write(const char* name, const void* data, size_t length)
+bool adisk_write(const char* name, const void* data, size_t length, char* message, size_t message_size)
 {
     const std::string base = base_name(name);
-    if (mode == disk_mode::none || base.empty()) return false;
+    if (mode == disk_mode::none || base.empty()) {
+        say(message, message_size, "%s: no file of the game can be saved under this name", name);
+        return false;
+    }
     std::string target;
     if (mode == disk_mode::image) {
         std::error_code ec;
         fs::create_directories(saves, ec);
+        if (ec) {
+            say(message, message_size, "%s: %s", saves.c_str(), ec.message().c_str());
+            return false;
+        }
         target = saves + "/" + base;
     } else {
         const std::string found = plat_find_file(folder, base);
@@ -340,12 +349,26 @@ bool adisk_write(const char* name, const void* data, size_t length)
     // Written beside the target and then renamed over it, so a write that
     // fails part-way keeps the old file whole.
     const std::string temp = target + ".new";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(length));
-    out.close();
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (out == nullptr) {
+        say(message, message_size, "%s: %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(data, 1, length, out) == length && std::fflush(out) == 0;
+    int error = ok ? 0 : errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     std::error_code ec;
-    if (out) fs::rename(temp, target, ec);
-    if (!out || ec) {
+    if (!ok) {
+        say(message, message_size, "%s: %s", temp.c_str(), std::strerror(error));
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        say(message, message_size, "%s: %s", target.c_str(), ec.message().c_str());
         fs::remove(temp, ec);
         return false;
     }

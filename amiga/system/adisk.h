@@ -13,7 +13,10 @@ bool adisk_open(const char* path, char* message, size_t message_size);
 // The whole file in a buffer of at least one byte, released with free(); or
 // null when it is missing, malformed or short.
 uint8_t* adisk_read(const char* name, size_t* length);
-bool adisk_write(const char* name, const void* data, size_t length);
+// Saves a file whole or not at all; on failure, message (when given) names
+// the file or folder that failed and why.
+bool adisk_write(const char* name, const void* data, size_t length, char* message = nullptr,
+                 size_t message_size = 0);
 using adisk_list_fn = void (*)(const char* path, void* user);
 void adisk_list(adisk_list_fn callback, void* user);
 // The opened image or folder, or "".

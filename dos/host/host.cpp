@@ -250,4 +250,11 @@ void host_fatal(const char* format, ...)
     plat_fatal_exit(text, release_all);
 }
 
-void host_error_box(const char* text) { plat->message_box("Velkaromba", text); }
+// Keys the ring holds were typed for the screen the box interrupts (an
+// Enter typed twice to end the name entry); like those the platform drops,
+// they must not answer the screen that follows it.
+void host_error_box(const char* text)
+{
+    plat->message_box("Velkaromba", text);
+    host_kbd_reset();
+}

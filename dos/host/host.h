@@ -57,5 +57,5 @@ void host_free(char* path);
 
 // An error message box titled "Velkaromba", over the window when one is
 // open; it is skipped where no display can show it, so it never blocks a
-// headless run.
+// headless run. Keys typed before it closes are dropped, the ring's too.
 void host_error_box(const char* text);

@@ -67,9 +67,10 @@ TEST_F(Scores, SavingWritesTheTextAndItsCheck)
     make_table();
     put_place(0, "Ann", 5000, "F40");
     put_place(1, "Bo", -3, "Countach");
-    scores_save(names, scores, texts);
+    scores_save(names, scores, texts, true);
     EXPECT_EQ(folder_file("HighScores"), KNOWN + "aedd\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighScores.new"));
+    EXPECT_TRUE(m.boxes.empty());
 
     // And it reads back as it was.
     amem_set(table, 0x41, SCORE_TABLE_SIZE);
@@ -89,7 +90,7 @@ TEST_F(Scores, FullSlotsAreSavedWhole)
     const std::string long_name(39, 'n'), long_car(39, 'c');
     for (int i = 0; i < SCORE_PLACES; i++)
         put_place(i, long_name, -2000000000 + i, long_car);
-    scores_save(names, scores, texts);
+    scores_save(names, scores, texts, true);
     const std::string saved = folder_file("HighScores");
     EXPECT_EQ(saved.size(), 8u * (39 + 1 + 11 + 1 + 39 + 1) + 5);
     amem_set(table, 0, SCORE_TABLE_SIZE);
@@ -161,14 +162,67 @@ TEST_F(Scores, ScanHexTakesSignsAndPrefixes)
     }
 }
 
-TEST_F(Scores, AFailedSaveKeepsTheOldFile)
+// A save that fails keeps the old file and, after a name entry, tells the
+// player which file failed and why, on the error stream and in the host's
+// box; the game goes on.
+TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
 {
     const std::string old = high_scores_text({{"Ann", 5000, "F40"}});
     open_with(old);
-    std::filesystem::create_directory(dir_.path() + "/HighScores.new");
     put_place(0, "New", 1, "X");
-    scores_save(names, scores, texts);
+    namespace fs = std::filesystem;
+    const std::string fresh = dir_.path() + "/HighScores.new", table_file = dir_.path() + "/HighScores";
+
+    // The new file cannot be made: the old one stays.
+    fs::create_directory(fresh);
+    testing::internal::CaptureStderr();
+    scores_save(names, scores, texts, true);
+    std::string text = "The high scores were not saved: " + fresh + ": Is a directory";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].title, "Velkaromba");
+    EXPECT_EQ(m.boxes[0].text, text);
+    EXPECT_TRUE(m.boxes[0].over_window);
     EXPECT_EQ(folder_file("HighScores"), old);
+
+    // It is made but cannot take the table's place; it goes again.
+    fs::remove(fresh);
+    fs::remove(table_file);
+    fs::create_directory(table_file);
+    testing::internal::CaptureStderr();
+    scores_save(names, scores, texts, true);
+    text = "The high scores were not saved: " + table_file + ": Is a directory";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    ASSERT_EQ(m.boxes.size(), 2u);
+    EXPECT_EQ(m.boxes[1].text, text);
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+// The table written after a reset holds nothing a player could lose: its
+// failure stays silent. Without memory for the text nothing is written,
+// and after a name entry that is told too.
+TEST_F(Scores, OnlyASaveThatIsToBeToldTellsItsFailure)
+{
+    open();
+    make_table();
+    std::filesystem::create_directory(dir_.path() + "/HighScores");
+    testing::internal::CaptureStderr();
+    scores_save(names, scores, texts, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(m.boxes.empty());
+
+    std::filesystem::remove(dir_.path() + "/HighScores");
+    for (uint32_t size = 0x10000; size >= 8; size /= 2)
+        while (exec_AllocMem(size, 0) != 0) {
+        }
+    scores_save(names, scores, texts, false);
+    EXPECT_TRUE(m.boxes.empty());
+    testing::internal::CaptureStderr();
+    scores_save(names, scores, texts, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The high scores were not saved: out of memory\n");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].text, "The high scores were not saved: out of memory");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighScores"));
 }
 
 TEST_F(Scores, ALongCarNameIsCutToItsSlot)
@@ -485,6 +539,26 @@ TEST_F(TableScreen, AQualifyingScoreIsEnteredShownAndSaved)
     EXPECT_EQ(high_scores(350, 2), -1);
     const std::string saved = folder_file("HighScores");
     EXPECT_NE(saved.find("Jo\n350\nF40\n"), std::string::npos) << saved;
+}
+
+// The table's file is a folder: a table shown without a name entry is
+// reset and written back without a word; a score entered is shown, and
+// its failed save told once; the game goes on.
+TEST_F(TableScreen, AnEnteredScoreThatCannotBeSavedIsToldAndTheGameGoesOn)
+{
+    std::filesystem::remove(dir_.path() + "/HighScores");
+    std::filesystem::create_directory(dir_.path() + "/HighScores");
+    g_flow.last_car = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(high_scores(0, 2), -1);
+    EXPECT_TRUE(m.boxes.empty());
+    type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
+    EXPECT_EQ(high_scores(350, 2), -1);
+    const std::string text = "The high scores were not saved: " + dir_.path() + "/HighScores: Is a directory";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].text, text);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/HighScores"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "agfx.h"
 #include "agfx_builder.h"
 #include "blit.h"
+#include "dos/fatal_capture.h"
 #include "files.h"
 #include "screen_fixture.h"
 #include "sound_builder.h"
@@ -338,6 +339,21 @@ TEST_F(Showroom, PanelPicturesTooLargeOrCutShortStayInsideThePanel)
     }
     showroom_display_free();
     EXPECT_EQ(free_mem(0xFFFFFFFFu), 0) << "every guard in place";
+}
+
+// A panel picture in a block at the very top of memory, whose FORM claims
+// far more than the block holds and whose last chunk header the block's
+// end cuts: the walk stops at the block instead of reading that header
+// past the image.
+TEST_F(Showroom, APanelPictureAtTheTopOfMemoryIsReadOnlyAsFarAsItsBlock)
+{
+    showroom_display_init();
+    bytes pic = iff_form({{"BMHD", bmhd(640, 100, 2)}, {"BODY", {0xFF, 0xA5}}});
+    pic.insert(pic.end(), {'C', 'M'});
+    set_be32(pic, 4, 0x8000);
+    const uint32_t at = place_block_at_top(pic);
+    EXPECT_EQ(fatal_text([&] { sb_parse_ilbm(at, var_addr(V_view_a)); }), "(no fatal)");
+    showroom_display_free();
 }
 
 TEST_F(Showroom, LoadingRetriesAfterEmptyingTheCache)

@@ -4,7 +4,10 @@
 #include "arast.h"
 #include "display.h"
 #include "dos/fatal_capture.h"
+#include "amain.h"
 #include "files.h"
+#include "hunk_builder.h"
+#include "sound_builder.h"
 #include "var.h"
 #include "video.h"
 
@@ -233,6 +236,45 @@ TEST_F(Video, PictureWithoutBodyOrNotIlbmLeavesTheViewBlack)
         EXPECT_EQ(get_pixel(a_, 100, 100), 0);
         EXPECT_EQ(colour(view_a(), 0), 0);
     }
+}
+
+// A damaged picture in a block at the very top of memory: its FORM claims
+// 0x8000 bytes where the block holds a few dozen, and the walk would go on
+// to read chunk headers past the image. It is read as far as the block
+// goes, as any damaged picture is: what lies inside is decoded, a chunk
+// header the block's end cuts is no chunk, a header too short for its
+// number of planes is none (and without it the view stays black).
+TEST_F(Video, ADamagedPictureIsReadOnlyAsFarAsItsBlock)
+{
+    amem_set_fatal(amain_memory_fault);
+    const iff_chunk head = {"BMHD", bmhd(16, 1, 1)}, body = {"BODY", {0xFF, 0xA5}};
+    auto claiming = [](bytes form, const bytes& tail) {
+        form.insert(form.end(), tail.begin(), tail.end());
+        set_be32(form, 4, 0x8000);
+        return form;
+    };
+    const bytes half_header = {'C', 'M'}, bmhd_header = {'B', 'M', 'H', 'D', 0, 0, 0, 20};
+    const struct {
+        const char* what;
+        bytes pic;
+        uint16_t first_row;  // plane 0's first two bytes
+    } cases[] = {
+        {"chunks end before the FORM says", claiming(iff_form({head, body}), {}), 0xA5A5},
+        {"a chunk header cut by the block's end", claiming(iff_form({head, body}), half_header), 0xA5A5},
+        {"a BMHD whose data lies past the block",
+         claiming(iff_form({body, {"ANNO", bytes(6, 'x')}}), bmhd_header), 0},
+    };
+    for (const auto& c : cases) {
+        const uint32_t bm = var_addr(V_bitmap_a);
+        amem_wr16(plane(bm, 0), 0x1234);
+        const uint32_t at = place_block_at_top(c.pic);
+        EXPECT_EQ(fatal_text([&] { ilbm_to_view(at, view_a()); }), "(no fatal)") << c.what;
+        EXPECT_EQ(amem_rd16(plane(bm, 0)), c.first_row) << c.what;
+        EXPECT_EQ(amem_rd16(plane(bm, 0) + 2), 0) << c.what;
+        EXPECT_EQ(colour(view_a(), 1), 0) << c.what;
+        EXPECT_EQ(free_mem(at), 0) << c.what << ": its guards are intact";
+    }
+    amem_set_fatal(nullptr);
 }
 
 TEST_F(Video, RunCrossingTheRowEndContinuesIntoTheNextRow)

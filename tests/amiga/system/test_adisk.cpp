@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -451,6 +452,27 @@ TEST_F(AdiskOpen, SavesOfAnImageWithoutExtension)
     ASSERT_EQ(open_message(image), "ok");
     ASSERT_TRUE(adisk_write("HighScores", "x", 1));
     EXPECT_TRUE(fs::exists(sub + "/disk files/HighScores"));
+}
+
+// A save that fails says which file or folder failed and why; nothing is
+// left half-written.
+TEST_F(AdiskOpen, AFailedSaveNamesWhatFailedAndWhy)
+{
+    const std::string image = dir_.write("Game.adf", sample_image(false).build());
+    dir_.write("Game files", "a file where the saves' folder goes");
+    ASSERT_EQ(open_message(image), "ok");
+    char message[512] = "";
+    EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
+    EXPECT_EQ(std::string(message).rfind(dir_.path() + "/Game files: ", 0), 0u) << message;
+    EXPECT_GT(std::strlen(message), (dir_.path() + "/Game files: ").size()) << "with the reason";
+    adisk_close();
+
+    fs::remove(dir_.path() + "/Game files");
+    fs::create_directories(dir_.path() + "/Game files/HighScores");
+    ASSERT_EQ(open_message(image), "ok");
+    EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
+    EXPECT_EQ(std::string(message), dir_.path() + "/Game files/HighScores: Is a directory");
+    EXPECT_FALSE(fs::exists(dir_.path() + "/Game files/HighScores.new"));
 }
 
 TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)

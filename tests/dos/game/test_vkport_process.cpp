@@ -7,6 +7,7 @@
 #include "identity.h"
 #include "ppm_rows.h"
 #include "run_command.h"
+#include "score_table.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +385,61 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
         EXPECT_TRUE(phosphor_shade(c)) << std::hex << c;
     EXPECT_TRUE(std::binary_search(colours.begin(), colours.end(), phosphor)) << "the phosphor itself is not shown";
 #endif
+}
+
+// A save that fails, in a real window: the table's file is a folder. The
+// intro left alone ends in the table, whose last entry is below no points
+// at all, so the name entry asks for a name; it is typed, ended with Enter
+// and a second Enter at once. The box over the window must wait for the
+// player: an Enter pressed while it is open (which, with no window manager
+// to move the focus, goes to the game's window) must not close it. The
+// player then gives the box the focus and closes it with Enter. None of
+// those keys may reach the game: the table must show and wait, and the
+// window must take the keys that follow, Esc to the quit prompt and Y.
+// Every wait is for what the window shows, within a generous bound.
+TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
+{
+    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo"))
+        GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
+    TempDir folder;
+    const std::string game = folder.path() + "/Game";
+    write_game_folder(game);
+    std::vector<score_row> rows(8, {"ANY", "CAR", 10});
+    rows[7].points = -10;
+    folder.write("Game/" + fixture_flow_data().scores_load_name, score_file(rows));
+    ASSERT_TRUE(std::filesystem::create_directory(game + "/" + fixture_flow_data().scores_save_name));
+    // The window is looked up afresh for every picture: SDL may make it
+    // anew once its renderer is chosen, and ImageMagick's import waits for
+    // ever, holding the display, on a window that is gone.
+    const std::string script =
+        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" +
+        "win() { xdotool search --name 'Velkaromba \\(" + vk_build.check_label + "\\)' | tail -1; }\n"
+        "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
+        VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
+        "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
+        "box_open() { [ -n \"$(box)\" ]; }\n"
+        "box_closed() { [ -z \"$(box)\" ]; }\n"
+        // Polls a condition for up to s seconds, a fifth of a second apart.
+        "until_s() { end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
+        "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n"
+        "step() { echo \"$1\"; }\n"
+        "run() {\n"
+        "  until_s 200 shows entry || return; step entry\n"
+        "  xdotool key a Return Return\n"
+        "  until_s 60 box_open || return; step box\n"
+        "  xdotool key Return; box_open || return; step 'box waits'\n"
+        "  xdotool windowfocus --sync \"$(box)\" key Return\n"
+        "  until_s 60 box_closed || return\n"
+        "  until_s 60 shows table || return; step table\n"
+        "  xdotool key Escape\n"
+        "  until_s 60 shows prompt || return; step prompt\n"
+        "  xdotool key y\n"
+        "}\n"
+        "run || kill -9 $pid\n"
+        "wait $pid; echo \"status $?\"\n";
+    run_result r = run_under_xvfb(script, folder.path(), 480000);
+    EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
+    EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -109,6 +109,26 @@ TEST_F(HostKeys, TheRingKeepsTheFirstFifteenWords)
     EXPECT_FALSE(host_kbd_peek(&w));
 }
 
+// An error box interrupts a screen: the keys typed before it closes, in
+// the ring or still waiting for the window, were not meant for the screen
+// after it. A key typed once it is closed is.
+TEST_F(HostKeys, AnErrorBoxDropsTheKeysTypedBeforeItCloses)
+{
+    plat_test_key(SDL_SCANCODE_A, 0);
+    uint16_t w = 0;
+    ASSERT_TRUE(host_kbd_peek(&w));
+    plat_test_key(SDL_SCANCODE_RETURN, 0);
+    plat_test_key(SDL_SCANCODE_RETURN, 0, false);
+    host_error_box("SAVE FAILED");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].title, "Velkaromba");
+    EXPECT_EQ(m.boxes[0].text, "SAVE FAILED");
+    EXPECT_FALSE(host_kbd_peek(&w)) << std::hex << w;
+    plat_test_key(SDL_SCANCODE_B, 0);
+    ASSERT_TRUE(host_kbd_read(&w));
+    EXPECT_EQ(w, 0x3062);
+}
+
 TEST_F(HostKeys, AltEnterTogglesFullScreenOncePerPressAndIsNotTyped)
 {
     plat_test_key(SDL_SCANCODE_RETURN, ALT);

@@ -41,6 +41,30 @@ TEST(HostSdl, RunsOnTheDummyDrivers)
     EXPECT_GE(frames, 2);
 }
 
+// Keys SDL holds for the window when an error box closes (it is skipped
+// here, with no display) are dropped; what else it holds stays.
+TEST(HostSdl, AnErrorBoxDropsTheKeysWaitingForTheWindow)
+{
+    ASSERT_TRUE(host_init(".", 1));
+    SDL_Event key{};
+    key.type = SDL_EVENT_KEY_DOWN;
+    key.key.scancode = SDL_SCANCODE_RETURN;
+    key.key.down = true;
+    SDL_Event other{};
+    other.type = SDL_EVENT_USER;
+    ASSERT_TRUE(SDL_PushEvent(&key));
+    ASSERT_TRUE(SDL_PushEvent(&other));
+    host_error_box("SAVE FAILED");
+    EXPECT_EQ(SDL_PeepEvents(&other, 1, SDL_PEEKEVENT, SDL_EVENT_USER, SDL_EVENT_USER), 1);
+    uint16_t w = 0;
+    EXPECT_FALSE(host_kbd_peek(&w)) << std::hex << w;
+    // The same key pushed after the box is typed.
+    ASSERT_TRUE(SDL_PushEvent(&key));
+    EXPECT_TRUE(host_kbd_read(&w));
+    EXPECT_EQ(w, 0x1C0D);
+    host_shutdown();
+}
+
 TEST(HostSdlDeathTest, FatalPrintsTheMessageAndExitsThree)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
