@@ -308,22 +308,47 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
     return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, -1, time_limit_ms);
 }
 
+// Shell functions for the window tests, which wait for what the window
+// shows instead of for a time: win names the game's window, looked up
+// afresh each time (SDL may make it anew once its renderer is chosen, and
+// ImageMagick's import waits for ever, holding the display, on a window
+// that is gone); has_win whether it is there yet; shows SCREEN whether it
+// shows one of the screens the screen check knows; until_s S COMMAND... polls a condition for up to
+// S seconds, a fifth of a second apart.
+std::string window_shell()
+{
+    return std::string("win() { xdotool search --name 'Velkaromba \\(") + vk_build.check_label + "\\)' | tail -1; }\n"
+           "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
+           VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
+           "has_win() { [ -n \"$(win)\" ]; }\n"
+           "until_s() { end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
+           "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n";
+}
+
+bool window_tools_missing()
+{
+    return !on_path("xvfb-run") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo");
+}
+
 // A real window under a virtual X server: Esc ends the intro, and y at the
-// quit prompt ends the program with status 0.
+// quit prompt ends the program with status 0. An Esc that comes before the
+// window takes keys is lost, so it is pressed again until the prompt shows.
 TEST(VkportXvfb, EscapeThenYQuits)
 {
-    if (!on_path("xvfb-run") || !on_path("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    // The keys wait for the window, then leave the intro and the prompt
-    // time to come up; every step is bounded, so a lost key cannot hang.
-    const std::string script = std::string("timeout 9 ") + program_path + " --scale 1 & pid=$!\n"
-                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(" +
-                               vk_build.check_label + "\\)' >/dev/null\n"
-                               "sleep 1; xdotool key Escape; sleep 1; xdotool key y\n"
+    const std::string script = std::string("timeout -k 5 120 ") + program_path + " --scale 1 & pid=$!\n" +
+                               window_shell() +
+                               "escape() { xdotool key Escape; until_s 5 shows prompt; }\n"
+                               "run() {\n"
+                               "  until_s 60 has_win || return\n"
+                               "  until_s 90 escape || return\n"
+                               "  xdotool key y\n"
+                               "}\n"
+                               "run || kill -9 $pid\n"
                                "wait $pid\n";
-    run_result r = run_under_xvfb(script, folder.path());
+    run_result r = run_under_xvfb(script, folder.path(), 150000);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -360,10 +385,10 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     const std::string script = std::string("timeout 60 ") + program_path + window_options + " & pid=$!\n" +
-                               "w=$(timeout 10 xdotool search --sync --name 'Velkaromba \\(" +
-                               vk_build.check_label + "\\)' | head -1)\n"
+                               window_shell() +
+                               "until_s 10 has_win\n"
                                "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 20\n"
-                               "import -window \"$w\" -depth 8 stage.ppm\n"
+                               "timeout 10 import -window \"$(win)\" -depth 8 stage.ppm\n"
                                "xdotool key Escape; sleep 2; xdotool key Escape; sleep 1; xdotool key y\n"
                                "wait $pid\n";
     run_result r = run_under_xvfb(script, folder.path(), 70000);
@@ -399,8 +424,7 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 // Every wait is for what the window shows, within a generous bound.
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
-    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo"))
-        GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     const std::string game = folder.path() + "/Game";
     write_game_folder(game);
@@ -408,20 +432,11 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
     rows[7].points = -10;
     folder.write("Game/" + fixture_flow_data().scores_load_name, score_file(rows));
     ASSERT_TRUE(std::filesystem::create_directory(game + "/" + fixture_flow_data().scores_save_name));
-    // The window is looked up afresh for every picture: SDL may make it
-    // anew once its renderer is chosen, and ImageMagick's import waits for
-    // ever, holding the display, on a window that is gone.
     const std::string script =
-        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" +
-        "win() { xdotool search --name 'Velkaromba \\(" + vk_build.check_label + "\\)' | tail -1; }\n"
-        "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
-        VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
+        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" + window_shell() +
         "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
         "box_open() { [ -n \"$(box)\" ]; }\n"
         "box_closed() { [ -z \"$(box)\" ]; }\n"
-        // Polls a condition for up to s seconds, a fifth of a second apart.
-        "until_s() { end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
-        "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n"
         "step() { echo \"$1\"; }\n"
         "run() {\n"
         "  until_s 200 shows entry || return; step entry\n"
