@@ -114,7 +114,14 @@ inline int text_start(size_t n) { return (160 - 4 * int(n)) & -vk_build.pixels_p
 inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
 inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }
 
-// What shows on the way, each drawn in its own colours.
+// What shows on the way, each drawn in its own colours (the intro's last
+// screen known by its help line below the logo).
+inline bool intro_help_shown()
+{
+    const std::string& help = fixture_flow_data().help_text;
+    return text_foreground(help.size(), 180) == FLOW_TEXT.bright && text_background(help.size(), 180) == 0;
+}
+
 inline bool table_shown()
 {
     const std::string& title = fixture_flow_data().scores_title;

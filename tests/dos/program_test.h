@@ -5,6 +5,7 @@
 #include "game_folder.h"
 #include "main.h"
 #include "plat_driver.h"
+#include "stage_player.h"
 
 #include <functional>
 #include <optional>
@@ -65,12 +66,8 @@ protected:
     }
 
     static uint64_t now() { return plat_test().now_ns; }
-    static void hold(int scancode, bool down) { plat_test().held[scancode] = down; }
-    static void let_go()
-    {
-        for (bool& h : plat_test().held)
-            h = false;
-    }
+    static void hold(int scancode, bool down) { player_hold(scancode, down); }
+    static void let_go() { player_let_go(); }
     // Types the key at most once a period.
     void type_every(uint64_t period, int scancode)
     {
@@ -79,6 +76,37 @@ protected:
         plat_test_key(scancode, 0);
         next_key = now() + period;
     }
+    // A player's phases: when it last moved on (letting go of every key),
+    // and whether ms have passed since.
+    void moved_on()
+    {
+        since = now();
+        let_go();
+    }
+    bool waited(uint64_t ms) const { return now() - since > ms * MS; }
+    uint64_t since = 0;
+    // Enter on the intro's last screen, into the showroom: true once typed.
+    static bool left_the_intro()
+    {
+        if (!intro_help_shown())
+            return false;
+        plat_test_key(SDL_SCANCODE_RETURN, 0);
+        return true;
+    }
+    // Esc at every screen until the quit prompt asks, then Y: true once
+    // answered.
+    bool quit_at_the_prompt()
+    {
+        if (!quit_prompt_shown()) {
+            type_every(300 * MS, SDL_SCANCODE_ESCAPE);
+            return false;
+        }
+        plat_test_key(SDL_SCANCODE_Y, 0);
+        return true;
+    }
+    // What a player checked on the way, by name, each failed check marked.
+    void check(const std::string& what, bool good) { checked.push_back(what + (good ? "" : " WRONG")); }
+    std::vector<std::string> checked;
 
     uint64_t next_key = 0;
     // In game time; a whole game takes about four minutes of it.

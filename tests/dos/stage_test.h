@@ -5,6 +5,7 @@
 
 #include "stage.h"
 #include "stage_data.h"
+#include "stage_player.h"
 
 #include <functional>
 #include <optional>
@@ -38,12 +39,8 @@ protected:
     }
 
     static void drop_tick_count() { timer_set_driving_isr(nullptr); }
-    static void hold(int scancode, bool down) { plat_test().held[scancode] = down; }
-    static void let_go()
-    {
-        for (bool& h : plat_test().held)
-            h = false;
-    }
+    static void hold(int scancode, bool down) { player_hold(scancode, down); }
+    static void let_go() { player_let_go(); }
 
     std::function<void()> driver;
 

@@ -1,9 +1,13 @@
 // Whole games of the synthetic game on the virtual clock: the demo
-// the showroom's time-out starts, and a player who picks a car, drives the
-// first stage to its finish, sees the results, crashes until the last car
-// is lost and enters a name (typed without Shift) into the high-score table.
+// the showroom's time-out starts; the first stage driven in many ways, with
+// and without a crash; every stage driven with a crash in each; and a
+// player who picks a car, drives the first stage to its finish, sees the
+// results, crashes until the last car is lost and enters a name (typed
+// without Shift) into the high-score table.
 
 #include "stage_test.h"
+
+#include "stage_player.h"
 
 #include "input.h"
 #include "score_table.h"
@@ -31,31 +35,6 @@ protected:
             return;
         plat_test_key(scancode, 0);
         next_key = now() + period;
-    }
-
-    // Pedal down and up through the gears, shifting up once the engine
-    // passes `rpm`: fire and up (A) until the press has shifted, then the
-    // pedal while the lever travels.
-    static void accelerate(int rpm = 5600)
-    {
-        const uint8_t gear = img_get(P_gear);
-        const bool up = gear == 0 || (img_get(P_rpm) > rpm && gear < 5);
-        const bool shift = up && img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0;
-        let_go();
-        hold(SDL_SCANCODE_A, shift);
-        hold(SDL_SCANCODE_UP, !shift);
-    }
-    // Off the road to the left at a walking pace, which takes the least
-    // road: first gear, then the pedal up (in gear the car keeps its speed)
-    // and the wheel turned all the way.
-    static void drive_off_the_road()
-    {
-        if (img_get(P_gear) == 0 || img_get(P_speed) < 3000) {
-            accelerate();
-            return;
-        }
-        let_go();
-        hold(SDL_SCANCODE_LEFT, true);
     }
 
     uint64_t next_key = 0;
@@ -199,7 +178,7 @@ void PrintTo(const driving_style& s, std::ostream* os) { *os << s.name; }
 
 const driving_style driving_styles[] = {
     {"shift_at_1000", 1000, 0}, {"shift_at_2000", 2000, 0}, {"shift_at_3500", 3500, 0},
-    {"shift_at_6800", 6800, 0}, {"tap_every_1600ms", 0, 1600}, {"tap_every_3s", 0, 3000},
+    {"shift_at_6500", 6500, 0}, {"tap_every_1600ms", 0, 1600}, {"tap_every_3s", 0, 3000},
     {"tap_every_5s", 0, 5000},
 };
 
@@ -280,7 +259,7 @@ protected:
     void drive(const driving_style& s)
     {
         if (s.shift_rpm > 0) {
-            accelerate(s.shift_rpm);
+            player_accelerate(s.shift_rpm);
             return;
         }
         if (now() >= next_tap) {
@@ -289,8 +268,8 @@ protected:
         }
         if (tapping && img_get(P_clutch_held) != 0)
             tapping = false;
-        hold(SDL_SCANCODE_UP, true);
-        hold(SDL_SCANCODE_A, tapping);
+        player_hold(SDL_SCANCODE_UP, true);
+        player_hold(SDL_SCANCODE_A, tapping);
     }
 
     uint64_t next_tap = 0;
@@ -322,11 +301,11 @@ TEST_F(StageOneRun, ACrashCostsTwentySecondsAndALife)
             if (state == 3) {
                 clock_at_crash = img_get(P_stage_clock);
                 p = phase::crashed;
-                let_go();
-                hold(SDL_SCANCODE_A, true);
+                player_let_go();
+                player_hold(SDL_SCANCODE_A, true);
                 break;
             }
-            drive_off_the_road();
+            player_drive_off_the_road();
             break;
         case phase::crashed:
             if (state == 0) {
@@ -334,7 +313,7 @@ TEST_F(StageOneRun, ACrashCostsTwentySecondsAndALife)
                 p = phase::driving;
             }
             break;
-        case phase::driving: accelerate(3500); break;
+        case phase::driving: player_accelerate(3500); break;
         }
     });
     ASSERT_EQ(p, phase::driving);
@@ -343,10 +322,162 @@ TEST_F(StageOneRun, ACrashCostsTwentySecondsAndALife)
     // Five cars, one lost, two more at the results.
     EXPECT_EQ(r.lives, 6);
     expect_finished(r);
-    // The penalty makes a short stage too slow.
-    EXPECT_LT(r.avg_speed, 50);
-    EXPECT_FALSE(r.second_stage);
-    EXPECT_EQ(r.game, 0);
+    // The stage is long enough to make up for the penalty.
+    EXPECT_GE(r.avg_speed, 50);
+    EXPECT_TRUE(r.second_stage);
+    EXPECT_EQ(r.game, 1);
+}
+
+// ---- the first stage with a crash at speed ------------------------------------------------
+
+// Full speed through the gears up to `top`, shifting at `shift_rpm`;
+// with `crash`, off the road at full speed once half the stage is behind.
+struct crash_case {
+    const char* name;
+    int shift_rpm, top;
+    bool crash, passes;
+};
+
+void PrintTo(const crash_case& c, std::ostream* os) { *os << c.name; }
+
+const crash_case crash_cases[] = {
+    {"shift_at_2000_and_a_crash", 2000, 5, true, true},
+    {"shift_at_5000_and_a_crash", 5000, 5, true, true},
+    {"shift_at_6500_and_a_crash", 6500, 5, true, true},
+    // Into second at 5000, and then on the limiter: the pedal down with
+    // the engine at its cut.
+    {"second_gear_on_the_limiter", 5000, 2, false, false},
+    {"second_gear_on_the_limiter_and_a_crash", 5000, 2, true, false},
+};
+
+class StageOneCrash : public StageOneRun, public ::testing::WithParamInterface<crash_case> {};
+
+TEST_P(StageOneCrash, OrdinaryDrivingAffordsACrashSecondGearNever)
+{
+    const crash_case& c = GetParam();
+    const int half = int(fixture_stage_data().roads[0].size() / 2);
+    int crashes = 0;
+    bool crashed = false;
+    uint8_t gear_most = 0;
+    const first_stage r = play([&] {
+        if (img_get(P_game_state) == 3) {
+            crashes += crashed ? 0 : 1;
+            crashed = true;
+            player_let_go();
+            player_hold(SDL_SCANCODE_A, true);  // on again
+            return;
+        }
+        gear_most = std::max<uint8_t>(gear_most, img_get(P_gear));
+        const int driven = img_get(P_road_position) - (img_get(P_stage_starts, 0) + STAGE_LEAD);
+        if (c.crash && !crashed && driven > half)
+            player_swerve_off();
+        else
+            player_accelerate(c.shift_rpm, c.top);
+    });
+    expect_finished(r);
+    EXPECT_EQ(crashes, c.crash ? 1 : 0);
+    EXPECT_EQ(gear_most, c.top);
+    if (c.passes) {
+        EXPECT_GE(r.avg_speed, 50);
+        EXPECT_EQ(r.too_slow, 0);
+        EXPECT_TRUE(r.second_stage);
+        EXPECT_EQ(r.game, 1);
+    } else {
+        EXPECT_LT(r.avg_speed, 50);
+        EXPECT_FALSE(r.second_stage);
+        EXPECT_EQ(r.game, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StageGame, StageOneCrash, ::testing::ValuesIn(crash_cases),
+                         [](const ::testing::TestParamInfo<crash_case>& i) { return i.param.name; });
+
+// ---- every stage with a crash -----------------------------------------------------------------
+
+// A driver who keeps to the radars' limits goes off the road at speed half
+// way through each stage, and still finishes every one fast enough, meets
+// no police and reaches the dealer.
+TEST_F(StageGame, EveryStageAffordsACrashToTheDealer)
+{
+    drop_tick_count();
+    const std::string showroom = showroom_archive_name(fixture_flow_data().cars[0]);
+    std::memcpy(mem + img_addr(P_showroom_archive_name), showroom.c_str(), showroom.size() + 1);
+    std::vector<int> crashes(5, 0), averages, slow;
+    int stage = -1;
+    bool police = false, crashed = false;
+    driver = [&] {
+        if (!kb_active()) {
+            if (stage >= 0 && int(averages.size()) == stage) {
+                averages.push_back(int16_t(img_get(P_avg_speed)));
+                slow.push_back(img_get(P_too_slow));
+                player_let_go();
+            }
+            type_every(200 * MS, SDL_SCANCODE_SPACE);
+            return;
+        }
+        stage = img_get(P_stage_index);
+        police = police || img_get(P_police_state) != 0;
+        const uint8_t state = img_get(P_game_state);
+        if (state == 3) {
+            crashes[size_t(stage)] += crashed ? 0 : 1;
+            crashed = true;
+            player_let_go();
+            player_hold(SDL_SCANCODE_A, true);
+            return;
+        }
+        crashed = false;
+        if (state == 2 && img_get(P_speed) == 0) {
+            // At the dealer's: fire, let go, fire again.
+            player_let_go();
+            player_hold(SDL_SCANCODE_A, (now() / (300 * MS)) % 2 == 0);
+            return;
+        }
+        const int driven = img_get(P_road_position) - (img_get(P_stage_starts, stage) + STAGE_LEAD);
+        if (crashes[size_t(stage)] == 0 && driven > int(fixture_stage_data().roads[size_t(stage)].size() / 2))
+            player_swerve_off();
+        else
+            player_keep_to_the_limits();
+    };
+    EXPECT_EQ(run_game(), 0);
+    driver = nullptr;
+    EXPECT_EQ(img_get(P_stage_index), 4);
+    EXPECT_EQ(img_get(P_dealership_reached), 1);
+    EXPECT_FALSE(police);
+    EXPECT_EQ(crashes, std::vector<int>(5, 1));
+    // The four results screens, and the last stage's average, which no
+    // results screen shows: each stage fast enough.
+    ASSERT_EQ(averages.size(), 4u);
+    averages.push_back(int16_t(img_get(P_avg_speed)));
+    for (size_t k = 0; k < averages.size(); k++)
+        EXPECT_GE(averages[k], 50) << "stage " << k + 1;
+    EXPECT_EQ(slow, std::vector<int>(4, 0));
+    // Seven cars after the first results, one lost in each stage, two
+    // more at each of the others.
+    EXPECT_EQ(img_get(P_lives), 5 - 5 + 2 * 4);
+}
+
+// ---- a car without its file ---------------------------------------------------------------
+
+// Taken out of the sample's copy, a car's file leaves the car block as the
+// executable holds it: that car drives with the executable's limit, not
+// with its own.
+TEST_F(StageGame, ACarWithoutItsFileDrivesWithTheBlockItHad)
+{
+    const std::string car = fixture_flow_data().cars[3];
+    remove_game_file(dir.path(), car + ".bin");
+    img_set(P_selected_car, 3);
+    drop_tick_count();
+    uint16_t limit = 0;
+    driver = [&] {
+        if (kb_active() && limit == 0) {
+            limit = img_get(P_rpm_limit);
+            plat_test_key(SDL_SCANCODE_ESCAPE, 0);  // the quit key: the game is given up
+        }
+    };
+    EXPECT_EQ(run_game(), 1);
+    driver = nullptr;
+    EXPECT_EQ(limit, stage_car().rpm_limit);
+    EXPECT_NE(limit, stage_car_limit(3));
 }
 
 // ---- a player ----------------------------------------------------------------------------
@@ -380,7 +511,7 @@ TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
                 p = phase::results;
                 break;
             }
-            accelerate();
+            player_accelerate();
             break;
         case phase::results:
             if (kb_active()) {
@@ -401,10 +532,10 @@ TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
                 break;
             }
             if (state == 3) {
-                let_go();
-                hold(SDL_SCANCODE_A, true);  // fire: on with the next car
+                player_let_go();
+                player_hold(SDL_SCANCODE_A, true);  // fire: on with the next car
             } else {
-                drive_off_the_road();
+                player_drive_off_the_road();
             }
             break;
         }

@@ -110,7 +110,7 @@ TEST_F(FlowTest, ANulInsideALineEndsTheName)
 
 TEST_F(FlowTest, MissingCarsTxtIsFatal)
 {
-    std::remove((dir.path() + "/CARS.TXT").c_str());
+    remove_game_file(dir.path(), "CARS.TXT");
     EXPECT_EQ(fatal_text([] { load_cars_txt(); }), "CARS.TXT open error");
 }
 
@@ -155,7 +155,7 @@ TEST_F(FlowTest, StartLoadsTheFirstArchiveAndSetsTheGameUp)
 
 TEST_F(FlowTest, MissingFirstArchiveIsFatalWithTheExecutablesText)
 {
-    std::remove((dir.path() + "/" + fixture_flow_data().first_archive).c_str());
+    remove_game_file(dir.path(), fixture_flow_data().first_archive);
     EXPECT_EQ(fatal_text([] { flow_start(); }), "no arc FIRST.ARC");
 }
 

@@ -5,6 +5,7 @@
 #include "program_test.h"
 
 #include "score_table.h"
+#include "shown_picture.h"
 
 #include <gmock/gmock.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr uint8_t FRAME = VK_BUILD == VK_BUILD_EGA ? 15 : 3;
 // The field and the frame around it, as the name entry draws them.
-constexpr int FIELD_X = 184, FIELD_Y = 180, FRAME_X0 = 172, FRAME_X1 = 316, FRAME_Y1 = 190;
+constexpr int FIELD_X = 184, FIELD_Y = 180, FRAME_X0 = 172, FRAME_X1 = 316, FRAME_Y0 = 175, FRAME_Y1 = 190;
 
 struct pixel {
     int x, y, colour;
@@ -25,8 +26,7 @@ void PrintTo(const pixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.
 
 // Whether a pixel of the rows below the field's glyphs shows what it
 // should with the cursor on `cell`: the cursor's bar, the frame's sides
-// and bottom, and nothing else. The sides are one-pixel fills, which the
-// fixture's edge masks may widen by a pixel or two within their byte.
+// (one pixel wide) and bottom, and nothing else.
 bool as_expected_below(int x, int y, int cell, int colour)
 {
     const int cursor_x = FIELD_X + 8 * cell, bar_y = FIELD_Y + FLOW_CURSOR_BAR_ROW;
@@ -36,8 +36,26 @@ bool as_expected_below(int x, int y, int cell, int colour)
         return colour == 0;
     if (x == FRAME_X0 || x == FRAME_X1 || (y == FRAME_Y1 && x >= FRAME_X0 && x <= FRAME_X1))
         return colour == FRAME;
-    const bool side_byte = (x > FRAME_X0 && x < FRAME_X0 + 4) || (x > FRAME_X1 && x < FRAME_X1 + 4);
-    return colour == 0 || (side_byte && colour == FRAME);
+    return colour == 0;
+}
+
+// The frame's sides as the player sees them, on every row between its top
+// and its bottom: a single line at each side's column that stands out from
+// the paper, and the paper in the rest of the side's byte and the byte
+// either side of it. Gives the first pixel that is not so, or none.
+std::vector<pixel> twin_side_pixels()
+{
+    std::vector<pixel> stray;
+    const uint32_t paper = shown_colour(0, 199);
+    for (int y = FRAME_Y0 + 1; y < FRAME_Y1; y++)
+        for (const int side : {FRAME_X0, FRAME_X1})
+            for (int x = (side & ~7) - 8; x < std::min((side & ~7) + 16, 320); x++) {
+                const uint32_t c = shown_colour(x, y);
+                const bool good = x == side ? shown_contrast(c, paper) >= 3 : c == paper;
+                if (!good && stray.empty())
+                    stray.push_back({x, y, int(c)});
+            }
+    return stray;
 }
 
 // The first pixels (up to ten) that differ from what the screen should
@@ -74,9 +92,9 @@ protected:
         return gfx_screen_pixel(FIELD_X + 8 * cell, FIELD_Y + FLOW_CURSOR_BAR_ROW) == flow_colour(FLOW_CURSOR_COLOUR);
     }
 
-    enum class phase { title, entry, typed, prompt };
+    enum class phase { title, shown, entry, typed, prompt };
     phase p = phase::title;
-    std::vector<pixel> stray_first, stray_typed;
+    std::vector<pixel> stray_first, stray_typed, twins;
     bool entry_seen = false, cursor_first = false, cursor_moved = false;
 
 private:
@@ -98,11 +116,18 @@ private:
                 entry_seen = true;
                 stray_first = stray_pixels(0);
                 cursor_first = cursor_on(0);
-                plat_test_key(SDL_SCANCODE_Q, 0);
-                next(phase::entry);
+                next(phase::shown);
             } else if (waited(60000)) {
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
                 next(phase::typed);
+            }
+            break;
+        case phase::shown:
+            // Once the window has had time to show it.
+            if (waited(300)) {
+                twins = twin_side_pixels();
+                plat_test_key(SDL_SCANCODE_Q, 0);
+                next(phase::entry);
             }
             break;
         case phase::entry:
@@ -138,6 +163,7 @@ TEST_F(NameEntryProgram, OnlyTheCursorAndTheFrameShowBelowTheField)
     EXPECT_TRUE(cursor_moved) << "and under the second once a letter is typed";
     EXPECT_THAT(stray_first, ::testing::IsEmpty());
     EXPECT_THAT(stray_typed, ::testing::IsEmpty()) << "with the cursor one cell on";
+    EXPECT_THAT(twins, ::testing::IsEmpty()) << "the frame's sides, as shown";
 }
 
 }  // namespace

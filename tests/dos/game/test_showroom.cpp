@@ -275,7 +275,7 @@ TEST_F(Showroom, EscapeInAttractMode)
 
 TEST_F(Showroom, AMissingScriptIsFatal)
 {
-    std::remove((dir.path() + "/TESTAROSSA.ss").c_str());
+    remove_game_file(dir.path(), "TESTAROSSA.ss");
     press_at(10, SDL_SCANCODE_RETURN);
     EXPECT_EQ(fatal_text([] { car_select(); }), fixture_flow_data().ss_missing);
 }

@@ -281,7 +281,7 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
     for (const auto& c : cases) {
         TempDir folder;
         write_game_folder(folder.path() + "/Game");
-        std::remove((folder.path() + "/Game/" + c.file).c_str());
+        remove_game_file(folder.path() + "/Game", c.file);
         run_result r = run_vkport({"--scale", "1"}, folder.path());
         EXPECT_EQ(r.status, 3) << c.file;
         EXPECT_EQ(r.out, "") << c.file;

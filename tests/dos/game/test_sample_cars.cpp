@@ -1,0 +1,212 @@
+// Every car of the sample, played by the program itself as a player plays
+// it and checked on the picture the player sees (the frame presented, after
+// the palette): chosen in the showroom, the first stage with its cockpit
+// and its instruments, driven to the finish, the results, the second stage
+// crashed out, the name entry and the table, each showing this car.
+
+#include "program_test.h"
+
+#include "shown_picture.h"
+#include "stage_data.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Texts are read when their ink stands out from their paper at least so.
+constexpr double READABLE = 4.5;
+
+// A text of n characters centred on row y.
+shown_text centred_text_shown(size_t n, int y)
+{
+    return shown_text_in(text_start(n), y, text_start(n) + 8 * int(n) + 8, y + 8);
+}
+
+// Whether the bottom row of the results shows the footer: its glyphs in
+// the text's colour, nothing right of them.
+bool footer_shown()
+{
+    const int end = 8 * int(fixture_stage_data().footer.size());
+    bool ink = false;
+    for (int y = 192; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const uint8_t c = gfx_screen_pixel(x, y);
+            if (x >= end && c != 0)
+                return false;
+            ink = ink || c == FLOW_TEXT.bright;
+        }
+    return ink;
+}
+
+// The tachometer's needle at the engine speed shown: every pixel a third to
+// three quarters of the way from its pivot to its tip has, in it or beside
+// it, a colour that stands out from the dial's face.
+bool needle_reads(uint32_t face)
+{
+    const uint8_t* block = mem + img_addr(P_car_block);
+    const int px = block[368], py = block[369];
+    const int shown = std::min<int>(img_get(P_rpm), img_get(P_rpm_limit)) >> 6;
+    const uint16_t tip = img_get(P_tach_table, shown);
+    const int tx = tip & 0xFF, ty = tip >> 8;
+    for (int k = 4; k <= 9; k++) {
+        const int x = px + (tx - px) * k / 12, y = py + (ty - py) * k / 12;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; dy++)
+            for (int dx = -1; dx <= 1 && !found; dx++)
+                found = shown_contrast(shown_colour(x + dx, y + dy), face) >= 3;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+class SampleCar : public ProgramTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    enum class phase { intro, showroom, stage_start, stage, results, crashing, name_entry, table, prompt };
+    phase p = phase::intro;
+    uint32_t car_colour = 0;  // the showroom's background, as shown
+
+private:
+    void next(phase to)
+    {
+        p = to;
+        moved_on();
+    }
+
+    void drive() override
+    {
+        const flow_data& f = fixture_flow_data();
+        const size_t car = GetParam();
+        switch (p) {
+        case phase::intro:
+            if (left_the_intro())
+                next(phase::showroom);
+            break;
+        case phase::showroom:
+            // Up to the car, a slide each, then Enter.
+            if (!waited(2500))
+                break;
+            if (ups < car) {
+                plat_test_key(SDL_SCANCODE_UP, 0);
+                ups++;
+                since = now();
+                break;
+            }
+            car_colour = shown_colour(0, 0);
+            check("showroom", gfx_screen_pixel(0, 0) == flow_colour(uint8_t(1 + car)) &&
+                                  shown_contrast(car_colour, shown_colour(0, 6)) >= 1.5);
+            plat_test_key(SDL_SCANCODE_RETURN, 0);
+            next(phase::stage_start);
+            break;
+        case phase::stage_start: {
+            // Standing in neutral at idle a second and a half into the
+            // stage: the car's own file read, its dashboard round the
+            // panel, the engine's needle on its face.
+            if (!kb_active()) {
+                since = now();
+                break;
+            }
+            if (!waited(1500))
+                break;
+            check("car file", img_get(P_rpm_limit) == stage_car_limit(car));
+            const uint32_t face = shown_colour(100, 176);
+            check("dashboard", shown_contrast(shown_colour(8, 150), face) >= 1.5);
+            check("tachometer", needle_reads(face));
+            next(phase::stage);
+            break;
+        }
+        case phase::stage:
+            // Pedal down through the gears on the straight road, to the
+            // finish and the stop.
+            if (!kb_active()) {
+                next(phase::results);
+                break;
+            }
+            player_accelerate(5600);
+            break;
+        case phase::results:
+            if (kb_active() && img_get(P_stage_index) == 1) {
+                next(phase::crashing);
+                break;
+            }
+            if (!footer_at && footer_shown())
+                footer_at = now();
+            if (!results_checked && footer_at && now() - footer_at > 200 * MS) {
+                results_checked = true;
+                bool reads = true;
+                for (int line = 0; line < 3; line++) {
+                    const shown_text t = shown_text_in(0, 176 + 8 * line, 320, 184 + 8 * line);
+                    reads = reads && t.contrast >= READABLE;
+                }
+                // The car's picture from its showroom archive: a pixel of
+                // its second colour in both kinds of band, the car's own.
+                check("results", reads && shown_colour(124, 40) == car_colour);
+            }
+            type_every(300 * MS, SDL_SCANCODE_SPACE);
+            break;
+        case phase::crashing:
+            // Off the road again and again until no car is left.
+            if (!kb_active()) {
+                if (name_entry_shown())
+                    next(phase::name_entry);
+                break;
+            }
+            if (img_get(P_game_state) == 3) {
+                let_go();
+                hold(SDL_SCANCODE_A, true);
+            } else {
+                player_drive_off_the_road();
+            }
+            break;
+        case phase::name_entry:
+            if (!waited(300))
+                break;
+            if (typed == 0) {
+                bool reads = true;
+                for (int i = 0; i < 2; i++)
+                    reads = reads && centred_text_shown(f.name_entry_texts[size_t(i)].size(), 150 + 10 * i).contrast >=
+                                         READABLE;
+                const shown_text field = shown_text_in(20, 180, 20 + 8 * int(f.name_entry_texts[2].size()), 188);
+                check("name entry", reads && field.contrast >= READABLE && shown_colour(104, 60) == car_colour);
+            }
+            if (typed < name.size()) {
+                plat_test_key(name[typed++], 0);
+                since = now();
+            } else {
+                next(phase::table);
+            }
+            break;
+        case phase::table:
+            // The car in the table's first row; then to the quit prompt.
+            if (!table_checked && table_shown() && waited(500)) {
+                table_checked = true;
+                check("table", shown_colour(32, 18) == car_colour);
+            } else if (table_checked && quit_at_the_prompt()) {
+                next(phase::prompt);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    uint64_t footer_at = 0;
+    size_t ups = 0, typed = 0;
+    bool results_checked = false, table_checked = false;
+    const std::vector<int> name = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
+};
+
+TEST_P(SampleCar, ShowsItselfItsCockpitItsResultsAndItsNameEntry)
+{
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(p, phase::prompt);
+    const std::vector<std::string> expected = {"showroom", "car file", "dashboard", "tachometer",
+                                               "results",  "name entry", "table"};
+    EXPECT_EQ(checked, expected);
+    EXPECT_EQ(img_get(P_selected_car), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, SampleCar, ::testing::Range(size_t(0), fixture_flow_data().cars.size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return fixture_flow_data().cars[i.param]; });
+
+}  // namespace
