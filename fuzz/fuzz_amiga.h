@@ -6,6 +6,7 @@
 
 #include "adisk.h"
 #include "amain.h"
+#include "options.h"
 #include "amiga_game.h"
 #include "amem.h"
 #include "files.h"

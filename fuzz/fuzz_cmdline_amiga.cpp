@@ -6,6 +6,7 @@
 #include "cmdline_args.h"
 #include "fuzz_common.h"
 #include "keybind.h"
+#include "options.h"
 
 #include <unistd.h>
 

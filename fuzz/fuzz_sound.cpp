@@ -7,10 +7,10 @@
 // played once on the effect driver for a second and stopped. The host
 // runs on the test machine with sound, so the audio chip plays it all.
 #include "ahost.h"
-#include "amain.h"
 #include "files.h"
 #include "fuzz_amiga.h"
 #include "keybind.h"
+#include "options.h"
 #include "paula.h"
 #include "sfx.h"
 #include "song.h"

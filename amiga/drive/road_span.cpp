@@ -1,8 +1,8 @@
 // Scanline spans, single pixels, the window's sky and the row widths of the
 // road picture.
 
-#include "amain.h"
 #include "blit.h"
+#include "options.h"
 #include "road.h"
 #include "var.h"
 

@@ -3,8 +3,8 @@
 // two rows are filled, the lane lines plotted, and the cars, signs,
 // patches and scenery on the row are queued.
 
-#include "amain.h"
 #include "fixed.h"
+#include "options.h"
 #include "road.h"
 #include "sim.h"
 #include "var.h"

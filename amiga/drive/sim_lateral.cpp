@@ -1,8 +1,8 @@
 // Sideways motion: the curve's push, the steering wheel, grip and the road
 // edges.
 
-#include "amain.h"
 #include "fixed.h"
+#include "options.h"
 #include "sim.h"
 #include "var.h"
 

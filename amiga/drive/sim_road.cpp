@@ -2,8 +2,8 @@
 // events, the radar zone and the car's record.
 
 #include "ahost.h"
-#include "amain.h"
 #include "fixed.h"
+#include "options.h"
 #include "sim.h"
 #include "var.h"
 

@@ -4,9 +4,9 @@
 
 #include "flow.h"
 
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
+#include "options.h"
 #include "textscan.h"
 #include "var.h"
 

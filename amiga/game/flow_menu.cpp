@@ -4,12 +4,12 @@
 
 #include "agfx.h"
 #include "ahost.h"
-#include "amain.h"
 #include "amem.h"
 #include "arast.h"
 #include "display.h"
 #include "files.h"
 #include "input.h"
+#include "options.h"
 #include "scores.h"
 #include "var.h"
 #include "video.h"

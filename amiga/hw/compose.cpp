@@ -1,7 +1,7 @@
-#include "agfx.h"  // only the graphics library's structure layouts and copper opcodes
 #include "amem.h"
 #include "compose_line.h"
 #include "display.h"
+#include "display_layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "display.h"
 
-#include "agfx.h"  // only the graphics library's structure layouts
 #include "amem.h"
+#include "display_layout.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "audio_drive.h"
 
 #include "ahost.h"
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
+#include "options.h"
 #include "paula.h"
 #include "sfx.h"
 #include "var.h"

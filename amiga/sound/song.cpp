@@ -5,9 +5,9 @@
 #include "song.h"
 
 #include "ahost.h"
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
+#include "options.h"
 #include "paula.h"
 #include "sfx.h"
 #include "var.h"

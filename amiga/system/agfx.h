@@ -1,45 +1,19 @@
 #pragma once
 
+#include "display_layout.h"
+
 #include <cstdint>
 
-// The graphics library's display structures as the game lays them out in
-// 68000 memory, and the library routines that the game calls on them. The
-// structures are read and written only through the checked accessors of
-// amem.h; the offsets are the AmigaOS ones.
+// The graphics library routines that the game calls on the display
+// structures of display_layout.h, and the RastPort it draws through: laid
+// out as the game lays it out in 68000 memory, read and written only
+// through the checked accessors of amem.h, at the AmigaOS offsets.
 
-namespace View {
-inline constexpr uint32_t ViewPort = 0, size = 18;
-}
-namespace ViewPort {
-inline constexpr uint32_t Next = 0, ColorMap = 4, UCopIns = 20, DWidth = 24, DHeight = 26;
-inline constexpr uint32_t DxOffset = 28, DyOffset = 30, Modes = 32, RasInfo = 36, size = 40;
-}
-namespace RasInfo {
-inline constexpr uint32_t Next = 0, BitMap = 4, RxOffset = 8, RyOffset = 10, size = 12;
-}
-namespace BitMap {
-inline constexpr uint32_t BytesPerRow = 0, Rows = 2, Flags = 4, Depth = 5, pad = 6, Planes = 8;
-inline constexpr uint32_t size = 40;
-}
 namespace RastPort {
 inline constexpr uint32_t BitMap = 4, Mask = 24, FgPen = 25, BgPen = 26, AOlPen = 27, DrawMode = 28;
 inline constexpr uint32_t LinePtrn = 34, cp_x = 36, cp_y = 38, Font = 52, TxHeight = 58, TxWidth = 60;
 inline constexpr uint32_t TxBaseline = 62, TxSpacing = 64, size = 100;
 }
-namespace ColorMap {
-inline constexpr uint32_t Flags = 0, Type = 1, Count = 2, ColorTable = 4, size = 8;
-}
-namespace UCopList {
-inline constexpr uint32_t Next = 0, FirstCopList = 4, CopList = 8, size = 12;
-}
-// The instruction block behind a UCopList: Count, MaxCount, then 6-byte
-// instructions (opcode, first operand, second operand).
-namespace CopBlock {
-inline constexpr uint32_t Count = 0, MaxCount = 2, Ins = 4, ins_size = 6;
-}
-
-inline constexpr uint16_t HIRES = 0x8000, VP_HIDE = 0x2000;
-inline constexpr uint16_t COP_WAIT = 0, COP_MOVE = 1;
 inline constexpr uint8_t JAM1 = 0, JAM2 = 1, COMPLEMENT = 2, INVERSVID = 4;
 
 extern const uint16_t default_colors[32];

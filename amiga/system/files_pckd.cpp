@@ -1,6 +1,6 @@
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
+#include "options.h"
 
 #include <vector>
 

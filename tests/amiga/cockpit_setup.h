@@ -2,12 +2,12 @@
 
 #include "agfx.h"
 #include "agfx_builder.h"
-#include "amain.h"
 #include "amem.h"
 #include "blit.h"
 #include "cockpit.h"
 #include "cockpit_data.h"
 #include "display.h"
+#include "options.h"
 #include "plat_test.h"
 #include "sim.h"
 #include "var.h"

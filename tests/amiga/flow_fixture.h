@@ -4,6 +4,7 @@
 #include "agfx.h"
 #include "ahost.h"
 #include "amain.h"
+#include "options.h"
 #include "amem.h"
 #include "amiga_flow.h"
 #include "amiga_game.h"

@@ -10,6 +10,7 @@
 #include "amiga_screens.h"
 #include "display.h"
 #include "input.h"
+#include "options.h"
 #include "paula.h"
 #include "sfx.h"
 #include "song.h"

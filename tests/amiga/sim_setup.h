@@ -1,7 +1,7 @@
 #pragma once
 
-#include "amain.h"
 #include "amiga_sim.h"
+#include "options.h"
 #include "sim.h"
 #include "var.h"
 

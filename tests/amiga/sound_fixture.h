@@ -2,10 +2,10 @@
 
 #include "adisk.h"
 #include "ahost_fixture.h"
-#include "amain.h"
 #include "amem.h"
 #include "amiga_game.h"
 #include "hunk_builder.h"
+#include "options.h"
 #include "paula.h"
 #include "sfx.h"
 #include "sound_builder.h"

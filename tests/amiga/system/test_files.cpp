@@ -1,9 +1,9 @@
 #include "adf_builder.h"
 #include "adisk.h"
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
 #include "hunk_builder.h"
+#include "options.h"
 #include "pckd_builder.h"
 #include "var.h"
 

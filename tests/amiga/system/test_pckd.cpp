@@ -1,7 +1,7 @@
-#include "amain.h"
 #include "amem.h"
 #include "files.h"
 #include "hunk_builder.h"
+#include "options.h"
 #include "pckd_builder.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "files.h"
 #include "flow.h"
 #include "keybind.h"
+#include "options.h"
 #include "paula.h"
 #include "say.h"
 #include "var.h"
@@ -18,8 +19,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-uint8_t g_original_bugs;
 
 namespace {
 

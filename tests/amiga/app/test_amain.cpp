@@ -1,4 +1,5 @@
 #include "amain.h"
+#include "options.h"
 #include "amiga_game.h"
 #include "drive_art.h"
 #include "files.h"
