@@ -64,6 +64,28 @@ bool is_entry_line(const wxString& line, const wxString& key)
     return name.IsSameAs(key, false);
 }
 
+// The text of the fuzz bytes as the library's own automatic conversion
+// reads it.
+wxString file_text(const char* chars, size_t size)
+{
+    // Its conversion takes overlong forms, encoded surrogates and
+    // codes past U+10FFFF for UTF-8, which they are not: a file without a
+    // mark that holds them is Latin-1. (Of a few bytes that may start a mark
+    // it reads nothing, and nothing is checked.) A mark repeated after the
+    // first is skipped along with it.
+    wxString text(chars, wxConvAuto(wxFONTENCODING_ISO8859_1), size);
+    const bool unmarked = wxConvAuto::DetectBOM(chars, size) == wxBOM_None;
+    const wxScopedCharBuffer again_utf8 = text.utf8_str();
+    if (unmarked && (std::string(again_utf8.data(), again_utf8.length()) != std::string(chars, size) ||
+                    std::any_of(text.begin(), text.end(), [](wxUniChar c) {
+                        return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+                    })))
+        text = wxString(chars, wxConvISO8859_1, size);
+    while (text.StartsWith(wxString(wxUniChar(0xFEFF))))
+        text.erase(0, 1);
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -91,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         return 0;
     }
+    // A key marked unchangeable ("!Scale") keeps its value when written.
+    const std::vector<wxString> lines = lines_of(file_text(reinterpret_cast<const char*>(data), size));
+    const bool locked = std::any_of(lines.begin(), lines.end(), [](const wxString& l) { return is_entry_line(l, "!Scale"); });
     const SettingsStore again(folder);
-    if (again.ReadInt("Launcher", "Scale", 3) != 4)
+    if (!locked && again.ReadInt("Launcher", "Scale", 3) != 4)
         __builtin_trap();
     // The library finds groups and keys without regard to case. A key
     // marked unchangeable ("!key") that stands twice in a group is held
@@ -111,26 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!std::includes(after.begin(), after.end(), before.begin(), before.end(), entry_less))
         __builtin_trap();
 
-    // The library's conversion takes overlong forms, encoded surrogates and
-    // codes past U+10FFFF for UTF-8, which they are not: a file without a
-    // mark that holds them is Latin-1. (Of a few bytes that may start a mark
-    // it reads nothing, and nothing is checked.) A mark repeated after the
-    // first is skipped along with it.
-    const char* const chars = reinterpret_cast<const char*>(data);
-    wxString text(chars, wxConvAuto(wxFONTENCODING_ISO8859_1), size);
-    const bool unmarked = wxConvAuto::DetectBOM(chars, size) == wxBOM_None;
-    const wxScopedCharBuffer again_utf8 = text.utf8_str();
-    if (unmarked && (std::string(again_utf8.data(), again_utf8.length()) != std::string(chars, size) ||
-                    std::any_of(text.begin(), text.end(), [](wxUniChar c) {
-                        return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-                    })))
-        text = wxString(chars, wxConvISO8859_1, size);
-    while (text.StartsWith(wxString(wxUniChar(0xFEFF))))
-        text.erase(0, 1);
     const bytes out = read_file(path);
     const std::vector<wxString> written = lines_of(wxString::FromUTF8(reinterpret_cast<const char*>(out.data()), out.size()));
     auto at = written.begin();
-    for (const wxString& line : lines_of(text)) {
+    for (const wxString& line : lines) {
         if (is_entry_line(line, "Scale"))
             continue;
         at = std::find(at, written.end(), line);
