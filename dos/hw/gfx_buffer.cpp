@@ -3,6 +3,7 @@
 // table; the descriptor and row table go into a pool in segment 0x1000.
 
 #include "gfx_internal.h"
+#include "fatal.h"
 #include "res.h"
 
 #include <bit>

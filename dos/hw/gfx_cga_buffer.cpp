@@ -3,6 +3,7 @@
 // pool in segment 0x1000.
 
 #include "gfx_cga_internal.h"
+#include "fatal.h"
 #include "res.h"
 
 #include <algorithm>

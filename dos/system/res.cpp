@@ -1,10 +1,8 @@
-// Archive memory: the cache table, the buffers from the top of memory, the
-// fatal path and the two random generators.
+// Archive memory: the cache table, the buffers from the top of memory and
+// the two random generators.
 #include "res.h"
 
-#include "host.h"
 #include "place.h"
-#include "timer.h"
 
 #include <cstring>
 
@@ -117,20 +115,6 @@ void buf_free(uint16_t segment)
     }
     if (bottom > img_get(P_buf_bottom))
         img_set(P_buf_bottom, uint16_t(bottom));
-}
-
-void fatal(const char* format, std::initializer_list<dos_arg> args)
-{
-    char message[512];
-    dos_format(message, sizeof message, format, args);
-    timer_restore();
-    host_fatal("%s", message);
-}
-
-void fatal(uint32_t format_lin, std::initializer_list<dos_arg> args)
-{
-    const std::string format = dos_img_string(format_lin);
-    fatal(format.c_str(), args);
 }
 
 uint8_t rand8()

@@ -10,18 +10,12 @@
 // passed as linear addresses: img_addr(P_x) for a place, far_linear(p) for a
 // far pointer. Sizes and reserves are in paragraphs of 16 bytes.
 //
-// Every failure ends the program through fatal, with a format held by the
-// executable (a msg_ place) or one of our own, and typed arguments:
-//   fatal(img_addr(P_msg_cache_full), {dos_img_text(name)});
-//   fatal("%s", {dos_img_text(img_addr(P_msg_buffers_full))});
-// The message is formatted by dos_format into 512 bytes, the timer is
-// restored (speaker off) and host_fatal reports it and exits with status 3.
+// Every failure ends the program through fatal (fatal.h).
 
-#include "dosfmt.h"
+#include "fatal.h"
 #include "mem.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 inline constexpr uint16_t CACHE_BASE = 0x2D00;  // cache_top at start
 inline constexpr uint16_t BUF_TOP = 0xA000;     // buf_bottom at start
@@ -74,10 +68,6 @@ farptr res_lookup(farptr archive, char* key);
 // Looks up every four-character name of the list at names (up to one whose
 // first character is NUL) and stores the far pointers at segment:offset + 4i.
 void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset);
-
-// format_lin is the linear address of a format held by the executable.
-[[noreturn]] void fatal(uint32_t format_lin, std::initializer_list<dos_arg> args = {});
-[[noreturn]] void fatal(const char* format, std::initializer_list<dos_arg> args = {});
 
 // The game's byte generator over rand_table.
 uint8_t rand8();
