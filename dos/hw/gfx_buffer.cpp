@@ -4,7 +4,7 @@
 
 #include "gfx_internal.h"
 #include "fatal.h"
-#include "res.h"
+#include "buf.h"
 
 #include <bit>
 

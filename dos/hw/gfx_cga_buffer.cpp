@@ -4,7 +4,7 @@
 
 #include "gfx_cga_internal.h"
 #include "fatal.h"
-#include "res.h"
+#include "buf.h"
 
 #include <algorithm>
 

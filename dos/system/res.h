@@ -2,9 +2,9 @@
 
 // The game's conventional memory and its archives. Archives are cached in
 // blocks that grow upwards from paragraph 0x2D00; off-screen buffers are
-// taken downwards from paragraph 0xA000. Every piece of this state lives in
-// the image (cache_table, cache_top, buf_bottom, buffer_slots), so the game
-// code sees it where it always did.
+// taken downwards from paragraph 0xA000 (buf.h). Every piece of this state
+// lives in the image (cache_table, cache_top, buf_bottom, buffer_slots), so
+// the game code sees it where it always did.
 //
 // Names (archive file names, resource keys, name lists) are image texts,
 // passed as linear addresses: img_addr(P_x) for a place, far_linear(p) for a
@@ -18,9 +18,7 @@
 #include <cstdint>
 
 inline constexpr uint16_t CACHE_BASE = 0x2D00;  // cache_top at start
-inline constexpr uint16_t BUF_TOP = 0xA000;     // buf_bottom at start
 inline constexpr int CACHE_ENTRIES = 30;
-inline constexpr int BUFFER_SLOTS = 8;
 
 // cache_top := 0x2D00, buf_bottom := 0xA000.
 void mem_init();
@@ -32,10 +30,6 @@ farptr cache_find(uint32_t name);
 // reserve fit below the buffers. Sizes are compared in full width, so a
 // block too large for memory is "cache full", never a wrapped size.
 uint16_t cache_alloc(uint32_t name, uint32_t paragraphs, uint16_t reserve);
-
-// A buffer from the top of memory, and its return.
-uint16_t buf_alloc(uint16_t paragraphs);
-void buf_free(uint16_t segment);
 
 // An unpacked archive file, cached and relocated.
 farptr load_raw_archive(uint32_t name, uint16_t reserve);
