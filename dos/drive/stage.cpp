@@ -6,7 +6,6 @@
 #include "stage.h"
 
 #include "build.h"
-#include "flow.h"
 #include "gfx_draw.h"
 #include "host.h"
 #include "keybind.h"

@@ -27,5 +27,12 @@ void results_add_line(const char* text);
 // The composed lines rise one by one into the screen's bottom band.
 void results_scroll();
 
+// The car names CARS.TXT gives, which the flow keeps in car_name_pool and
+// a game's stages read their car's files by: ten names of at most 29
+// characters, each with its NUL.
+inline constexpr int CAR_NAMES_MAX = 10;
+inline constexpr int CAR_NAME_LEN = 29;
+inline constexpr uint16_t CAR_NAME_POOL_SIZE = CAR_NAMES_MAX * (CAR_NAME_LEN + 1);
+
 // The stage clock counts simulation steps; the results count 12 a second.
 inline constexpr uint16_t STEPS_PER_SECOND = 12;

@@ -55,12 +55,9 @@ char* read_line_strip(char* text, int size, flow_text* reader);
 int credits_show();
 
 // The car names of CARS.TXT into car_name_pool, their offsets into
-// car_name_table, their number into car_name_count.
+// car_name_table, their number into car_name_count (CAR_NAMES_MAX in
+// stage.h).
 void load_cars_txt();
-// Ten names of at most 29 characters, each with its NUL.
-inline constexpr int CAR_NAMES_MAX = 10;
-inline constexpr int CAR_NAME_LEN = 29;
-inline constexpr uint16_t CAR_NAME_POOL_SIZE = CAR_NAMES_MAX * (CAR_NAME_LEN + 1);
 
 // The bouncing logo's motion, one frame at a time: falling in, settling
 // around its place, then resting.

@@ -9,6 +9,7 @@
 #include "input.h"
 #include "place.h"
 #include "res.h"
+#include "stage.h"
 #include "textfile.h"
 #include "timer.h"
 

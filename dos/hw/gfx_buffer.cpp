@@ -3,7 +3,8 @@
 // table; the descriptor and row table go into a pool in segment 0x1000.
 
 #include "gfx_internal.h"
-#include "res.h"
+#include "fatal.h"
+#include "buf.h"
 
 #include <bit>
 

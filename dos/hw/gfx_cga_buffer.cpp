@@ -3,7 +3,8 @@
 // pool in segment 0x1000.
 
 #include "gfx_cga_internal.h"
-#include "res.h"
+#include "fatal.h"
+#include "buf.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // a buffer's descriptor.
 
 #include "gfx_common.h"
-#include "res.h"
+#include "buf.h"
 
 void gfx_select_target(farptr desc)
 {

@@ -3,6 +3,7 @@
 
 #include "stage_test.h"
 
+#include "buf.h"
 #include "flow.h"
 #include "res.h"
 #include "scores.h"

@@ -1,3 +1,4 @@
+#include "buf.h"
 #include "res.h"
 #include "sim_test.h"
 #include "timer.h"

@@ -11,6 +11,7 @@
 #endif
 #include "input.h"
 #include "res.h"
+#include "stage.h"
 
 #include <gmock/gmock.h>
 

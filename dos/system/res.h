@@ -2,31 +2,23 @@
 
 // The game's conventional memory and its archives. Archives are cached in
 // blocks that grow upwards from paragraph 0x2D00; off-screen buffers are
-// taken downwards from paragraph 0xA000. Every piece of this state lives in
-// the image (cache_table, cache_top, buf_bottom, buffer_slots), so the game
-// code sees it where it always did.
+// taken downwards from paragraph 0xA000 (buf.h). Every piece of this state
+// lives in the image (cache_table, cache_top, buf_bottom, buffer_slots), so
+// the game code sees it where it always did.
 //
 // Names (archive file names, resource keys, name lists) are image texts,
 // passed as linear addresses: img_addr(P_x) for a place, far_linear(p) for a
 // far pointer. Sizes and reserves are in paragraphs of 16 bytes.
 //
-// Every failure ends the program through fatal, with a format held by the
-// executable (a msg_ place) or one of our own, and typed arguments:
-//   fatal(img_addr(P_msg_cache_full), {dos_img_text(name)});
-//   fatal("%s", {dos_img_text(img_addr(P_msg_buffers_full))});
-// The message is formatted by dos_format into 512 bytes, the timer is
-// restored (speaker off) and host_fatal reports it and exits with status 3.
+// Every failure ends the program through fatal (fatal.h).
 
-#include "dosfmt.h"
+#include "fatal.h"
 #include "mem.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 inline constexpr uint16_t CACHE_BASE = 0x2D00;  // cache_top at start
-inline constexpr uint16_t BUF_TOP = 0xA000;     // buf_bottom at start
 inline constexpr int CACHE_ENTRIES = 30;
-inline constexpr int BUFFER_SLOTS = 8;
 
 // cache_top := 0x2D00, buf_bottom := 0xA000.
 void mem_init();
@@ -38,10 +30,6 @@ farptr cache_find(uint32_t name);
 // reserve fit below the buffers. Sizes are compared in full width, so a
 // block too large for memory is "cache full", never a wrapped size.
 uint16_t cache_alloc(uint32_t name, uint32_t paragraphs, uint16_t reserve);
-
-// A buffer from the top of memory, and its return.
-uint16_t buf_alloc(uint16_t paragraphs);
-void buf_free(uint16_t segment);
 
 // An unpacked archive file, cached and relocated.
 farptr load_raw_archive(uint32_t name, uint16_t reserve);
@@ -74,10 +62,6 @@ farptr res_lookup(farptr archive, char* key);
 // Looks up every four-character name of the list at names (up to one whose
 // first character is NUL) and stores the far pointers at segment:offset + 4i.
 void res_find_list(farptr archive, uint32_t names, uint16_t segment, uint16_t offset);
-
-// format_lin is the linear address of a format held by the executable.
-[[noreturn]] void fatal(uint32_t format_lin, std::initializer_list<dos_arg> args = {});
-[[noreturn]] void fatal(const char* format, std::initializer_list<dos_arg> args = {});
 
 // The game's byte generator over rand_table.
 uint8_t rand8();

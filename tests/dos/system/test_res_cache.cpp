@@ -2,6 +2,8 @@
 // generators.
 #include "res_fixture.h"
 
+#include "buf.h"
+
 namespace {
 
 using Cache = ResTest;

@@ -1,10 +1,9 @@
-// Archive memory: the cache table, the buffers from the top of memory, the
-// fatal path and the two random generators.
+// Archive memory: the cache table, below the buffers from the top of
+// memory, and the two random generators.
 #include "res.h"
 
-#include "host.h"
+#include "buf.h"
 #include "place.h"
-#include "timer.h"
 
 #include <cstring>
 
@@ -29,9 +28,6 @@ bool entry_matches(int i, uint32_t name)
     }
     return true;
 }
-
-// buffer_slots entry: u16 segment (0: free), u16 paragraphs.
-uint32_t slot_at(int i) { return img_at(P_buffer_slots, i); }
 
 }  // namespace
 
@@ -81,56 +77,6 @@ uint16_t cache_alloc(uint32_t name, uint32_t paragraphs, uint16_t reserve)
     mem_wr16(e + NAME_LEN + 2, start);
     img_set(P_cache_top, uint16_t(start + paragraphs));
     return start;
-}
-
-uint16_t buf_alloc(uint16_t paragraphs)
-{
-    int slot = 0;
-    while (slot < BUFFER_SLOTS && mem_rd16(slot_at(slot)) != 0)
-        slot++;
-    if (slot == BUFFER_SLOTS)
-        fatal("%s", {dos_img_text(img_addr(P_msg_no_buffer_slot))});
-    const int32_t bottom = int32_t(img_get(P_buf_bottom)) - paragraphs;
-    if (bottom <= int32_t(img_get(P_cache_top)))
-        fatal("%s", {dos_img_text(img_addr(P_msg_buffers_full))});
-    img_set(P_buf_bottom, uint16_t(bottom));
-    mem_wr16(slot_at(slot), uint16_t(bottom));
-    mem_wr16(slot_at(slot) + 2, paragraphs);
-    return uint16_t(bottom);
-}
-
-void buf_free(uint16_t segment)
-{
-    int slot = 0;
-    while (slot < BUFFER_SLOTS && (segment == 0 || mem_rd16(slot_at(slot)) != segment))
-        slot++;
-    if (slot == BUFFER_SLOTS)
-        fatal("%s", {dos_img_text(img_addr(P_msg_unknown_buffer))});
-    mem_wr32(slot_at(slot), 0);
-    // The bottom rises over every buffer that is no longer held, and never
-    // over one that still is, whatever order they come back in.
-    uint32_t bottom = BUF_TOP;
-    for (int i = 0; i < BUFFER_SLOTS; i++) {
-        const uint16_t s = mem_rd16(slot_at(i));
-        if (s != 0 && s < bottom)
-            bottom = s;
-    }
-    if (bottom > img_get(P_buf_bottom))
-        img_set(P_buf_bottom, uint16_t(bottom));
-}
-
-void fatal(const char* format, std::initializer_list<dos_arg> args)
-{
-    char message[512];
-    dos_format(message, sizeof message, format, args);
-    timer_restore();
-    host_fatal("%s", message);
-}
-
-void fatal(uint32_t format_lin, std::initializer_list<dos_arg> args)
-{
-    const std::string format = dos_img_string(format_lin);
-    fatal(format.c_str(), args);
 }
 
 uint8_t rand8()
