@@ -1,6 +1,5 @@
 #include "ahost_fixture.h"
 #include "agfx.h"
-#include "amain.h"
 #include "display.h"
 #include "agfx_builder.h"
 #include "amiga_road.h"
