@@ -6,6 +6,7 @@
 #include "fixed.h"
 #include "flow_fixture.h"
 #include "textscan.h"
+#include "png_io.h"
 
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
@@ -114,6 +115,13 @@ protected:
     {
         plat_test_machine& m = plat_test();
         const uint64_t t = tick_no;
+        if (std::getenv("VK_DUMP") && t % 30 == 0 && !m.picture.empty()) {
+            rgb_picture pic{640, 200, m.picture};
+            char name[128];
+            std::snprintf(name, sizeof name, "%s/%06llu.png", std::getenv("VK_DUMP"), (unsigned long long)t);
+            std::string e;
+            png_write(name, pic, e);
+        }
         const bool running = var_get(V_game_running) != 0;
         if (t == 110) saw("intro");
         if (t == 560) saw("showroom");
