@@ -155,5 +155,4 @@ void moment_shots::expect_references(const std::string& program) const
             ADD_FAILURE() << "moment \"" << m << "\" of " << program << " never came";
         }
     }
-    EXPECT_TRUE(reference_set_complete(program, table_));
 }

@@ -35,8 +35,8 @@ reference_folders& reference_places();
 testing::AssertionResult reference_matches(const std::string& program, const std::string& moment,
                                            const rgb_picture& seen);
 
-// After the last moment: the program's folder holds a reference for each
-// of the moments and for nothing else. In write mode the others are
+// The program's folder holds a reference for each of its moments (of all
+// its games) and for nothing else. In write mode the others are
 // removed and the moments' order is written to the build folder's
 // reference-sheets/<program>.txt for the contact sheet.
 testing::AssertionResult reference_set_complete(const std::string& program, const std::vector<std::string>& moments);

@@ -42,9 +42,9 @@ const std::vector<std::string> MOMENTS = {
     "results-1-line-3",  // the results rising into their band, three
     "results-1-line-6",  // lines at a time
     "results-1",         // and complete, the footer last
-    "stage-2", "results-2", "stage-3",
-    "traffic",           // at speed, a car ahead and one in the mirror
-    "results-3", "stage-4", "results-4", "stage-5",
+    "stage-2", "results-2", "stage-3", "results-3", "stage-4", "results-4", "stage-5",
+    "traffic-ahead",     // at speed, a car coming in sight
+    "traffic-mirror",    // and in the mirror once passed
     "crash",             // the windscreen cracked
     "dealership",        // the dealer's picture over the road view
     "dealership-inside", // and its second picture
@@ -321,9 +321,17 @@ private:
         const std::string name = "stage-" + std::to_string(stage + 1);
         if (!shots.taken(name) && img_get(P_game_state) == 0 && img_get(P_stage_clock) >= 36)
             take(name);
-        if (shots.taken(name) && !shots.taken("traffic") && img_get(P_game_state) == 0 &&
-            img_get(P_speed) >= 40 * 256 && car_between(3, 12) && car_between(-8, -1))
-            take("traffic");
+        // At speed, a car ahead in sight on a road no more than gently
+        // bent, then one just passed in the mirror.
+        if (!shots.taken(name) || img_get(P_game_state) != 0 || img_get(P_speed) < 60 * 256)
+            return;
+        int bend = 0;
+        for (int k = 0; k < 12; k++)
+            bend = std::max(bend, std::abs(curve_ahead(k)));
+        if (!shots.taken("traffic-ahead") && bend <= 10 && car_between(4, 12))
+            take("traffic-ahead");
+        if (shots.taken("traffic-ahead") && !shots.taken("traffic-mirror") && car_between(-6, -1))
+            take("traffic-mirror");
     }
 
     void drive() override
@@ -540,6 +548,7 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     EXPECT_NE(std::string(saved.begin(), saved.end()).find("ace"), std::string::npos);
 
     shots.expect_references(PROGRAM);
+    EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));
 
     // What the pictures must show whatever their references hold. Text
     // stands out from its paper on every screen that has some.
@@ -553,14 +562,14 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
         EXPECT_GE(text_contrast(screen_of(screens, moment), shots[moment], y, y + 8), 0x60) << moment << " row " << y;
 
     // The instruments' panel changes between three seconds in and speed.
-    const screen_shot &start = screen_of(screens, "stage-3"), &fast = screen_of(screens, "traffic");
+    const screen_shot &start = screen_of(screens, "stage-1"), &fast = screen_of(screens, "traffic-ahead");
     int moved = 0;
     for (int y = start.panel_y0; y < start.panel_y1; y++)
         for (int x = start.panel_x0; x < start.panel_x1; x++)
             moved += start.at(x, y) != fast.at(x, y);
     EXPECT_GT(moved, 20) << "the needles or readouts";
 
-    for (const char* moment : {"stage-1", "stage-2", "stage-3", "traffic", "stage-4", "stage-5"}) {
+    for (const char* moment : {"stage-1", "stage-2", "stage-3", "stage-4", "stage-5", "traffic-ahead", "traffic-mirror"}) {
         const screen_shot& s = screen_of(screens, moment);
         EXPECT_GE(mirror_road_rows(s), 1) << moment << ": the mirror's road";
         // The cockpit fills the screen below the road view.
