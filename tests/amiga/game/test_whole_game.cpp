@@ -45,7 +45,8 @@ std::vector<std::string> moments(int car)
             "intro-publisher",  // the publisher's picture, the bull at the end of its run
             "intro-title",      // the title picture
             "intro-title-car",  // the title car put together, beginning to roll
-            "intro-keys",       // the logo with the keys' picture: the intro's end
+            "intro-logo",       // the logo come to rest
+            "intro-keys",       // and the keys' picture dissolved in: the intro's end
             "showroom",         // the first car in the showroom
             "drive-out",        // the car driving out of it
         };
@@ -87,13 +88,14 @@ std::vector<std::string> all_moments()
 // its ink, 0x886644 on 0x776644 for the first car; the third car has no
 // picture at all), the second and third cars' name-entry pictures (the
 // name entry shows black), the second car's logo and the third car's
-// showroom panel and dashboard shapes (its cockpit has no gauges). The
+// showroom panel and dashboard shapes (its cockpit has no gauges), and
+// the intro's keys' picture, drawn in the logo's background colour. The
 // sample's own mending brings them; each then fails here as passing, and
 // the list goes.
 const std::set<std::string> SAMPLE_FAULTS = {
     "car1 results contrast", "car2 results contrast", "car3 results contrast", "car3 gas station",
     "car2 name contrast",    "car3 name contrast",    "car2 logo",             "car3 showroom panel",
-    "car3 gauges",
+    "car3 gauges",           "intro keys",
 };
 
 void expect_good(const std::string& what, bool good, const std::string& detail = "")
@@ -245,7 +247,7 @@ struct play_state {
     scene at = scene::intro;
     int car = 0, shown_car = 0, settles = 0, lines = 0;
     uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
-    uint64_t steer_from = 0, presented_at = 0, leave_at = 0, song_from = 0;
+    uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
     int presents = -1, stage_seen = -1, results_seen = -1;
     uint64_t line_shot_at = 0;
     bool results_open = false, scrolling = false, still_counted = false;
@@ -321,30 +323,37 @@ protected:
         if (t == ps.fire_until) m.held[SDL_SCANCODE_RCTRL] = false;
     }
 
-    // The intro's pictures each stand for seconds: the publisher's once
-    // the bull has run, the title, and the logo with the keys at the end,
-    // during whose wait fire leaves the intro for the showroom. The title
-    // car rolls by its view's offset. Only the first car's game watches
-    // the intro; the others leave it at its first picture.
+    // The intro's pictures each stand for a while: the publisher's once
+    // the bull has run and the title for seconds; once the title car has
+    // rolled away, the logo come to rest for a second, and the logo with
+    // the keys dissolved in (by the time they would be in, if they do not
+    // show), during whose last wait fire leaves the intro for the
+    // showroom. The title car rolls by its view's offset. Only the first
+    // car's game watches the intro; the others leave it at its first
+    // picture.
     static void intro(uint64_t t)
     {
-        if (settled(t, 100)) {
+        const bool rolled = taken("intro-title-car");
+        if (settled(t, rolled ? 40 : 100)) {
             ps.settles++;
-            static const char* const stills[] = {"intro-publisher", "intro-title", "intro-keys"};
-            if (ps.car == 0 && ps.settles <= 3) take(stills[ps.settles - 1]);
-            if (ps.settles == (ps.car == 0 ? 3 : 1)) {
-                ps.leave_at = t;
-                fire(t, 100000);
+            if (ps.car == 0 && !rolled && ps.settles <= 2) take(ps.settles == 1 ? "intro-publisher" : "intro-title");
+            if (ps.car == 0 && rolled && taken("intro-logo") && !taken("intro-keys")) take("intro-keys");
+            if (ps.car == 0 && rolled && !taken("intro-logo")) {
+                take("intro-logo");
+                ps.keys_due = t + 150;
             }
         }
-        // Fire is held until the intro moves on: its last wait comes after
-        // a dissolve that may change nothing that shows.
+        if (ps.car == 0 && ps.keys_due != 0 && t >= ps.keys_due && !taken("intro-keys")) take("intro-keys");
+        if (ps.leave_at == 0 && (ps.car == 0 ? taken("intro-keys") : ps.settles == 1)) {
+            ps.leave_at = t;
+            fire(t, 100000);
+        }
+        // Fire is held until the intro moves on.
         if (ps.leave_at != 0 && ps.presented_at > ps.leave_at) {
             fire(t, 0);
             go(scene::showroom);
         }
-        if (ps.car == 0 && taken("intro-title") && !taken("intro-title-car") &&
-            viewport_dx(var_get(V_front_view)) <= -8)
+        if (ps.car == 0 && taken("intro-title") && !rolled && viewport_dx(var_get(V_front_view)) <= -8)
             take("intro-title-car");
     }
 
@@ -670,6 +679,7 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     if (car != 0) return;
 
     EXPECT_GE(colours_in(seen("intro-publisher"), 0, 200), 8u);
+    expect_good("intro keys", differ(seen("intro-logo"), seen("intro-keys"), 0, 320, 0, 200) > 20);
     // The crash: the windscreen cracked in the crack pen.
     EXPECT_GT(drive_inks(seen("car1-crash"), 30, 224, 12, 117)[LANE_LINE],
               drive_inks(seen("car1-stage-2"), 30, 224, 12, 117)[LANE_LINE] + 0.005);
