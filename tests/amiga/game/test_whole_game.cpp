@@ -88,14 +88,14 @@ std::vector<std::string> all_moments()
 // its ink, 0x886644 on 0x776644 for the first car; the third car has no
 // picture at all), the second and third cars' name-entry pictures (the
 // name entry shows black), the second car's logo and the third car's
-// showroom panel and dashboard shapes (its cockpit has no gauges), and
-// the intro's keys' picture, drawn in the logo's background colour. The
-// sample's own mending brings them; each then fails here as passing, and
-// the list goes.
+// showroom panel and dashboard shapes (its cockpit has no gauges and no
+// roof), and the intro's keys' picture, drawn in the logo's background
+// colour. The sample's own mending brings them; each then fails here as
+// passing, and the list goes.
 const std::set<std::string> SAMPLE_FAULTS = {
     "car1 results contrast", "car2 results contrast", "car3 results contrast", "car3 gas station",
     "car2 name contrast",    "car3 name contrast",    "car2 logo",             "car3 showroom panel",
-    "car3 gauges",           "intro keys",
+    "car3 gauges",           "car3 roof",             "intro keys",
 };
 
 void expect_good(const std::string& what, bool good, const std::string& detail = "")
@@ -541,11 +541,12 @@ public:
     }
 
     // Every stage: sky above the horizon, a road of more than one colour
-    // below it, the cockpit, all in the driving palette; the mirror shows
-    // road. The gauges are there and move between a little way into the
-    // stage and speed.
+    // below it, the cockpit with the roof over the windscreen, all in the
+    // driving palette; the mirror shows road. The gauges are there and move
+    // between a little way into the stage and speed.
     void stages(int n, const std::map<std::string, block>& gauges) const
     {
+        std::string open_roof;
         for (int stage = 1; stage <= n; stage++) {
             const std::string m = moment("stage-" + std::to_string(stage));
             const picture& p = (*this)(m);
@@ -559,9 +560,11 @@ public:
             EXPECT_GT(road[VERGE] + road[CENTRE_LINE] + road[LANE_LINE], 0.01) << m << ": the road's markings";
             for (const auto& [ink, share] : road) EXPECT_LT(share, 0.9) << m << " ink " << ink;
             EXPECT_GT(cockpit[INK], 0.05) << m;
+            if (drive_inks(p, 0, 320, 0, 10)[SKY] > 0.5) open_roof += " " + m;
             EXPECT_GT(mirror[ASPHALT], 0.1) << m << ": the mirror's road";
             EXPECT_GT(mirror[VERGE] + mirror[CENTRE_LINE] + mirror[LANE_LINE], 0.005) << m << ": its markings";
         }
+        expect_good(name_ + " roof", open_roof.empty(), ": sky above the windscreen in" + open_roof);
         const std::string start = moment("stage-1"), fast = moment("traffic");
         const auto found = gauges.find(start);
         const block g = found == gauges.end() ? block{} : found->second;

@@ -119,6 +119,7 @@ bool car_between(int from, int to)
 struct screen_shot {
     std::vector<uint8_t> px;
     int panel_x0 = 0, panel_x1 = 0, panel_y0 = 0, panel_y1 = 0;  // the instruments' panel
+    int mirror_top = 0;                                         // the mirror's horizon, from its top
 
     uint8_t at(int x, int y) const { return px[size_t(y) * SCREEN_W + size_t(x)]; }
 };
@@ -134,6 +135,7 @@ screen_shot screen_now()
     s.panel_y0 = dash(1);
     s.panel_x1 = dash(0) + dash(3) * vk_build.pixels_per_byte;
     s.panel_y1 = dash(1) + dash(2);
+    s.mirror_top = img_get(P_mirror_top_row);
     return s;
 }
 
@@ -186,26 +188,27 @@ int text_contrast(const screen_shot& s, const rgb_picture& picture, int y0, int 
     return d;
 }
 
-// The rows of the mirror that show road: a run of 12 pixels or more in
-// the asphalt that lies right in front of the car, with something else in
-// the same row (its edge, the land beside it). Without its road the
-// mirror shows only its background: rows of one colour, or patterns.
-int mirror_road_rows(const screen_shot& s)
+// Whether the mirror shows road below its horizon: a run of 12 pixels or
+// more in the asphalt that lies right in front of the car, and something
+// else beside it (its edges, the land beside it). Without its road the
+// mirror shows only its background there: the asphalt's colour alone in
+// the EGA game, the land's patterns in the 2-bit games.
+bool mirror_shows_road(const screen_shot& s)
 {
     const vk_clip m = vk_build.mirror_clip;
-    const int mx0 = m.x0 * vk_build.pixels_per_byte, mx1 = m.x1 * vk_build.pixels_per_byte;
+    // inside the mirror's frame
+    const int x0 = m.x0 * vk_build.pixels_per_byte, x1 = m.x1 * vk_build.pixels_per_byte - 14;
     const uint8_t asphalt = s.at(SCREEN_W / 2, 108);
-    int rows = 0;
-    for (int y = m.y0; y < m.y1; y++) {
-        int run = 0, longest = 0, other = 0;
-        for (int x = mx0; x < mx1; x++) {
+    int longest = 0, other = 0;
+    for (int y = m.y0 + s.mirror_top; y < m.y1; y++) {
+        int run = 0;
+        for (int x = x0; x < x1; x++) {
             run = s.at(x, y) == asphalt ? run + 1 : 0;
             longest = std::max(longest, run);
             other += s.at(x, y) != asphalt;
         }
-        rows += longest >= 12 && other >= 2;
     }
-    return rows;
+    return longest >= 12 && other >= 8;
 }
 
 class WholeGame : public ProgramTest {
@@ -533,7 +536,12 @@ private:
 
 TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
 {
-    EXPECT_EQ(run(), 0);
+    // A game that never came to its end has its window closed.
+    try {
+        EXPECT_EQ(run(), 0);
+    } catch (const plat_test_exit&) {
+        ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(seen);
+    }
     EXPECT_EQ(p, phase::prompt);
     const std::vector<std::string> expected = {"intro",     "showroom",  "results-1", "results-2",  "results-3",
                                                "results-4", "dealership", "name entry", "table", "menu",
@@ -571,7 +579,11 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
 
     for (const char* moment : {"stage-1", "stage-2", "stage-3", "stage-4", "stage-5", "traffic-ahead", "traffic-mirror"}) {
         const screen_shot& s = screen_of(screens, moment);
-        EXPECT_GE(mirror_road_rows(s), 1) << moment << ": the mirror's road";
+        // In the last stage the car is heading off the road, the land in
+        // front of it.
+        if (std::string(moment) != "stage-5") {
+            EXPECT_TRUE(mirror_shows_road(s)) << moment << ": the mirror's road";
+        }
         // The cockpit fills the screen below the road view.
         const auto cockpit = colours_of(s, 0, SCREEN_W, 112, SCREEN_H);
         EXPECT_GE(cockpit.size(), 3u) << moment;
