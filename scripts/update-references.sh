@@ -54,7 +54,8 @@ for run in "${runs[@]}"; do
   sheet="$root/docs/reference-$program.png"
   montage -font DejaVu-Sans -pointsize 13 -fill '#e0e0e0' -background '#303030' -label '%t' \
     "${files[@]}" -tile 4x -geometry +6+6 +dither -colors 256 "PNG8:$sheet"
-  say "$program: ${#files[@]} moments, $(du -sh "$root/tests/reference/$program" | cut -f1) of references, sheet $sheet"
+  kb=$(cat "${files[@]}" | wc -c); kb=$(( (kb + 1023) / 1024 ))
+  say "$program: ${#files[@]} moments, ${kb} KB of references, sheet $sheet"
 done
 
 if [ "${#failed[@]}" -gt 0 ]; then

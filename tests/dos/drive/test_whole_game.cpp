@@ -43,9 +43,9 @@ const std::vector<std::string> MOMENTS = {
     "results-1-line-6",  // lines at a time
     "results-1",         // and complete, the footer last
     "stage-2", "results-2", "stage-3", "results-3", "stage-4", "results-4", "stage-5",
+    "crash",             // the windscreen cracked
     "traffic-ahead",     // at speed, a car coming in sight
     "traffic-mirror",    // and in the mirror once passed
-    "crash",             // the windscreen cracked
     "dealership",        // the dealer's picture over the road view
     "dealership-inside", // and its second picture
     "name-entry",        // two letters of the name typed
