@@ -1,28 +1,69 @@
 // The synthetic game played through as a player plays it, by the program
-// itself on the test machine's clock: the intro left with Enter, the first
-// car taken, all five stages driven and passed (one crash on the way), the
-// results after each, the dealership, a name typed into the table, the
-// play-again menu and quit. Every screen is checked by its picture.
+// itself on the test machine's clock: the intro watched to its end and left
+// with Enter, the first car taken, all five stages driven and passed (one
+// crash on the way), the results after each, the dealership, a name typed
+// into the table, the play-again menu and quit. The picture the window was
+// given is compared with its reference at every moment of the table below;
+// beside that, checks that hold whatever the references show: the game's
+// variables, text that stands out, instruments that move, a mirror that
+// shows road, the cockpit.
 
 #include "program_test.h"
 
 #include "place.h"
+#include "reference_check.h"
 #include "stage_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+#if VK_BUILD == VK_BUILD_EGA
+constexpr const char* PROGRAM = "vkport";
+#elif VK_BUILD == VK_BUILD_CGA
+constexpr const char* PROGRAM = "vkport-cga";
+#else
+constexpr const char* PROGRAM = "vkport-herc";
+#endif
+
+// The moments whose pictures are kept, in the order the game shows them.
+const std::vector<std::string> MOMENTS = {
+    "intro-publisher",   // the publisher's pictures, their animation ended
+    "intro-title-car",   // the title car put together on its background
+    "intro-help",        // the logo's last screen with the help line
+    "showroom",          // the first car in the showroom
+    "drive-out",         // the car driving out of the showroom
+    "stage-1",           // three seconds into each stage
+    "results-1-line-3",  // the results rising into their band, three
+    "results-1-line-6",  // lines at a time
+    "results-1",         // and complete, the footer last
+    "stage-2", "results-2", "stage-3", "results-3", "stage-4", "results-4", "stage-5",
+    "crash",             // the windscreen cracked
+    "traffic-ahead",     // at speed, a car coming in sight
+    "traffic-mirror",    // and in the mirror once passed
+    "dealership",        // the dealer's picture over the road view
+    "dealership-inside", // and its second picture
+    "name-entry",        // two letters of the name typed
+    "table",             // the table with the new name
+    "menu",              // the play-again menu
+    "quit-prompt",
+};
+
 constexpr uint8_t BRIGHT = FLOW_TEXT.bright;
+constexpr int SCREEN_W = 320, SCREEN_H = 200;
+// The clear colour of the road buffer and of the screen below it.
+constexpr uint8_t CLEAR = 8;
 
 // Whether every pixel of rows y0..y1 is colour 0.
 bool rows_clear(int y0, int y1)
 {
     for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < 320; x++)
+        for (int x = 0; x < SCREEN_W; x++)
             if (gfx_screen_pixel(x, y) != 0)
                 return false;
     return true;
@@ -34,7 +75,7 @@ bool text_then_clear(int y0, int y1, int x_end)
 {
     bool text = false;
     for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < 320; x++) {
+        for (int x = 0; x < SCREEN_W; x++) {
             const uint8_t c = gfx_screen_pixel(x, y);
             if (x >= x_end && c != 0)
                 return false;
@@ -58,6 +99,118 @@ int curve_ahead(int ahead)
     return int8_t(mem_rd8(img_at(P_segment_table, int8_t(code))));
 }
 
+// Whether a car of either stream of traffic is between from and to road
+// segments ahead of the player (behind it when negative).
+bool car_between(int from, int to)
+{
+    const uint16_t road = img_get(P_road_position);
+    const auto in = [&](auto list, int count, int slots) {
+        for (int i = 0; i < std::min(count, slots); i++) {
+            const int d = int16_t(uint16_t(mem_rd16(img_at(list, i)) - road));
+            if (d >= from && d <= to)
+                return true;
+        }
+        return false;
+    };
+    return in(P_oncoming_list, img_get(P_oncoming_count), 5) || in(P_same_dir_list, img_get(P_same_dir_count), 6);
+}
+
+// The screen's colour numbers at a moment, beside the picture made of them.
+struct screen_shot {
+    std::vector<uint8_t> px;
+    int panel_x0 = 0, panel_x1 = 0, panel_y0 = 0, panel_y1 = 0;  // the instruments' panel
+    int mirror_top = 0;                                         // the mirror's horizon, from its top
+
+    uint8_t at(int x, int y) const { return px[size_t(y) * SCREEN_W + size_t(x)]; }
+};
+
+screen_shot screen_now()
+{
+    screen_shot s;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            s.px.push_back(gfx_screen_pixel(x, y));
+    const auto dash = [](int k) { return int16_t(img_get(P_dash_geometry, k)); };
+    s.panel_x0 = dash(0);
+    s.panel_y0 = dash(1);
+    s.panel_x1 = dash(0) + dash(3) * vk_build.pixels_per_byte;
+    s.panel_y1 = dash(1) + dash(2);
+    s.mirror_top = img_get(P_mirror_top_row);
+    return s;
+}
+
+// A moment's screen; a moment missed (the test fails on it already) shows
+// colour 0 throughout.
+const screen_shot& screen_of(const std::map<std::string, screen_shot>& screens, const std::string& moment)
+{
+    static const screen_shot none{std::vector<uint8_t>(SCREEN_W * SCREEN_H, 0)};
+    const auto found = screens.find(moment);
+    return found == screens.end() ? none : found->second;
+}
+
+// Shares of a block's pixels by colour number, commonest first.
+std::vector<std::pair<double, uint8_t>> colours_of(const screen_shot& s, int x0, int x1, int y0, int y1)
+{
+    std::map<uint8_t, int> n;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            n[s.at(x, y)]++;
+    std::vector<std::pair<double, uint8_t>> v;
+    for (const auto& [c, k] : n)
+        v.push_back({double(k) / ((x1 - x0) * (y1 - y0)), c});
+    std::sort(v.rbegin(), v.rend());
+    return v;
+}
+
+// How far apart text stands from its paper in a block of rows as the
+// player sees it: the two commonest colours of the block (paper, then
+// ink) summed apart over red, green and blue in the picture. The Hercules
+// card shows every colour number as a pattern of its own of lit and dark
+// pixels, so there the two stand apart when their numbers differ.
+int text_contrast(const screen_shot& s, const rgb_picture& picture, int y0, int y1)
+{
+    const auto colours = colours_of(s, 0, SCREEN_W, y0, y1);
+    if (picture.px.size() < size_t(SCREEN_W * SCREEN_H) || colours.size() < 2 || colours[1].first * SCREEN_W * (y1 - y0) < 8)
+        return 0;
+    if (VK_BUILD == VK_BUILD_HERC)
+        return 0x300;
+    const auto rgb = [&](uint8_t c) {
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                if (s.at(x, y) == c)
+                    return picture.at(x, y);
+        return 0u;
+    };
+    const uint32_t paper = rgb(colours[0].second), ink = rgb(colours[1].second);
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d += std::abs(int(paper >> shift & 255) - int(ink >> shift & 255));
+    return d;
+}
+
+// Whether the mirror shows road below its horizon: a run of 12 pixels or
+// more in the asphalt that lies right in front of the car, and something
+// else beside it (its edges, the land beside it). Without its road the
+// mirror shows only its background there: the asphalt's colour alone in
+// the EGA game, the land's patterns in the 2-bit games.
+bool mirror_shows_road(const screen_shot& s)
+{
+    const vk_clip m = vk_build.mirror_clip;
+    // inside the mirror's frame
+    const int x0 = m.x0 * vk_build.pixels_per_byte, x1 = m.x1 * vk_build.pixels_per_byte - 14;
+    const uint8_t asphalt = s.at(SCREEN_W / 2, 108);
+    int longest = 0, other = 0;
+    for (int y = m.y0 + s.mirror_top; y < m.y1; y++) {
+        int run = 0;
+        for (int x = x0; x < x1; x++) {
+            run = s.at(x, y) == asphalt ? run + 1 : 0;
+            longest = std::max(longest, run);
+            other += s.at(x, y) != asphalt;
+        }
+    }
+    return longest >= 12 && other >= 8;
+}
+
 class WholeGame : public ProgramTest {
 protected:
     enum class phase { intro, showroom, stage, results, dealership, name, table, menu, prompt, done };
@@ -65,6 +218,8 @@ protected:
     int stage = 0, crashes = 0, finished = 0;
     std::vector<std::string> seen;  // each screen checked, by name and result
     std::vector<int> averages;
+    moment_shots shots{MOMENTS};
+    std::map<std::string, screen_shot> screens;
 
     void check(const std::string& what, bool good) { seen.push_back(what + (good ? "" : " WRONG")); }
 
@@ -76,6 +231,36 @@ private:
         let_go();
     }
     bool waited(uint64_t ms) const { return now() - since > ms * MS; }
+
+    void take(const std::string& moment)
+    {
+        const plat_test_machine& m = plat_test();
+        shots.take(moment, {m.frame_w, m.frame_h, m.picture});
+        screens[moment] = screen_now();
+    }
+    // Taken once, at the first look at or after the given time.
+    void take_at(uint64_t at, const std::string& moment)
+    {
+        if (at != 0 && now() >= at && !shots.taken(moment))
+            take(moment);
+    }
+    // The picture has stood for the given time since the window was last
+    // given one; counted once for each picture.
+    bool settled(uint64_t ms)
+    {
+        if (still_counted || now() - presented_at < ms * MS)
+            return false;
+        still_counted = true;
+        return true;
+    }
+    void watch_presents()
+    {
+        if (plat_test().presents != presents) {
+            presents = plat_test().presents;
+            presented_at = now();
+            still_counted = false;
+        }
+    }
 
     // Five gears shifted at 5000, at most 80 units a step (under every
     // radar's limit), half that before and in the sharp bends, kept in its
@@ -106,7 +291,8 @@ private:
     }
 
     // The last stage begins with the one crash: off the road to the left
-    // at a walking pace.
+    // at a walking pace. Fire goes on once the cracked windscreen has been
+    // looked at.
     void drive_or_crash()
     {
         const uint8_t state = img_get(P_game_state);
@@ -116,7 +302,9 @@ private:
                 crashes++;
             }
             let_go();
-            hold(SDL_SCANCODE_A, true);
+            if (!shots.taken("crash") && settled(500))
+                take("crash");
+            hold(SDL_SCANCODE_A, shots.taken("crash"));
             return;
         }
         if (stage == 4 && crashes == 0) {
@@ -131,25 +319,63 @@ private:
         drive_stage();
     }
 
+    void stage_moments()
+    {
+        const std::string name = "stage-" + std::to_string(stage + 1);
+        if (!shots.taken(name) && img_get(P_game_state) == 0 && img_get(P_stage_clock) >= 36)
+            take(name);
+        // At speed, a car ahead in sight on a road no more than gently
+        // bent, then one just passed in the mirror.
+        if (!shots.taken(name) || img_get(P_game_state) != 0 || img_get(P_speed) < 60 * 256)
+            return;
+        int bend = 0;
+        for (int k = 0; k < 12; k++)
+            bend = std::max(bend, std::abs(curve_ahead(k)));
+        if (!shots.taken("traffic-ahead") && bend <= 10 && car_between(4, 12))
+            take("traffic-ahead");
+        if (shots.taken("traffic-ahead") && !shots.taken("traffic-mirror") && car_between(-6, -1))
+            take("traffic-mirror");
+    }
+
     void drive() override
     {
+        watch_presents();
         const flow_data& f = fixture_flow_data();
         switch (p) {
         case phase::intro:
+            // The publisher's screen waits a second once its animation has
+            // run; the title car's screen begins with the next picture and
+            // is put together one part every fifth of a second after its
+            // background has dissolved in.
+            if (!shots.taken("intro-publisher") && settled(500))
+                take("intro-publisher");
+            if (shots.taken("intro-publisher") && title_at == 0 && plat_test().presents != publisher_presents)
+                title_at = now();
+            if (!shots.taken("intro-publisher"))
+                publisher_presents = plat_test().presents;
+            take_at(title_at == 0 ? 0 : title_at + 5700 * MS, "intro-title-car");
             // The logo's last screen: its help line below a clear band.
-            if (centred_text(f.help_text, 180)) {
+            if (help_at == 0 && centred_text(f.help_text, 180)) {
                 check("intro", rows_clear(100, 179));
+                help_at = now();
+            }
+            take_at(help_at == 0 ? 0 : help_at + 300 * MS, "intro-help");
+            if (shots.taken("intro-help")) {
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
                 next(phase::showroom);
             }
             break;
         case phase::showroom:
             // The first car in the showroom's rows, in its background's colour.
-            if (waited(3000)) {
+            if (waited(3000) && !shots.taken("showroom")) {
                 check("showroom", gfx_screen_pixel(0, 0) == flow_colour(1) && gfx_screen_pixel(0, 87) == flow_colour(1));
+                take("showroom");
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
-                next(phase::stage);
+                enter_at = now();
             }
+            take_at(enter_at == 0 ? 0 : enter_at + 2600 * MS, "drive-out");
+            if (shots.taken("drive-out"))
+                next(phase::stage);
             break;
         case phase::stage:
             if (!kb_active()) {
@@ -158,55 +384,29 @@ private:
                 break;
             }
             since = now();
+            stage_moments();
             if (img_get(P_game_state) == 2 && img_get(P_speed) == 0 && finished == stage) {
                 finished++;
                 view_at_finish = view();
                 next(stage == 4 ? phase::dealership : phase::results);
+                lines_settled = 0;
                 break;
             }
             drive_or_crash();
             break;
         case phase::results:
-            // The lines rise into the bottom band: the footer last, at x 0,
-            // with nothing right of it.
-            if (kb_active() && img_get(P_stage_index) == stage + 1) {
-                stage++;
-                next(phase::stage);
-                break;
-            }
-            if (!kb_active() && text_then_clear(192, 199, 8 * int(fixture_stage_data().footer.size()))) {
-                if (checked_results < stage + 1) {
-                    checked_results = stage + 1;
-                    averages.push_back(int16_t(img_get(P_avg_speed)));
-                    check("results " + std::to_string(stage + 1), img_get(P_too_slow) == 0);
-                }
-                type_every(500 * MS, SDL_SCANCODE_SPACE);
-            } else if (!kb_active() && waited(1000)) {
-                plat_test_key(SDL_SCANCODE_SPACE, 0);  // faster rows
-                since = now();
-            }
+            results();
             break;
         case phase::dealership:
-            // The dealer's picture over the road view; fire, let go, fire
-            // again.
-            if (img_get(P_dealership_reached) != 0 && !dealer_seen && waited(500)) {
-                dealer_seen = true;
-                check("dealership", view() != view_at_finish);
-            }
-            // A name entry that never shows clean (covered in noise) is
-            // typed into blind after a while, so that the game still ends.
-            if (name_entry_shown() || (dealer_seen && waited(200000))) {
-                check("name entry", name_entry_shown() && rows_clear(168, 174) && rows_clear(192, 199) &&
-                                        text_foreground(f.name_entry_texts[0].size(), 150) == 3);
-                typed = 0;
-                next(phase::name);
-                break;
-            }
-            if (dealer_seen)
-                hold(SDL_SCANCODE_A, (now() / (300 * MS)) % 2 == 0);
+            dealership();
             break;
         case phase::name: {
+            // Two letters, a look at them, the third and Enter.
             static const int name[] = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
+            if (typed == 2 && !shots.taken("name-entry")) {
+                take_at(since + 300 * MS, "name-entry");
+                break;
+            }
             if (typed < 4 && waited(150)) {
                 plat_test_key(name[typed++], 0);
                 since = now();
@@ -215,26 +415,37 @@ private:
                 char line[40];
                 std::snprintf(line, sizeof line, "Your Score : %ld", long(int32_t(img_get(P_score))));
                 const bool shown = table_shown() && centred_text(line, 190);
-                if (shown || waited(30000)) {
+                if ((shown || waited(30000)) && table_at == 0) {
                     check("table", shown && rows_clear(8, 14));
-                    next(phase::table);
+                    table_at = now();
                 }
+                take_at(table_at == 0 ? 0 : table_at + 300 * MS, "table");
+                if (shots.taken("table"))
+                    next(phase::table);
             }
             break;
         }
         case phase::table:
             // Any key but Esc goes on to the menu.
-            if (menu_shown()) {
+            if (menu_shown() && menu_at == 0) {
                 check("menu", rows_clear(0, 89) && rows_clear(108, 199));
+                menu_at = now();
+            }
+            if (menu_at == 0)
+                type_every(300 * MS, SDL_SCANCODE_SPACE);
+            take_at(menu_at == 0 ? 0 : menu_at + 300 * MS, "menu");
+            if (shots.taken("menu")) {
                 plat_test_key(SDL_SCANCODE_ESCAPE, 0);
                 next(phase::menu);
-            } else {
-                type_every(300 * MS, SDL_SCANCODE_SPACE);
             }
             break;
         case phase::menu:
-            if (quit_prompt_shown()) {
+            if (quit_prompt_shown() && prompt_at == 0) {
                 check("quit prompt", rows_clear(0, 99) && rows_clear(108, 199));
+                prompt_at = now();
+            }
+            take_at(prompt_at == 0 ? 0 : prompt_at + 300 * MS, "quit-prompt");
+            if (shots.taken("quit-prompt")) {
                 plat_test_key(SDL_SCANCODE_Y, 0);
                 next(phase::prompt);
             }
@@ -243,29 +454,97 @@ private:
         }
     }
 
+    // The lines rise into the bottom band, each standing a second: the
+    // first results are taken every third line; every results once the
+    // footer stands last, at x 0, with nothing right of it.
+    void results()
+    {
+        if (kb_active() && img_get(P_stage_index) == stage + 1) {
+            stage++;
+            footer_at = 0;
+            next(phase::stage);
+            return;
+        }
+        if (kb_active())
+            return;
+        if (settled(700)) {
+            lines_settled++;
+            if (stage == 0 && (lines_settled == 3 || lines_settled == 6))
+                take("results-1-line-" + std::to_string(lines_settled));
+        }
+        const std::string name = "results-" + std::to_string(stage + 1);
+        if (footer_at == 0 && text_then_clear(192, 199, 8 * int(fixture_stage_data().footer.size()))) {
+            footer_at = now();
+            averages.push_back(int16_t(img_get(P_avg_speed)));
+            check(name, img_get(P_too_slow) == 0);
+        }
+        take_at(footer_at == 0 ? 0 : footer_at + 300 * MS, name);
+        if (shots.taken(name)) {
+            type_every(500 * MS, SDL_SCANCODE_SPACE);
+        } else if (footer_at == 0 && waited(1000)) {
+            plat_test_key(SDL_SCANCODE_SPACE, 0);  // faster rows
+            since = now();
+        }
+    }
+
+    // The dealer's picture over the road view, then its second picture;
+    // fire after each has been looked at.
+    void dealership()
+    {
+        const flow_data& f = fixture_flow_data();
+        if (img_get(P_dealership_reached) != 0 && !dealer_seen && waited(500)) {
+            dealer_seen = true;
+            check("dealership", view() != view_at_finish);
+        }
+        if (dealer_seen && !shots.taken("dealership") && settled(500)) {
+            take("dealership");
+            fire_until = now() + 300 * MS;
+        }
+        if (shots.taken("dealership") && !shots.taken("dealership-inside") && now() > fire_until + 300 * MS &&
+            settled(500)) {
+            take("dealership-inside");
+            fire_until = now() + 300 * MS;
+        }
+        hold(SDL_SCANCODE_A, now() < fire_until);
+        // A name entry that never shows clean (covered in noise) is
+        // typed into blind after a while, so that the game still ends.
+        if (name_entry_shown() || (dealer_seen && waited(200000))) {
+            check("name entry", name_entry_shown() && rows_clear(168, 174) && rows_clear(192, 199) &&
+                                    text_foreground(f.name_entry_texts[0].size(), 150) == 3);
+            typed = 0;
+            next(phase::name);
+        }
+    }
+
     // The road view's rows as the screen shows them.
     static std::vector<uint8_t> view()
     {
         std::vector<uint8_t> v;
         for (int y = 19; y < 112; y++)
-            for (int x = 0; x < 320; x++)
+            for (int x = 0; x < SCREEN_W; x++)
                 v.push_back(gfx_screen_pixel(x, y));
         return v;
     }
 
     std::vector<uint8_t> view_at_finish;
-    uint64_t since = 0;
-    bool crashed = false, dealer_seen = false;
-    int checked_results = 0;
+    uint64_t since = 0, presented_at = 0, fire_until = 0;
+    uint64_t title_at = 0, help_at = 0, enter_at = 0, footer_at = 0, table_at = 0, menu_at = 0, prompt_at = 0;
+    int presents = -1, publisher_presents = -1, lines_settled = 0;
+    bool still_counted = false, crashed = false, dealer_seen = false;
     size_t typed = 0;
 };
 
 TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
 {
-    EXPECT_EQ(run(), 0);
+    // A game that never came to its end has its window closed.
+    try {
+        EXPECT_EQ(run(), 0);
+    } catch (const plat_test_exit&) {
+        ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(seen);
+    }
     EXPECT_EQ(p, phase::prompt);
-    const std::vector<std::string> expected = {"intro",     "showroom",  "results 1", "results 2",  "results 3",
-                                               "results 4", "dealership", "name entry", "table", "menu",
+    const std::vector<std::string> expected = {"intro",     "showroom",  "results-1", "results-2",  "results-3",
+                                               "results-4", "dealership", "name entry", "table", "menu",
                                                "quit prompt"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(crashes, 1);
@@ -275,6 +554,46 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     // The table's file holds the name.
     const bytes saved = read_file(game_dir() + "/" + fixture_flow_data().scores_save_name);
     EXPECT_NE(std::string(saved.begin(), saved.end()).find("ace"), std::string::npos);
+
+    shots.expect_references(PROGRAM);
+    EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));
+
+    // What the pictures must show whatever their references hold. Text
+    // stands out from its paper on every screen that has some.
+    const std::pair<const char*, int> text_rows[] = {
+        {"intro-help", 180}, {"results-1-line-3", 176}, {"results-1-line-6", 176}, {"results-1", 176},
+        {"results-4", 176},  {"name-entry", 150},       {"name-entry", 160},       {"name-entry", 180},
+        {"table", 0},        {"table", 15},             {"table", 190},            {"menu", 90},
+        {"menu", 100},       {"quit-prompt", 100},
+    };
+    for (const auto& [moment, y] : text_rows)
+        EXPECT_GE(text_contrast(screen_of(screens, moment), shots[moment], y, y + 8), 0x60) << moment << " row " << y;
+
+    // The instruments' panel changes between three seconds in and speed.
+    const screen_shot &start = screen_of(screens, "stage-1"), &fast = screen_of(screens, "traffic-ahead");
+    int moved = 0;
+    for (int y = start.panel_y0; y < start.panel_y1; y++)
+        for (int x = start.panel_x0; x < start.panel_x1; x++)
+            moved += start.at(x, y) != fast.at(x, y);
+    EXPECT_GT(moved, 20) << "the needles or readouts";
+
+    for (const char* moment : {"stage-1", "stage-2", "stage-3", "stage-4", "stage-5", "traffic-ahead", "traffic-mirror"}) {
+        const screen_shot& s = screen_of(screens, moment);
+        // In the last stage the car is heading off the road, the land in
+        // front of it.
+        if (std::string(moment) != "stage-5") {
+            EXPECT_TRUE(mirror_shows_road(s)) << moment << ": the mirror's road";
+        }
+        // The cockpit fills the screen below the road view.
+        const auto cockpit = colours_of(s, 0, SCREEN_W, 112, SCREEN_H);
+        EXPECT_GE(cockpit.size(), 3u) << moment;
+        EXPECT_LT(cockpit[0].first, 0.8) << moment << ": the cockpit";
+        for (const auto& [share, c] : cockpit) {
+            if (c == CLEAR) {
+                EXPECT_LT(share, 0.3) << moment << ": the cockpit's pictures";
+            }
+        }
+    }
 }
 
 }  // namespace
