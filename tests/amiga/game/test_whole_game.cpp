@@ -14,6 +14,7 @@
 #include "flow_fixture.h"
 #include "reference_check.h"
 #include "textscan.h"
+#include "whole_game_seen.h"
 
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
@@ -29,11 +30,7 @@
 
 namespace {
 
-using picture = std::vector<uint32_t>;
-
 constexpr int CARS = 3;
-
-std::string car_moment(int car, const std::string& what) { return "car" + std::to_string(car + 1) + "-" + what; }
 
 // The moments whose pictures are kept, in the order the game shows them:
 // each car's game takes its own.
@@ -46,7 +43,7 @@ std::vector<std::string> moments(int car)
             "intro-title",      // the title picture
             "intro-title-car",  // the title car put together, beginning to roll
             "intro-logo",       // the logo come to rest
-            "intro-keys",       // and the keys' picture dissolved in: the intro's end
+            "intro-keys",       // and the keys' help dissolved into it: the intro's end
             "showroom",         // the first car in the showroom
             "drive-out",        // the car driving out of it
         };
@@ -54,15 +51,16 @@ std::vector<std::string> moments(int car)
         m.push_back(car_moment(car, "showroom"));
     m.push_back(car_moment(car, "stage-1"));  // a little way into the stage
     m.push_back(car_moment(car, "traffic"));  // at speed, a car ahead and one in the mirror
+    if (car == 0) m.push_back(car_moment(car, "insects"));  // the first insect splashed on the glass
     for (const char* r : {"results-1-line-3", "results-1-line-6", "results-1"}) m.push_back(car_moment(car, r));
     if (car == 0) {
-        for (int stage = 2; stage <= 5; stage++) {
-            m.push_back(car_moment(car, "stage-" + std::to_string(stage)));
-            if (stage < 5) m.push_back(car_moment(car, "results-" + std::to_string(stage)));
-        }
-        m.push_back(car_moment(car, "insects"));  // the first insect splashed on the glass
-        m.push_back(car_moment(car, "crash"));    // the windscreen cracked
-        m.push_back(car_moment(car, "ending"));   // the dealership with the dealer's note
+        for (const char* s : {"stage-2", "police-chase", "police-stop", "crash", "results-2", "stage-3", "results-3",
+                              "stage-4", "results-4", "stage-5", "ending"})
+            m.push_back(car_moment(car, s));
+        // police-chase: the police car close behind in the mirror, its
+        // lights on; police-stop: the car pulled over, the ticket shown;
+        // crash: the windscreen cracked; ending: the dealership with the
+        // dealer's note
     } else {
         m.push_back(car_moment(car, "game-over"));  // the last car lost
     }
@@ -83,110 +81,6 @@ std::vector<std::string> all_moments()
     return all;
 }
 
-// Checks that fail only because of what the sample lacks: every car's
-// gas-station picture (the results text stands on a paper too close to
-// its ink, 0x886644 on 0x776644 for the first car; the third car has no
-// picture at all), the second and third cars' name-entry pictures (the
-// name entry shows black), the second car's logo and the third car's
-// showroom panel and dashboard shapes (its cockpit has no gauges and no
-// roof), and the intro's keys' picture, drawn in the logo's background
-// colour. The sample's own mending brings them; each then fails here as
-// passing, and the list goes.
-const std::set<std::string> SAMPLE_FAULTS = {
-    "car1 results contrast", "car2 results contrast", "car3 results contrast", "car3 gas station",
-    "car2 name contrast",    "car3 name contrast",    "car2 logo",             "car3 showroom panel",
-    "car3 gauges",           "car3 roof",             "intro keys",
-};
-
-void expect_good(const std::string& what, bool good, const std::string& detail = "")
-{
-    if (SAMPLE_FAULTS.count(what) != 0) {
-        EXPECT_FALSE(good) << what << " passes now: take it off SAMPLE_FAULTS";
-    } else {
-        EXPECT_TRUE(good) << what << detail;
-    }
-}
-
-uint32_t rgb12(uint16_t c)
-{
-    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
-}
-
-// How far apart two colours are as the eye gets them: summed over red,
-// green and blue.
-int apart(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift : {16, 8, 0}) d += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
-    return d;
-}
-constexpr int STANDS_OUT = 0x60;
-
-std::string hex(uint32_t c)
-{
-    char s[16];
-    std::snprintf(s, sizeof s, "0x%06X", unsigned(c));
-    return s;
-}
-
-// A low-resolution pixel as the player sees it.
-uint32_t at(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
-
-// Pixels of text written in the built-in font with its baseline on row y
-// from column x that are not as they should be: the glyphs' pixels in ink,
-// with paper set the rest of their cells in paper. Rows below the picture
-// are not looked at.
-int text_faults(const picture& p, int x, int y, const std::string& text, uint32_t ink, const uint32_t* paper)
-{
-    int faults = 0;
-    for (size_t i = 0; i < text.size(); i++)
-        for (int r = 0; r < 8 && y - 6 + r < FRAME_H; r++)
-            for (int b = 0; b < 8; b++) {
-                const bool on = font8_row(uint8_t(text[i]), r) >> (7 - b) & 1;
-                const uint32_t seen = at(p, x + 8 * int(i) + b, y - 6 + r);
-                if (on ? seen != ink : paper != nullptr && seen != *paper) faults++;
-            }
-    return faults;
-}
-
-// The colour of the first pixel of a character's glyph written with its
-// baseline on row y from column x, or of the first pixel of its cell that
-// the glyph leaves.
-uint32_t cell_colour(const picture& p, int x, int y, char c, bool ink)
-{
-    for (int r = 0; r < 8; r++)
-        for (int b = 0; b < 8; b++)
-            if ((font8_row(uint8_t(c), r) >> (7 - b) & 1) == (ink ? 1 : 0)) return at(p, x + b, y - 6 + r);
-    return 0;
-}
-uint32_t ink_of(const picture& p, int x, int y, char c) { return cell_colour(p, x, y, c, true); }
-
-// Pixels of a block of rows and columns that are not the one colour.
-int not_in(const picture& p, int x0, int x1, int y0, int y1, uint32_t colour)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) n += at(p, x, y) != colour;
-    return n;
-}
-
-// Pixels that differ between two pictures in a block.
-int differ(const picture& a, const picture& b, int x0, int x1, int y0, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) n += at(a, x, y) != at(b, x, y);
-    return n;
-}
-
-size_t colours_in(const picture& p, int y0, int y1)
-{
-    std::set<uint32_t> seen;
-    for (int y = y0; y < y1; y++)
-        for (int x = 0; x < 320; x++) seen.insert(at(p, x, y));
-    return seen.size();
-}
-
 std::string song_now()
 {
     char song[64];
@@ -199,27 +93,15 @@ int16_t viewport_dx(uint32_t view)
     return view == 0 ? 0 : int16_t(amem_rd16(amem_rd32(view + View::ViewPort) + ViewPort::DxOffset));
 }
 
-// Whether a car of either stream of traffic is between from and to road
-// units ahead of the player (behind it when negative).
-bool car_between(int from, int to)
-{
-    const int16_t road = fix_int(var_get(V_road_position));
-    const auto in = [&](auto list, int slots) {
-        for (int i = 0; i < slots; i++) {
-            const int32_t pos = var_get(list, i);
-            const int d = int16_t(fix_int(pos) - road);
-            if (pos != 0 && d >= from && d <= to) return true;
-        }
-        return false;
-    };
-    return in(V_traffic_a_pos, 6) || in(V_traffic_b_pos, 5);
-}
+// How many segments ahead of the player (behind it when negative) the
+// last picture drew a car of the traffic.
+int drawn_ahead(uint32_t pos) { return int16_t(fix_int(int32_t(pos)) - fix_int(var_get(V_drawn_position))); }
+// The police car is the last of the cars going the player's way.
+
+constexpr int POLICE_CAR = 5;
 
 // Where the car's gauges are drawn: the bars' panel, or the needles'
 // dials; nothing for a car without its dashboard shapes.
-struct block {
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-};
 block gauges_now()
 {
     if (var_get(V_gauge_kind) != 0) {
@@ -248,8 +130,8 @@ struct play_state {
     int car = 0, shown_car = 0, settles = 0, lines = 0;
     uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
     uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
-    int presents = -1, stage_seen = -1, results_seen = -1;
-    uint64_t line_shot_at = 0;
+    int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1;
+    uint64_t line_shot_at = 0, ticket_at = 0;
     bool results_open = false, scrolling = false, still_counted = false;
 };
 
@@ -411,7 +293,7 @@ protected:
             order.push_back("stage " + std::to_string(stage + 1));
             take(stage_name);
         }
-        stage_moments(stage_name);
+        stage_moments(t, stage_name);
         // Never shifted out of neutral, the engine runs away and blows.
         const bool losing = ps.car != 0 && stage == LOSE_STAGE;
         drive_player(t, !losing);
@@ -420,13 +302,31 @@ protected:
         m.held[SDL_SCANCODE_KP_6] = ps.steer_from != 0 && t < ps.steer_from + STEER_TICKS;
     }
 
-    static void stage_moments(const std::string& stage_name)
+    // At speed, a car on the road ahead and one whole in the mirror, as the
+    // picture shows them; the police car following close behind, in the
+    // mirror with its lights on (they blink with every other picture that
+    // draws the car, and the window shows the picture drawn before the
+    // last); the car standing with the ticket shown once it has been pulled
+    // over; the first insect that meets the glass.
+    static void stage_moments(uint64_t t, const std::string& stage_name)
     {
         const std::string traffic = car_moment(ps.car, "traffic"), insects = car_moment(ps.car, "insects");
-        if (taken(stage_name) && !taken(traffic) && fix_int(var_get(V_car_speed)) >= 100 && car_between(3, 30) &&
-            car_between(-12, -1))
+        if (taken(stage_name) && !taken(traffic) && fix_int(var_get(V_car_speed)) >= 80 &&
+            car_ahead(plat_test().picture) && car_in_the_mirror(plat_test().picture))
             take(traffic);
-        if (ps.car != 0 || taken(insects) || var_get(V_insect_count) <= 0) return;
+        if (var_get(V_pulled_over) > 29 && ps.pulled_seen < g_sim.stage_index) {
+            ps.pulled_seen = g_sim.stage_index;
+            order.push_back("pulled over in stage " + std::to_string(g_sim.stage_index + 1));
+            if (ps.ticket_at == 0) ps.ticket_at = t;
+        }
+        if (ps.car != 0) return;
+        const std::string chase = car_moment(ps.car, "police-chase"), stop = car_moment(ps.car, "police-stop");
+        const int police = drawn_ahead(var_get(V_drawn_traffic_a, POLICE_CAR));
+        if (!taken(chase) && var_get(V_drawn_traffic_a, POLICE_CAR) != 0 && police <= -6 && police >= -14 &&
+            var_get(V_siren_state) < 10 && ((var_get(V_police_blink) - 1) & 2) != 0)
+            take(chase);
+        if (!taken(stop) && ps.ticket_at != 0 && t == ps.ticket_at + 10) take(stop);
+        if (taken(insects) || var_get(V_insect_count) <= 0) return;
         // The newest insect has met the glass.
         constexpr uint32_t TIMER = 12;
         if (amem_rd16(var_at(V_insects, var_get(V_insect_count) - 1) + TIMER) == 0) take(insects);
@@ -517,134 +417,6 @@ protected:
     }
 };
 
-// What a game's pictures must show whatever their references hold.
-class Seen {
-public:
-    Seen(const moment_shots& shots, int car) : shots_(shots), car_(car), name_("car" + std::to_string(car + 1)) {}
-
-    const picture& operator()(const std::string& moment) const
-    {
-        static const picture none(size_t(FRAME_W) * FRAME_H, 0);
-        return shots_.taken(moment) ? shots_[moment].px : none;
-    }
-    std::string moment(const std::string& what) const { return car_moment(car_, what); }
-
-    // The showroom: the car's picture above the hires panel, and the line
-    // below the panel clear.
-    void showroom() const
-    {
-        const std::string m = car_ == 0 ? "showroom" : moment("showroom");
-        const picture& room = (*this)(m);
-        EXPECT_GE(colours_in(room, 0, 88), 8u) << m << ": the car's picture";
-        expect_good(name_ + " showroom panel", colours_in(room, 88, 199) >= 2);
-        EXPECT_EQ(not_in(room, 0, 320, 199, 200, at(room, 0, 199)), 0) << m << ": nothing below the panel";
-    }
-
-    // Every stage: sky above the horizon, a road of more than one colour
-    // below it, the cockpit with the roof over the windscreen, all in the
-    // driving palette; the mirror shows road. The gauges are there and move
-    // between a little way into the stage and speed.
-    void stages(int n, const std::map<std::string, block>& gauges) const
-    {
-        std::string open_roof;
-        for (int stage = 1; stage <= n; stage++) {
-            const std::string m = moment("stage-" + std::to_string(stage));
-            const picture& p = (*this)(m);
-            std::map<int, double> glass = drive_inks(p, 30, 224, 12, 117), top = drive_inks(p, 40, 200, 12, 40),
-                                  road = drive_inks(p, 30, 224, 80, 117), cockpit = drive_inks(p, 0, 320, 117, 200),
-                                  mirror = drive_inks(p, 240, 320, 26, 43);
-            EXPECT_EQ(glass[-1] + cockpit[-1], 0.0) << m;
-            EXPECT_GT(top[SKY] + top[CLOUD] + top[CLOUD_SHADE], 0.6) << m;
-            EXPECT_EQ(top[ASPHALT], 0.0) << m;
-            EXPECT_GT(road[ASPHALT], 0.2) << m;
-            EXPECT_GT(road[VERGE] + road[CENTRE_LINE] + road[LANE_LINE], 0.01) << m << ": the road's markings";
-            for (const auto& [ink, share] : road) EXPECT_LT(share, 0.9) << m << " ink " << ink;
-            EXPECT_GT(cockpit[INK], 0.05) << m;
-            if (drive_inks(p, 0, 320, 0, 10)[SKY] > 0.5) open_roof += " " + m;
-            EXPECT_GT(mirror[ASPHALT], 0.1) << m << ": the mirror's road";
-            EXPECT_GT(mirror[VERGE] + mirror[CENTRE_LINE] + mirror[LANE_LINE], 0.005) << m << ": its markings";
-        }
-        expect_good(name_ + " roof", open_roof.empty(), ": sky above the windscreen in" + open_roof);
-        const std::string start = moment("stage-1"), fast = moment("traffic");
-        const auto found = gauges.find(start);
-        const block g = found == gauges.end() ? block{} : found->second;
-        const bool there = g.x1 > g.x0 && g.y1 > g.y0;
-        expect_good(name_ + " gauges", there && differ((*this)(start), (*this)(fast), g.x0, g.x1, g.y0, g.y1) > 20,
-                    ": the gauges of " + start + " and " + fast);
-    }
-
-    // The results: the gas station above its strip, whose last line asks
-    // for the button in one ink on one paper, the rest of the line clear;
-    // the ink of every line stands apart from the paper as it rises.
-    void results(int n) const
-    {
-        std::vector<std::string> shown = {moment("results-1-line-3"), moment("results-1-line-6")};
-        for (int stage = 1; stage <= n; stage++) shown.push_back(moment("results-" + std::to_string(stage)));
-        std::string faint;
-        for (const std::string& m : shown) {
-            const picture& p = (*this)(m);
-            const uint32_t paper = at(p, 319, 199);
-            uint32_t ink = paper;
-            for (int y = 184; y < 200 && ink == paper; y++)
-                for (int x = 0; x < 320 && ink == paper; x++) ink = at(p, x, y);
-            if (apart(ink, paper) < STANDS_OUT) faint += " " + m + " " + hex(ink) + " on " + hex(paper);
-            if (m.find("line") != std::string::npos) continue;
-            const std::string last = "Press the joystick button to continue";
-            EXPECT_EQ(text_faults(p, 0, 198, last, ink, &paper), 0) << m;
-            EXPECT_EQ(not_in(p, 8 * int(last.size()), 320, 192, 200, paper), 0) << m;
-            int line_above = 0;
-            for (int x = 0; x < 320; x++)
-                for (int y = 184; y < 192; y++) line_above += at(p, x, y) == ink;
-            EXPECT_GT(line_above, 40) << m << ": the line before it";
-            expect_good(name_ + " gas station", colours_in(p, 0, 184) >= 6, ": " + m);
-        }
-        expect_good(name_ + " results contrast", faint.empty(), ":" + faint);
-    }
-
-    // The name entry over the car's logo picture, the name typed in its
-    // box, in a pen that stands out.
-    void name_entry() const
-    {
-        const std::string m = moment("name");
-        const picture& name = (*this)(m);
-        const uint32_t pen = ink_of(name, 40, 150, 'Y'), paper = cell_colour(name, 40, 150, 'Y', false);
-        EXPECT_EQ(text_faults(name, 40, 150, "You have qualified as one", pen, nullptr), 0) << m;
-        EXPECT_EQ(text_faults(name, 30, 160, "of Velkaromba's best drivers.", pen, nullptr), 0) << m;
-        EXPECT_EQ(text_faults(name, 25, 180, "Enter your name:", pen, nullptr), 0) << m;
-        EXPECT_EQ(text_faults(name, 25 + 16 * 8 + 5, 180, NAMES[car_], pen, nullptr), 0) << m;
-        expect_good(name_ + " name contrast", apart(pen, paper) >= STANDS_OUT, ": " + hex(pen) + " on " + hex(paper));
-    }
-
-    // The table: its title, the new first place and the score in the
-    // first band's colours (the car's own, or the table's), the car's
-    // logo, and nothing anywhere else.
-    void table(int32_t score) const
-    {
-        const picture& table = (*this)(moment("table"));
-        const uint32_t back = at(table, 0, 1), ink = ink_of(table, 95, 9, 'V');
-        if (car_ == 0) {
-            EXPECT_EQ(back, rgb12(flow_logo_colour(0)));
-            EXPECT_EQ(ink, rgb12(flow_logo_colour(1)));
-        }
-        expect_good(name_ + " table contrast", apart(ink, back) >= STANDS_OUT, ": " + hex(ink) + " on " + hex(back));
-        EXPECT_EQ(text_faults(table, 95, 9, "Velkaromba Top Scores", ink, &back), 0);
-        char line[64];
-        std::snprintf(line, sizeof line, "%7d  %s", int(score), NAMES[car_]);
-        EXPECT_EQ(text_faults(table, 90, 20, line, ink, &back), 0);
-        std::snprintf(line, sizeof line, "Your Score : %d", int(score));
-        EXPECT_EQ(text_faults(table, (40 - int(std::strlen(line))) * 4, 199, line, ink, &back), 0);
-        expect_good(name_ + " logo", not_in(table, 16, 48, 3, 3 + FLOW_LOGO_ROWS, back) > 20);
-        EXPECT_EQ(not_in(table, 0, 320, 1, 3, back), 0);
-        EXPECT_EQ(not_in(table, 0, 320, 22, 193, back), 0) << "below the first place";
-        EXPECT_EQ(not_in(table, 48, 90, 3, 22, back), 0) << "between the logo and the text";
-    }
-
-private:
-    const moment_shots& shots_;
-    int car_;
-    std::string name_;
-};
-
 TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsReference)
 {
     const int car = GetParam();
@@ -660,8 +432,9 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     std::string flow;
     for (const std::string& s : order) flow += s + "; ";
     if (car == 0)
-        EXPECT_EQ(flow, "stage 1; results 1; stage 2; crash in stage 2; results 2; stage 3; results 3; "
-                        "stage 4; crash in stage 4; results 4; stage 5; game over with 11 cars; menu; ");
+        EXPECT_EQ(flow, "stage 1; results 1; stage 2; pulled over in stage 2; crash in stage 2; results 2; stage 3; "
+                        "pulled over in stage 3; results 3; stage 4; pulled over in stage 4; results 4; stage 5; "
+                        "pulled over in stage 5; game over with 12 cars; menu; ");
     else
         EXPECT_EQ(flow, "stage 1; results 1; crash in stage 2; crash in stage 2; crash in stage 2; crash in stage 2; "
                         "crash in stage 2; crash in stage 2; crash in stage 2; game over with 0 cars; menu; ");
@@ -673,42 +446,17 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     EXPECT_TRUE(reference_set_complete("vkport-amiga", all_moments()));
     for (const std::string& moment : moments(car)) ppm_on_request("whole_game_" + moment, shot_list[moment].px.data());
 
-    const Seen seen(shot_list, car);
+    const Seen seen(shot_list, car, NAMES[car]);
     seen.showroom();
     seen.stages(car == 0 ? 5 : 1, gauges);
+    seen.traffic();
     seen.results(car == 0 ? 4 : 1);
     seen.name_entry();
     seen.table(score);
     if (car != 0) return;
 
-    EXPECT_GE(colours_in(seen("intro-publisher"), 0, 200), 8u);
-    expect_good("intro keys", differ(seen("intro-logo"), seen("intro-keys"), 0, 320, 0, 200) > 20);
-    // The crash: the windscreen cracked in the crack pen.
-    EXPECT_GT(drive_inks(seen("car1-crash"), 30, 224, 12, 117)[LANE_LINE],
-              drive_inks(seen("car1-stage-2"), 30, 224, 12, 117)[LANE_LINE] + 0.005);
-    // The ending: the dealership above the last cockpit. The roof, pillar
-    // and mirror over the dealership keep the cockpit's colours: the
-    // picture above them is in the same palette.
-    const picture& ending = seen("car1-ending");
-    EXPECT_EQ(drive_inks(ending, 0, 320, 117, 200)[-1], 0.0);
-    EXPECT_GT(drive_inks(ending, 0, 320, 117, 200)[INK], 0.05);
-    EXPECT_GE(colours_in(ending, 0, 117), 6u);
-    EXPECT_EQ(drive_inks(ending, 0, 320, 0, 117)[-1], 0.0);
-
-    // The play-again menu: its box and two lines, the first highlighted,
-    // then the second, on a clear screen.
-    const uint32_t clear = rgb12(FLOW_MENU_COLOURS[0]), box = rgb12(FLOW_MENU_COLOURS[3]),
-                   text = rgb12(FLOW_MENU_COLOURS[1]), lit = rgb12(FLOW_MENU_COLOURS[2]);
-    const picture &menu = seen("menu"), &moved = seen("menu-new-car");
-    EXPECT_EQ(text_faults(menu, 48, 96, "Play again with the same car", text, &lit), 0);
-    EXPECT_EQ(text_faults(menu, 48, 108, "      Select a new car      ", text, &box), 0);
-    EXPECT_EQ(text_faults(moved, 48, 96, "Play again with the same car", text, &box), 0);
-    EXPECT_EQ(text_faults(moved, 48, 108, "      Select a new car      ", text, &lit), 0);
-    EXPECT_GE(std::min(apart(text, lit), apart(text, box)), STANDS_OUT);
-    EXPECT_EQ(not_in(menu, 38, 48, 86, 114, box), 0);
-    EXPECT_EQ(not_in(menu, 272, 282, 86, 114, box), 0);
-    EXPECT_EQ(not_in(menu, 0, 320, 0, 86, clear) + not_in(menu, 0, 320, 114, 200, clear), 0);
-    EXPECT_EQ(not_in(menu, 0, 38, 86, 114, clear) + not_in(menu, 282, 320, 86, 114, clear), 0);
+    seen.intro_crash_and_ending();
+    seen.menu();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCar, WholeGame, testing::Range(0, CARS),

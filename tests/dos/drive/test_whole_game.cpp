@@ -69,50 +69,64 @@ bool rows_clear(int y0, int y1)
     return true;
 }
 
-// Whether rows y0..y1 are colour 0 from x on, with text colour somewhere
-// to the left of it.
-bool text_then_clear(int y0, int y1, int x_end)
-{
-    bool text = false;
-    for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < SCREEN_W; x++) {
-            const uint8_t c = gfx_screen_pixel(x, y);
-            if (x >= x_end && c != 0)
-                return false;
-            text = text || (x < x_end && c == BRIGHT);
-        }
-    return text;
-}
-
 // A centred text on row y in the bright colour on 0.
 bool centred_text(const std::string& text, int y)
 {
     return text_foreground(text.size(), y) == BRIGHT && text_background(text.size(), y) == 0;
 }
 
-// The road code's curve byte, 40 segments ahead at most.
-int curve_ahead(int ahead)
+// Where the road walk of the forward view or of the mirror leaves its
+// steps: where it ended, the road's cut, and each step's row, centre and
+// inner edges.
+struct walk_places {
+    uint16_t end, cut, rows, centres, left_inner, right_inner;
+};
+walk_places walk_of(bool mirror)
 {
-    const uint8_t code = mem_rd8(img_ds(uint16_t(img_get(P_road_position) + ahead)));
-    if (code == 0xFF)
-        return 0;
-    return int8_t(mem_rd8(img_at(P_segment_table, int8_t(code))));
+    if (mirror)
+        return {img_off(P_mirror_step_end), img_off(P_mirror_min_right_step), img_off(P_mirror_step_rows),
+                img_off(P_mirror_step_centres), img_off(P_mirror_step_left_inner), img_off(P_mirror_step_right_inner)};
+    return {img_off(P_main_step_end), img_off(P_main_min_right_step), img_off(P_main_step_rows),
+            img_off(P_main_step_centres), img_off(P_main_step_left_inner), img_off(P_main_step_right_inner)};
 }
 
-// Whether a car of either stream of traffic is between from and to road
-// segments ahead of the player (behind it when negative).
-bool car_between(int from, int to)
+// Whether the last picture drew a car of the traffic in the forward view
+// or in the mirror, from `nearest` to `farthest` steps of the road walk
+// (two a segment), as the walk places them: on its step, short of the
+// road's end, before the road's cut at a bend, not below a nearer step's
+// row (behind a crest), clear of the view's sides and of the mirror.
+bool car_drawn(bool mirror, int nearest, int farthest)
 {
-    const uint16_t road = img_get(P_road_position);
-    const auto in = [&](auto list, int count, int slots) {
-        for (int i = 0; i < std::min(count, slots); i++) {
-            const int d = int16_t(uint16_t(mem_rd16(img_at(list, i)) - road));
-            if (d >= from && d <= to)
+    const walk_places w = walk_of(mirror);
+    const auto ds16 = [](uint16_t off, int i = 0) { return int16_t(mem_rd16(img_ds(uint16_t(off + i)))); };
+    const auto row = [&](int i) { return mem_rd8(img_ds(uint16_t(w.rows + i))); };
+    const int end = ds16(w.end), cut = ds16(w.cut);
+    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
+    const int x0 = mirror ? mirror_x0 + 8 : 24;
+    const int x1 = mirror ? vk_build.mirror_clip.x1 * vk_build.pixels_per_byte - 8 : SCREEN_W - 24;
+    const uint16_t dp = img_get(P_draw_position);
+    const int16_t dsub = int16_t(img_get(P_draw_sub_segment));
+    // five oncoming records, then the cars going the player's way
+    for (int list = 0; list < 2; list++)
+        for (int k = 0; k < 5; k++) {
+            const uint32_t rec = img_at(P_draw_lists, 40 * list + 8 * k);
+            const uint16_t pos = mem_rd16(rec);
+            const int16_t sub = int16_t(mem_rd16(rec + 2));
+            const bool here = mirror ? dsub >= sub : sub >= dsub;
+            const int i = 2 * int16_t(mirror ? uint16_t(dp - pos) : uint16_t(pos - dp)) + (here ? 0 : 2);
+            if (pos == 0 || i < nearest || i > farthest || i + 2 >= end || (cut != 0 && i >= cut))
+                continue;
+            bool hidden = false;
+            for (int j = 2; j < i; j += 2)
+                hidden = hidden || row(j) < row(i);
+            const int x = (ds16(w.centres, i) + ds16(list == 0 ? w.left_inner : w.right_inner, i)) >> 1;
+            // The mirror covers the forward view's top right corner.
+            if (!mirror && x >= mirror_x0 - 16 && row(i) < vk_build.mirror_clip.y1 + 16)
+                continue;
+            if (!hidden && x >= x0 && x < x1)
                 return true;
         }
-        return false;
-    };
-    return in(P_oncoming_list, img_get(P_oncoming_count), 5) || in(P_same_dir_list, img_get(P_same_dir_count), 6);
+    return false;
 }
 
 // The screen's colour numbers at a moment, beside the picture made of them.
@@ -216,21 +230,16 @@ protected:
     enum class phase { intro, showroom, stage, results, dealership, name, table, menu, prompt, done };
     phase p = phase::intro;
     int stage = 0, crashes = 0, finished = 0;
-    std::vector<std::string> seen;  // each screen checked, by name and result
     std::vector<int> averages;
     moment_shots shots{MOMENTS};
     std::map<std::string, screen_shot> screens;
-
-    void check(const std::string& what, bool good) { seen.push_back(what + (good ? "" : " WRONG")); }
 
 private:
     void next(phase to)
     {
         p = to;
-        since = now();
-        let_go();
+        moved_on();
     }
-    bool waited(uint64_t ms) const { return now() - since > ms * MS; }
 
     void take(const std::string& moment)
     {
@@ -255,48 +264,20 @@ private:
     }
     void watch_presents()
     {
-        if (plat_test().presents != presents) {
+        fresh = plat_test().presents != presents;
+        if (fresh) {
             presents = plat_test().presents;
             presented_at = now();
             still_counted = false;
         }
     }
 
-    // Five gears shifted at 5000, at most 80 units a step (under every
-    // radar's limit), half that before and in the sharp bends, kept in its
-    // lane by holding the wheel at the bend's own steering.
-    static void drive_stage()
-    {
-        int sharp = 0;
-        for (int k = 0; k < 14; k++)
-            sharp = std::max(sharp, std::abs(curve_ahead(k)));
-        const int top = sharp > 15 ? 40 * 256 : 80 * 256;
-        const uint16_t speed = img_get(P_speed);
-        const uint8_t gear = img_get(P_gear);
-        const bool up = gear == 0 || (img_get(P_rpm) > 5000 && gear < 5);
-        const bool shift = up && img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0;
-        let_go();
-        if (shift) {
-            hold(SDL_SCANCODE_A, true);
-            return;
-        }
-        hold(SDL_SCANCODE_UP, speed < top);
-        hold(SDL_SCANCODE_DOWN, speed > top + 5 * 256);
-        const int16_t lateral = int16_t(img_get(P_lateral));
-        const int neutral = -int16_t(img_get(P_segment_curve));
-        const int aim = neutral + (lateral < -160 ? 400 : lateral > -80 ? -400 : 0);
-        const int16_t steering = int16_t(img_get(P_steering));
-        hold(SDL_SCANCODE_LEFT, steering < aim - 60);
-        hold(SDL_SCANCODE_RIGHT, steering > aim + 60);
-    }
-
-    // The last stage begins with the one crash: off the road to the left
-    // at a walking pace. Fire goes on once the cracked windscreen has been
+    // The last stage has the one crash, once its moment is taken: off the
+    // road to the left. Fire goes on once the cracked windscreen has been
     // looked at.
     void drive_or_crash()
     {
-        const uint8_t state = img_get(P_game_state);
-        if (state == 3) {
+        if (img_get(P_game_state) == 3) {
             if (!crashed) {
                 crashed = true;
                 crashes++;
@@ -307,40 +288,34 @@ private:
             hold(SDL_SCANCODE_A, shots.taken("crash"));
             return;
         }
-        if (stage == 4 && crashes == 0) {
-            let_go();
-            if (img_get(P_gear) == 0)
-                hold(SDL_SCANCODE_A, img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0);
-            else
-                hold(img_get(P_speed) < 3000 ? SDL_SCANCODE_UP : SDL_SCANCODE_LEFT, true);
-            return;
-        }
         crashed = false;
-        drive_stage();
+        if (stage == 4 && crashes == 0 && shots.taken("stage-5"))
+            player_drive_off_the_road();
+        else
+            player_keep_to_the_limits();
     }
 
+    // Three seconds into each stage; at speed, a car ahead in sight, no
+    // nearer than two segments nor farther than ten, and one in the mirror.
+    // The window is given a picture a few times a second, of the frame the
+    // game drew last, and the game draws the next only after: the game's
+    // variables tell what the picture shows just after it is given.
     void stage_moments()
     {
         const std::string name = "stage-" + std::to_string(stage + 1);
         if (!shots.taken(name) && img_get(P_game_state) == 0 && img_get(P_stage_clock) >= 36)
             take(name);
-        // At speed, a car ahead in sight on a road no more than gently
-        // bent, then one just passed in the mirror.
-        if (!shots.taken(name) || img_get(P_game_state) != 0 || img_get(P_speed) < 60 * 256)
+        if (!fresh || !shots.taken(name) || img_get(P_game_state) != 0 || img_get(P_speed) < 60 * 256)
             return;
-        int bend = 0;
-        for (int k = 0; k < 12; k++)
-            bend = std::max(bend, std::abs(curve_ahead(k)));
-        if (!shots.taken("traffic-ahead") && bend <= 10 && car_between(4, 12))
+        if (!shots.taken("traffic-ahead") && car_drawn(false, 4, 20))
             take("traffic-ahead");
-        if (shots.taken("traffic-ahead") && !shots.taken("traffic-mirror") && car_between(-6, -1))
+        if (!shots.taken("traffic-mirror") && car_drawn(true, 4, 16))
             take("traffic-mirror");
     }
 
     void drive() override
     {
         watch_presents();
-        const flow_data& f = fixture_flow_data();
         switch (p) {
         case phase::intro:
             // The publisher's screen waits a second once its animation has
@@ -355,15 +330,13 @@ private:
                 publisher_presents = plat_test().presents;
             take_at(title_at == 0 ? 0 : title_at + 5700 * MS, "intro-title-car");
             // The logo's last screen: its help line below a clear band.
-            if (help_at == 0 && centred_text(f.help_text, 180)) {
+            if (help_at == 0 && intro_help_shown()) {
                 check("intro", rows_clear(100, 179));
                 help_at = now();
             }
             take_at(help_at == 0 ? 0 : help_at + 300 * MS, "intro-help");
-            if (shots.taken("intro-help")) {
-                plat_test_key(SDL_SCANCODE_RETURN, 0);
+            if (shots.taken("intro-help") && left_the_intro())
                 next(phase::showroom);
-            }
             break;
         case phase::showroom:
             // The first car in the showroom's rows, in its background's colour.
@@ -400,31 +373,9 @@ private:
         case phase::dealership:
             dealership();
             break;
-        case phase::name: {
-            // Two letters, a look at them, the third and Enter.
-            static const int name[] = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
-            if (typed == 2 && !shots.taken("name-entry")) {
-                take_at(since + 300 * MS, "name-entry");
-                break;
-            }
-            if (typed < 4 && waited(150)) {
-                plat_test_key(name[typed++], 0);
-                since = now();
-            }
-            if (typed == 4) {
-                char line[40];
-                std::snprintf(line, sizeof line, "Your Score : %ld", long(int32_t(img_get(P_score))));
-                const bool shown = table_shown() && centred_text(line, 190);
-                if ((shown || waited(30000)) && table_at == 0) {
-                    check("table", shown && rows_clear(8, 14));
-                    table_at = now();
-                }
-                take_at(table_at == 0 ? 0 : table_at + 300 * MS, "table");
-                if (shots.taken("table"))
-                    next(phase::table);
-            }
+        case phase::name:
+            name_and_table();
             break;
-        }
         case phase::table:
             // Any key but Esc goes on to the menu.
             if (menu_shown() && menu_at == 0) {
@@ -445,10 +396,8 @@ private:
                 prompt_at = now();
             }
             take_at(prompt_at == 0 ? 0 : prompt_at + 300 * MS, "quit-prompt");
-            if (shots.taken("quit-prompt")) {
-                plat_test_key(SDL_SCANCODE_Y, 0);
+            if (shots.taken("quit-prompt") && quit_at_the_prompt())
                 next(phase::prompt);
-            }
             break;
         default: break;
         }
@@ -456,7 +405,7 @@ private:
 
     // The lines rise into the bottom band, each standing a second: the
     // first results are taken every third line; every results once the
-    // footer stands last, at x 0, with nothing right of it.
+    // footer stands last.
     void results()
     {
         if (kb_active() && img_get(P_stage_index) == stage + 1) {
@@ -473,7 +422,7 @@ private:
                 take("results-1-line-" + std::to_string(lines_settled));
         }
         const std::string name = "results-" + std::to_string(stage + 1);
-        if (footer_at == 0 && text_then_clear(192, 199, 8 * int(fixture_stage_data().footer.size()))) {
+        if (footer_at == 0 && results_footer_shown()) {
             footer_at = now();
             averages.push_back(int16_t(img_get(P_avg_speed)));
             check(name, img_get(P_too_slow) == 0);
@@ -516,6 +465,33 @@ private:
         }
     }
 
+    // Two letters, a look at them, the third and Enter; then the table
+    // with the score below it.
+    void name_and_table()
+    {
+        static const int name[] = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
+        if (typed == 2 && !shots.taken("name-entry")) {
+            take_at(since + 300 * MS, "name-entry");
+            return;
+        }
+        if (typed < 4 && waited(150)) {
+            plat_test_key(name[typed++], 0);
+            since = now();
+        }
+        if (typed < 4)
+            return;
+        char line[40];
+        std::snprintf(line, sizeof line, "Your Score : %ld", long(int32_t(img_get(P_score))));
+        const bool shown = table_shown() && centred_text(line, 190);
+        if ((shown || waited(30000)) && table_at == 0) {
+            check("table", shown && rows_clear(8, 14));
+            table_at = now();
+        }
+        take_at(table_at == 0 ? 0 : table_at + 300 * MS, "table");
+        if (shots.taken("table"))
+            next(phase::table);
+    }
+
     // The road view's rows as the screen shows them.
     static std::vector<uint8_t> view()
     {
@@ -527,10 +503,10 @@ private:
     }
 
     std::vector<uint8_t> view_at_finish;
-    uint64_t since = 0, presented_at = 0, fire_until = 0;
+    uint64_t presented_at = 0, fire_until = 0;
     uint64_t title_at = 0, help_at = 0, enter_at = 0, footer_at = 0, table_at = 0, menu_at = 0, prompt_at = 0;
     int presents = -1, publisher_presents = -1, lines_settled = 0;
-    bool still_counted = false, crashed = false, dealer_seen = false;
+    bool fresh = false, still_counted = false, crashed = false, dealer_seen = false;
     size_t typed = 0;
 };
 
@@ -540,13 +516,13 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     try {
         EXPECT_EQ(run(), 0);
     } catch (const plat_test_exit&) {
-        ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(seen);
+        ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(checked);
     }
     EXPECT_EQ(p, phase::prompt);
     const std::vector<std::string> expected = {"intro",     "showroom",  "results-1", "results-2",  "results-3",
                                                "results-4", "dealership", "name entry", "table", "menu",
                                                "quit prompt"};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(checked, expected);
     EXPECT_EQ(crashes, 1);
     EXPECT_EQ(finished, 5);
     for (int a : averages)
@@ -579,11 +555,7 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
 
     for (const char* moment : {"stage-1", "stage-2", "stage-3", "stage-4", "stage-5", "traffic-ahead", "traffic-mirror"}) {
         const screen_shot& s = screen_of(screens, moment);
-        // In the last stage the car is heading off the road, the land in
-        // front of it.
-        if (std::string(moment) != "stage-5") {
-            EXPECT_TRUE(mirror_shows_road(s)) << moment << ": the mirror's road";
-        }
+        EXPECT_TRUE(mirror_shows_road(s)) << moment << ": the mirror's road";
         // The cockpit fills the screen below the road view.
         const auto cockpit = colours_of(s, 0, SCREEN_W, 112, SCREEN_H);
         EXPECT_GE(cockpit.size(), 3u) << moment;
