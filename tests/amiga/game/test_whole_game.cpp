@@ -39,13 +39,14 @@ std::vector<std::string> moments(int car)
     std::vector<std::string> m;
     if (car == 0)
         m = {
-            "intro-publisher",  // the publisher's picture, the bull at the end of its run
-            "intro-title",      // the title picture
-            "intro-title-car",  // the title car put together, beginning to roll
-            "intro-logo",       // the logo come to rest
-            "intro-keys",       // and the keys' help dissolved into it: the intro's end
-            "showroom",         // the first car in the showroom
-            "drive-out",        // the car driving out of it
+            "intro-publisher",    // the publisher's picture, the bull at the end of its run
+            "intro-title",        // the title picture
+            "intro-title-glint",  // the light caught on the title car's windows
+            "intro-title-car",    // the title car put together, beginning to roll
+            "intro-logo",         // the logo come to rest
+            "intro-keys",         // and the keys' help dissolved into it: the intro's end
+            "showroom",           // the first car in the showroom
+            "drive-out",          // the car driving out of it
         };
     else
         m.push_back(car_moment(car, "showroom"));
@@ -210,7 +211,8 @@ protected:
     // rolled away, the logo come to rest for a second, and the logo with
     // the keys dissolved in (by the time they would be in, if they do not
     // show), during whose last wait fire leaves the intro for the
-    // showroom. The title car rolls by its view's offset. Only the first
+    // showroom. The title car rolls by its view's offset; before it rolls,
+    // the light crosses its windows. Only the first
     // car's game watches the intro; the others leave it at its first
     // picture.
     static void intro(uint64_t t)
@@ -237,6 +239,10 @@ protected:
         }
         if (ps.car == 0 && taken("intro-title") && !rolled && viewport_dx(var_get(V_front_view)) <= -8)
             take("intro-title-car");
+        // The first picture of the car's windows that differs from the title.
+        if (ps.car == 0 && taken("intro-title") && !taken("intro-title-glint") && !rolled &&
+            plat_test().picture != (*shots)["intro-title"].px)
+            take("intro-title-glint");
     }
 
     // The showroom stands still once a car is shown after its song has

@@ -46,6 +46,7 @@ const std::vector<std::string> MOMENTS = {
     "crash",             // the windscreen cracked
     "traffic-ahead",     // at speed, a car coming in sight
     "traffic-mirror",    // and in the mirror once passed
+    "roadside",          // a tree, bush, house or rock by the road
     "dealership",        // the dealer's picture over the road view
     "dealership-inside", // and its second picture
     "name-entry",        // two letters of the name typed
@@ -90,17 +91,35 @@ walk_places walk_of(bool mirror)
             img_off(P_main_step_centres), img_off(P_main_step_left_inner), img_off(P_main_step_right_inner)};
 }
 
-// Whether the last picture drew a car of the traffic in the forward view
-// or in the mirror, from `nearest` to `farthest` steps of the road walk
-// (two a segment), as the walk places them: on its step, short of the
-// road's end, before the road's cut at a bend, not below a nearer step's
-// row (behind a crest), clear of the view's sides and of the mirror.
-bool car_drawn(bool mirror, int nearest, int farthest)
+int16_t ds16(uint16_t off, int i = 0) { return int16_t(mem_rd16(img_ds(uint16_t(off + i)))); }
+
+// Where the last picture's road walk drew its step i (two a segment), or
+// -1 when the walk drew nothing there: at or past the road's end, past the
+// road's cut at a bend, below a nearer step's row (behind a crest), or in
+// the forward view's top right corner, which the mirror covers. The place
+// is between the road's centre and the inner edge of the given side.
+int step_x(bool mirror, int i, bool right_side)
 {
     const walk_places w = walk_of(mirror);
-    const auto ds16 = [](uint16_t off, int i = 0) { return int16_t(mem_rd16(img_ds(uint16_t(off + i)))); };
-    const auto row = [&](int i) { return mem_rd8(img_ds(uint16_t(w.rows + i))); };
+    const auto row = [&](int k) { return mem_rd8(img_ds(uint16_t(w.rows + k))); };
     const int end = ds16(w.end), cut = ds16(w.cut);
+    if (i < 2 || i + 2 >= end || (cut != 0 && i >= cut))
+        return -1;
+    for (int j = 2; j < i; j += 2)
+        if (row(j) < row(i))
+            return -1;
+    const int x = (ds16(w.centres, i) + ds16(right_side ? w.right_inner : w.left_inner, i)) >> 1;
+    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
+    if (!mirror && x >= mirror_x0 - 16 && row(i) < vk_build.mirror_clip.y1 + 16)
+        return -1;
+    return x;
+}
+
+// Whether the last picture drew a car of the traffic in the forward view
+// or in the mirror, from `nearest` to `farthest` steps of the road walk,
+// on its step as the walk places it, clear of the view's sides.
+bool car_drawn(bool mirror, int nearest, int farthest)
+{
     const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
     const int x0 = mirror ? mirror_x0 + 8 : 24;
     const int x1 = mirror ? vk_build.mirror_clip.x1 * vk_build.pixels_per_byte - 8 : SCREEN_W - 24;
@@ -114,19 +133,23 @@ bool car_drawn(bool mirror, int nearest, int farthest)
             const int16_t sub = int16_t(mem_rd16(rec + 2));
             const bool here = mirror ? dsub >= sub : sub >= dsub;
             const int i = 2 * int16_t(mirror ? uint16_t(dp - pos) : uint16_t(pos - dp)) + (here ? 0 : 2);
-            if (pos == 0 || i < nearest || i > farthest || i + 2 >= end || (cut != 0 && i >= cut))
+            if (pos == 0 || i < nearest || i > farthest)
                 continue;
-            bool hidden = false;
-            for (int j = 2; j < i; j += 2)
-                hidden = hidden || row(j) < row(i);
-            const int x = (ds16(w.centres, i) + ds16(list == 0 ? w.left_inner : w.right_inner, i)) >> 1;
-            // The mirror covers the forward view's top right corner.
-            if (!mirror && x >= mirror_x0 - 16 && row(i) < vk_build.mirror_clip.y1 + 16)
-                continue;
-            if (!hidden && x >= x0 && x < x1)
+            const int x = step_x(mirror, i, list != 0);
+            if (x >= x0 && x < x1)
                 return true;
         }
     return false;
+}
+
+// Whether the last picture drew the roadside object (a tree, a bush, a
+// house, a rock) in the forward view, from `nearest` to `farthest` steps
+// of the road walk.
+bool object_drawn(int nearest, int farthest)
+{
+    const uint16_t pos = mem_rd16(img_addr(P_draw_object));
+    const int i = 2 * int16_t(uint16_t(pos - img_get(P_draw_position)));
+    return pos != 0 && i >= nearest && i <= farthest && step_x(false, i, true) >= 0;
 }
 
 // The screen's colour numbers at a moment, beside the picture made of them.
@@ -296,7 +319,8 @@ private:
     }
 
     // Three seconds into each stage; at speed, a car ahead in sight, no
-    // nearer than two segments nor farther than ten, and one in the mirror.
+    // nearer than two segments nor farther than ten, one in the mirror, and
+    // the roadside object three to eight segments ahead.
     // The window is given a picture a few times a second, of the frame the
     // game drew last, and the game draws the next only after: the game's
     // variables tell what the picture shows just after it is given.
@@ -311,6 +335,8 @@ private:
             take("traffic-ahead");
         if (!shots.taken("traffic-mirror") && car_drawn(true, 4, 16))
             take("traffic-mirror");
+        if (!shots.taken("roadside") && object_drawn(2, 8))
+            take("roadside");
     }
 
     void drive() override
