@@ -20,11 +20,8 @@
 #include <SDL3/SDL_scancode.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -97,8 +94,8 @@ int16_t viewport_dx(uint32_t view)
 // How many segments ahead of the player (behind it when negative) the
 // last picture drew a car of the traffic.
 int drawn_ahead(uint32_t pos) { return int16_t(fix_int(int32_t(pos)) - fix_int(var_get(V_drawn_position))); }
-// The police car is the last of the cars going the player's way.
 
+// The police car is the last of the cars going the player's way.
 constexpr int POLICE_CAR = 5;
 
 // Where the car's gauges are drawn: the bars' panel, or the needles'
