@@ -314,14 +314,15 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
 // ImageMagick's import waits for ever, holding the display, on a window
 // that is gone); has_win whether it is there yet; shows SCREEN whether it
 // shows one of the screens the screen check knows; until_s S COMMAND... polls a condition for up to
-// S seconds, a fifth of a second apart.
+// S seconds, a fifth of a second apart (its deadline its own, so that a
+// condition that polls in turn does not cut the outer wait short).
 std::string window_shell()
 {
     return std::string("win() { xdotool search --name 'Velkaromba \\(") + vk_build.check_label + "\\)' | tail -1; }\n"
            "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
            VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
            "has_win() { [ -n \"$(win)\" ]; }\n"
-           "until_s() { end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
+           "until_s() { local end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
            "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n";
 }
 
