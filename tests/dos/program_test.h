@@ -5,12 +5,29 @@
 #include "game_folder.h"
 #include "main.h"
 #include "plat_driver.h"
+#include "stage_data.h"
 #include "stage_player.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Whether the bottom row of the results shows the footer: its glyphs in
+// the text's colour, nothing right of them.
+inline bool results_footer_shown()
+{
+    const int end = 8 * int(fixture_stage_data().footer.size());
+    bool ink = false;
+    for (int y = 192; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            const uint8_t c = gfx_screen_pixel(x, y);
+            if (x >= end && c != 0)
+                return false;
+            ink = ink || c == FLOW_TEXT.bright;
+        }
+    return ink;
+}
 
 // The program itself, started through main_run on the test machine over a
 // fresh copy of the synthetic game in "<dir>/Game", as the player's folder

@@ -1,78 +1,82 @@
-// A whole game on the sample, played as a player plays it, and every
-// screen checked by the picture the window was given.
+// Whole games on the sample, played as a player plays them, one with each
+// of the three cars: with the first the intro watched to its end and every
+// stage driven to the dealership; with the second and the third the intro
+// cut short, the first stage driven and every car lost in the second. Each
+// game ends in the name entry, the table and the play-again menu. The
+// picture the window was given is compared with its reference at every
+// moment of the table below; beside that, checks that hold whatever the
+// references show: the game's flow and file, text that stands out from its
+// paper, gauges that move, a mirror that shows road, every car's cockpit.
 
 #include "arast.h"
 #include "drive_art.h"
 #include "fixed.h"
 #include "flow_fixture.h"
+#include "reference_check.h"
 #include "textscan.h"
+#include "whole_game_seen.h"
 
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-using picture = std::vector<uint32_t>;
+constexpr int CARS = 3;
 
-uint32_t rgb12(uint16_t c)
+// The moments whose pictures are kept, in the order the game shows them:
+// each car's game takes its own.
+std::vector<std::string> moments(int car)
 {
-    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
+    std::vector<std::string> m;
+    if (car == 0)
+        m = {
+            "intro-publisher",    // the publisher's picture, the bull at the end of its run
+            "intro-title",        // the title picture
+            "intro-title-glint",  // the light caught on the title car's windows
+            "intro-title-car",    // the title car put together, beginning to roll
+            "intro-logo",         // the logo come to rest
+            "intro-keys",         // and the keys' help dissolved into it: the intro's end
+            "showroom",           // the first car in the showroom
+            "drive-out",          // the car driving out of it
+        };
+    else
+        m.push_back(car_moment(car, "showroom"));
+    m.push_back(car_moment(car, "stage-1"));  // a little way into the stage
+    m.push_back(car_moment(car, "traffic"));  // at speed, a car ahead and one in the mirror
+    if (car == 0) m.push_back(car_moment(car, "insects"));  // the first insect splashed on the glass
+    for (const char* r : {"results-1-line-3", "results-1-line-6", "results-1"}) m.push_back(car_moment(car, r));
+    if (car == 0) {
+        for (const char* s : {"stage-2", "police-chase", "police-stop", "crash", "results-2", "stage-3", "results-3",
+                              "stage-4", "results-4", "stage-5", "ending"})
+            m.push_back(car_moment(car, s));
+        // police-chase: the police car close behind in the mirror, its
+        // lights on; police-stop: the car pulled over, the ticket shown;
+        // crash: the windscreen cracked; ending: the dealership with the
+        // dealer's note
+    } else {
+        m.push_back(car_moment(car, "game-over"));  // the last car lost
+    }
+    m.push_back(car_moment(car, "name"));   // the name entry, the name typed
+    m.push_back(car_moment(car, "table"));  // the table with the new name
+    if (car == 0) {
+        m.push_back("menu");          // the play-again menu
+        m.push_back("menu-new-car");  // its second line chosen
+    }
+    return m;
 }
 
-// A low-resolution pixel as the player sees it.
-uint32_t at(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
-
-// Pixels of text written in the built-in font with its baseline on row y
-// from column x that are not as they should be: the glyphs' pixels in ink,
-// with paper set the rest of their cells in paper. Rows below the picture
-// are not looked at.
-int text_faults(const picture& p, int x, int y, const std::string& text, uint32_t ink, const uint32_t* paper)
+std::vector<std::string> all_moments()
 {
-    int faults = 0;
-    for (size_t i = 0; i < text.size(); i++)
-        for (int r = 0; r < 8 && y - 6 + r < FRAME_H; r++)
-            for (int b = 0; b < 8; b++) {
-                const bool on = font8_row(uint8_t(text[i]), r) >> (7 - b) & 1;
-                const uint32_t seen = at(p, x + 8 * int(i) + b, y - 6 + r);
-                if (on ? seen != ink : paper != nullptr && seen != *paper) faults++;
-            }
-    return faults;
-}
-
-// The colour of the first pixel of a character's glyph written with its
-// baseline on row y from column x.
-uint32_t ink_of(const picture& p, int x, int y, char c)
-{
-    for (int r = 0; r < 8; r++)
-        for (int b = 0; b < 8; b++)
-            if (font8_row(uint8_t(c), r) >> (7 - b) & 1) return at(p, x + b, y - 6 + r);
-    return 0;
-}
-
-// Pixels of a block of rows and columns that are not the one colour.
-int not_in(const picture& p, int x0, int x1, int y0, int y1, uint32_t colour)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) n += at(p, x, y) != colour;
-    return n;
-}
-
-size_t colours_in(const picture& p, int y0, int y1)
-{
-    std::set<uint32_t> seen;
-    for (int y = y0; y < y1; y++)
-        for (int x = 0; x < 320; x++) seen.insert(at(p, x, y));
-    return seen.size();
+    std::vector<std::string> all;
+    for (int car = 0; car < CARS; car++)
+        for (const std::string& m : moments(car)) all.push_back(m);
+    return all;
 }
 
 std::string song_now()
@@ -82,61 +86,182 @@ std::string song_now()
     return song;
 }
 
-// The second stage is the one the player leaves the road in.
+int16_t viewport_dx(uint32_t view)
+{
+    return view == 0 ? 0 : int16_t(amem_rd16(amem_rd32(view + View::ViewPort) + ViewPort::DxOffset));
+}
+
+// How many segments ahead of the player (behind it when negative) the
+// last picture drew a car of the traffic.
+int drawn_ahead(uint32_t pos) { return int16_t(fix_int(int32_t(pos)) - fix_int(var_get(V_drawn_position))); }
+
+// The police car is the last of the cars going the player's way.
+constexpr int POLICE_CAR = 5;
+
+// Where the car's gauges are drawn: the bars' panel, or the needles'
+// dials; nothing for a car without its dashboard shapes.
+block gauges_now()
+{
+    if (var_get(V_gauge_kind) != 0) {
+        const auto a = drive_art_dial_centre(0), b = drive_art_dial_centre(1);
+        return {std::min(a[0], b[0]) - DIAL_RADIUS, std::max(a[0], b[0]) + DIAL_RADIUS,
+                std::min(a[1], b[1]) - DIAL_RADIUS, std::max(a[1], b[1]) + DIAL_RADIUS};
+    }
+    const uint32_t back = var_get(V_gauge_back_shape);
+    if (back == 0) return {};
+    const int x = int16_t(amem_rd16(back + Shape::X)), y = int16_t(amem_rd16(back + Shape::Y));
+    return {x, x + 8 * amem_rd16(back + Shape::BytesPerRow), y, y + amem_rd16(back + Shape::Rows)};
+}
+
+// The stage the first car leaves the road in (for so many ticks, into the
+// lane of the slower cars); the stage the other cars' games end in, every
+// car lost to an engine that blows; the name typed for each car.
 constexpr int CRASH_STAGE = 1;
-// for so many ticks, into the lane of the slower cars
 constexpr uint64_t STEER_TICKS = 20;
+constexpr int LOSE_STAGE = 1;
+const char* const NAMES[CARS] = {"Ada", "Bea", "Cid"};
+
+enum class scene { intro, showroom, drive_out, game, over, menu, done };
 
 struct play_state {
-    uint64_t fire_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
-    int stage_seen = -1, results_seen = -1;
-    bool results_open = false, crashed = false, running = false;
+    scene at = scene::intro;
+    int car = 0, shown_car = 0, settles = 0, lines = 0;
+    uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
+    uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
+    int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1;
+    uint64_t line_shot_at = 0, ticket_at = 0;
+    bool results_open = false, scrolling = false, still_counted = false;
 };
 
-class WholeGame : public FlowScripted {
+class WholeGame : public FlowScripted, public testing::WithParamInterface<int> {
 protected:
-    // What the player saw, in order, and the picture of each.
+    // What the player saw, in order.
     static inline std::vector<std::string> order;
-    static inline std::map<std::string, picture> seen;
-    static void saw(const std::string& what)
-    {
-        order.push_back(what);
-        seen[what] = plat_test().picture;
-    }
+    static inline moment_shots* shots = nullptr;
+    static inline std::map<std::string, block> gauges;
     static inline play_state ps;
 
-    // The player: watches the intro and cuts it short, chooses the first
-    // car, drives every stage with the stick up, shifting up past 6000,
-    // leaves the road on purpose once, waits for each screen to be complete
-    // before pressing fire, types "Ada" with a Shift pressed before the
-    // capital, and closes the window at the play-again menu.
+    static void take(const std::string& moment)
+    {
+        shots->take(moment, {FRAME_W, FRAME_H, plat_test().picture});
+        gauges[moment] = gauges_now();
+    }
+    static bool taken(const std::string& moment) { return shots->taken(moment); }
+    static void fire(uint64_t t, uint64_t ticks) { ps.fire_until = t + ticks; }
+    static void go(scene s)
+    {
+        ps.at = s;
+        ps.settles = 0;
+    }
+    // The picture has stood for the given ticks since the window was last
+    // given one; counted once for each picture.
+    static bool settled(uint64_t t, uint64_t ticks)
+    {
+        if (ps.still_counted || t - ps.presented_at < ticks) return false;
+        ps.still_counted = true;
+        return true;
+    }
+
+    // The player: watches the intro (to its end with the first car), steps
+    // down the showroom to the car of the game and takes it, drives every
+    // stage with the stick up, shifting up past 6000, leaves the road on
+    // purpose once (with the other cars: leaves the gear in neutral in the
+    // second stage until no car is left), waits for each screen to be
+    // complete before pressing fire, types a name with a Shift pressed
+    // before the capital, and closes the window at the play-again menu.
     static void player()
     {
         plat_test_machine& m = plat_test();
         const uint64_t t = tick_no;
+        if (m.presents != ps.presents) {
+            ps.presents = m.presents;
+            ps.presented_at = t;
+            ps.still_counted = false;
+        }
         const bool running = var_get(V_game_running) != 0;
-        if (t == 110) saw("intro");
-        if (t == 560) saw("showroom");
-        if (t == 120 || t == 600) ps.fire_until = t + 15;
-        if (running) play_stage(t);
-        else m.held[SDL_SCANCODE_KP_8] = m.held[SDL_SCANCODE_KP_6] = false;
-        if (ps.running && !running) game_over(t);
-        ps.running = running;
-        if (ps.over_at != 0 && t == ps.over_at + 180) saw("name");
-        if (ps.over_at != 0 && t == ps.over_at + 340) {
-            saw("table");
-            ps.fire_until = t + 10;
+        if (song_now() != "Velk2.Iff.Sng") ps.song_from = t;
+        switch (ps.at) {
+        case scene::intro: intro(t); break;
+        case scene::showroom: showroom(t); break;
+        case scene::drive_out:
+            // The car has moved off by a third of the picture.
+            if (ps.car == 0 && !taken("drive-out") && viewport_dx(var_get(V_front_view)) <= -100) take("drive-out");
+            if (running) go(scene::game);
+            break;
+        case scene::game:
+            if (running) play_stage(t);
+            else game_over(t);
+            break;
+        case scene::over: name_and_table(t); break;
+        case scene::menu: menu(t); break;
+        default: break;
         }
-        if (ps.menu_at == 0 && ps.over_at != 0 && menu_shown()) ps.menu_at = t;
-        if (ps.menu_at != 0 && t == ps.menu_at + 30) {
-            saw("menu");
-            plat_test_event(PLAT_EV_QUIT);
-        }
-        if (t == 200000) plat_test_event(PLAT_EV_QUIT);
+        if (!running) m.held[SDL_SCANCODE_KP_8] = m.held[SDL_SCANCODE_KP_6] = false;
+        if (t == 100000) plat_test_event(PLAT_EV_QUIT);
         // fire held for a press, and let go after it
         if (t < ps.fire_until) m.held[SDL_SCANCODE_RCTRL] = true;
         if (t == ps.fire_until) m.held[SDL_SCANCODE_RCTRL] = false;
     }
+
+    // The intro's pictures each stand for a while: the publisher's once
+    // the bull has run and the title for seconds; once the title car has
+    // rolled away, the logo come to rest for a second, and the logo with
+    // the keys dissolved in (by the time they would be in, if they do not
+    // show), during whose last wait fire leaves the intro for the
+    // showroom. The title car rolls by its view's offset; before it rolls,
+    // the light crosses its windows. Only the first
+    // car's game watches the intro; the others leave it at its first
+    // picture.
+    static void intro(uint64_t t)
+    {
+        const bool rolled = taken("intro-title-car");
+        if (settled(t, rolled ? 40 : 100)) {
+            ps.settles++;
+            if (ps.car == 0 && !rolled && ps.settles <= 2) take(ps.settles == 1 ? "intro-publisher" : "intro-title");
+            if (ps.car == 0 && rolled && taken("intro-logo") && !taken("intro-keys")) take("intro-keys");
+            if (ps.car == 0 && rolled && !taken("intro-logo")) {
+                take("intro-logo");
+                ps.keys_due = t + 150;
+            }
+        }
+        if (ps.car == 0 && ps.keys_due != 0 && t >= ps.keys_due && !taken("intro-keys")) take("intro-keys");
+        if (ps.leave_at == 0 && (ps.car == 0 ? taken("intro-keys") : ps.settles == 1)) {
+            ps.leave_at = t;
+            fire(t, 100000);
+        }
+        // Fire is held until the intro moves on.
+        if (ps.leave_at != 0 && ps.presented_at > ps.leave_at) {
+            fire(t, 0);
+            go(scene::showroom);
+        }
+        if (ps.car == 0 && taken("intro-title") && !rolled && viewport_dx(var_get(V_front_view)) <= -8)
+            take("intro-title-car");
+        // The first picture of the car's windows that differs from the title.
+        if (ps.car == 0 && taken("intro-title") && !taken("intro-title-glint") && !rolled &&
+            plat_test().picture != (*shots)["intro-title"].px)
+            take("intro-title-glint");
+    }
+
+    // The showroom stands still once a car is shown after its song has
+    // begun: down for the next car until the car to be played is there,
+    // then fire.
+    static void showroom(uint64_t t)
+    {
+        plat_test_machine& m = plat_test();
+        m.held[SDL_SCANCODE_KP_2] = t < ps.down_until;
+        if (t < ps.fire_until || song_now() != "Velk2.Iff.Sng" ||
+            ps.presented_at <= std::max(ps.song_from, ps.down_until) || !settled(t, 60))
+            return;
+        if (ps.shown_car < ps.car) {
+            ps.shown_car++;
+            ps.down_until = t + 10;
+            return;
+        }
+        take(ps.car == 0 ? "showroom" : car_moment(ps.car, "showroom"));
+        fire(t, 15);
+        go(scene::drive_out);
+    }
+
     static void play_stage(uint64_t t)
     {
         plat_test_machine& m = plat_test();
@@ -145,160 +270,199 @@ protected:
         if (ps.ending_at == 0 && song_now() == "EndSuccess.Iff.Sng") ps.ending_at = t;
         if (ps.ending_at != 0) {
             if (t == ps.ending_at + 400) {
-                saw("ending");
-                ps.fire_until = t + 10;
+                take(car_moment(ps.car, "ending"));
+                fire(t, 10);
             }
             return;
         }
-        if (ps.results_open && !results_open && ps.results_seen < stage) {
-            ps.results_seen = stage;
-            saw("results " + std::to_string(stage + 1));
-            ps.fire_until = t + 5;
-        }
-        ps.results_open = results_open;
+        results(t, stage, results_open);
         if (g_sim.crash_state != 0) {
             m.held[SDL_SCANCODE_KP_8] = m.held[SDL_SCANCODE_KP_6] = false;
             if (ps.crash_at == 0) ps.crash_at = t;
             if (t == ps.crash_at + 200) {
-                saw("crash in stage " + std::to_string(stage + 1));
-                ps.fire_until = t + 5;
+                order.push_back("crash in stage " + std::to_string(stage + 1));
+                if (ps.car == 0 && stage == CRASH_STAGE) take(car_moment(ps.car, "crash"));
+                if (var_get(V_cars_left) == 0) take(car_moment(ps.car, "game-over"));
+                fire(t, 5);
             }
             return;
         }
         ps.crash_at = 0;
         if (g_drawer_flags != 0) return;  // between stages
         const int16_t position = fix_int(var_get(V_road_position));
-        if (ps.stage_seen < stage && position >= 200 && var_get(V_drawer_hold) == 0) {
+        const std::string stage_name = car_moment(ps.car, "stage-" + std::to_string(stage + 1));
+        if (ps.stage_seen < stage && position >= 60 && var_get(V_drawer_hold) == 0) {
             ps.stage_seen = stage;
-            saw("stage " + std::to_string(stage + 1));
+            order.push_back("stage " + std::to_string(stage + 1));
+            take(stage_name);
         }
-        drive_player(t, true);
-        static uint64_t steer_from = 0;
-        if (stage == CRASH_STAGE && position >= 300 && steer_from == 0) steer_from = t;
-        m.held[SDL_SCANCODE_KP_6] = steer_from != 0 && t < steer_from + STEER_TICKS;
+        stage_moments(t, stage_name);
+        // Never shifted out of neutral, the engine runs away and blows.
+        const bool losing = ps.car != 0 && stage == LOSE_STAGE;
+        drive_player(t, !losing);
+        if (losing) return;
+        if (ps.car == 0 && stage == CRASH_STAGE && position >= 300 && ps.steer_from == 0) ps.steer_from = t;
+        m.held[SDL_SCANCODE_KP_6] = ps.steer_from != 0 && t < ps.steer_from + STEER_TICKS;
     }
+
+    // At speed, a car on the road ahead and one whole in the mirror, as the
+    // picture shows them; the police car following close behind, in the
+    // mirror with its lights on (they blink with every other picture that
+    // draws the car, and the window shows the picture drawn before the
+    // last); the car standing with the ticket shown once it has been pulled
+    // over; the first insect that meets the glass.
+    static void stage_moments(uint64_t t, const std::string& stage_name)
+    {
+        const std::string traffic = car_moment(ps.car, "traffic"), insects = car_moment(ps.car, "insects");
+        if (taken(stage_name) && !taken(traffic) && fix_int(var_get(V_car_speed)) >= 80 &&
+            car_ahead(plat_test().picture) && car_in_the_mirror(plat_test().picture))
+            take(traffic);
+        if (var_get(V_pulled_over) > 29 && ps.pulled_seen < g_sim.stage_index) {
+            ps.pulled_seen = g_sim.stage_index;
+            order.push_back("pulled over in stage " + std::to_string(g_sim.stage_index + 1));
+            if (ps.ticket_at == 0) ps.ticket_at = t;
+        }
+        if (ps.car != 0) return;
+        const std::string chase = car_moment(ps.car, "police-chase"), stop = car_moment(ps.car, "police-stop");
+        const int police = drawn_ahead(var_get(V_drawn_traffic_a, POLICE_CAR));
+        if (!taken(chase) && var_get(V_drawn_traffic_a, POLICE_CAR) != 0 && police <= -6 && police >= -14 &&
+            var_get(V_siren_state) < 10 && ((var_get(V_police_blink) - 1) & 2) != 0)
+            take(chase);
+        if (!taken(stop) && ps.ticket_at != 0 && t == ps.ticket_at + 10) take(stop);
+        if (taken(insects) || var_get(V_insect_count) <= 0) return;
+        // The newest insect has met the glass.
+        constexpr uint32_t TIMER = 12;
+        if (amem_rd16(var_at(V_insects, var_get(V_insect_count) - 1) + TIMER) == 0) take(insects);
+    }
+
+    // The lines of the results rise into the strip, drawn below its
+    // three lines in the text's own plane and scrolled up a row at a time:
+    // a line is in when the rows below the three are clear again. The
+    // first results are taken every third line, soon after it is in;
+    // every results once complete.
+    static void results(uint64_t t, int stage, bool open)
+    {
+        if (open) {
+            const uint32_t plane = var_get(V_results_strip_source);
+            bool below_clear = true;
+            for (uint32_t i = 640; i < 960 && below_clear; i++) below_clear = amem_rd8(plane + i) == 0;
+            if (!below_clear) {
+                ps.scrolling = true;
+            } else if (ps.scrolling) {
+                ps.scrolling = false;
+                ps.lines++;
+                if (stage == 0 && (ps.lines == 3 || ps.lines == 6)) ps.line_shot_at = t + 10;
+            }
+        }
+        if (t == ps.line_shot_at) take(car_moment(ps.car, "results-1-line-" + std::to_string(ps.lines)));
+        if (ps.results_open && !open && ps.results_seen < stage) {
+            ps.results_seen = stage;
+            order.push_back("results " + std::to_string(stage + 1));
+            take(car_moment(ps.car, "results-" + std::to_string(stage + 1)));
+            fire(t, 5);
+        }
+        if (!open) ps.lines = 0;
+        ps.results_open = open;
+    }
+
     static void game_over(uint64_t t)
     {
         order.push_back("game over with " + std::to_string(var_get(V_cars_left)) + " cars");
         ps.over_at = t;
+        go(scene::over);
         uint64_t when = plat_test().now_ns + 2000000000;
-        const std::pair<int, unsigned> keys[] = {{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT},
-                                                 {SDL_SCANCODE_A, SDL_KMOD_LSHIFT},
-                                                 {SDL_SCANCODE_D, 0},
-                                                 {SDL_SCANCODE_A, 0},
-                                                 {SDL_SCANCODE_RETURN, 0}};
-        for (const auto& [key, mods] : keys) {
-            plat_test_key_at(when, key, mods);
-            when += key == SDL_SCANCODE_A && mods == 0 ? 400000000 : 200000000;
+        const std::string name = NAMES[ps.car];
+        const int first = SDL_SCANCODE_A + (name[0] - 'A');
+        std::vector<std::pair<int, unsigned>> keys = {{SDL_SCANCODE_LSHIFT, SDL_KMOD_LSHIFT}, {first, SDL_KMOD_LSHIFT}};
+        for (size_t i = 1; i < name.size(); i++) keys.push_back({SDL_SCANCODE_A + (name[i] - 'a'), 0});
+        keys.push_back({SDL_SCANCODE_RETURN, 0});
+        for (size_t i = 0; i < keys.size(); i++) {
+            plat_test_key_at(when, keys[i].first, keys[i].second);
+            when += i + 2 == keys.size() ? 400000000 : 200000000;
         }
+    }
+
+    static void name_and_table(uint64_t t)
+    {
+        if (t == ps.over_at + 180) take(car_moment(ps.car, "name"));
+        if (t == ps.over_at + 340) {
+            take(car_moment(ps.car, "table"));
+            fire(t, 10);
+        }
+        if (t > ps.over_at + 340 && menu_shown()) {
+            ps.menu_at = t;
+            go(scene::menu);
+        }
+    }
+
+    // The first car's game moves the choice down to a new car; then the
+    // window is closed.
+    static void menu(uint64_t t)
+    {
+        plat_test_machine& m = plat_test();
+        if (ps.car != 0 && t == ps.menu_at + 30) quit();
+        if (ps.car != 0) return;
+        if (t == ps.menu_at + 30) {
+            take("menu");
+            m.held[SDL_SCANCODE_KP_2] = true;
+        }
+        if (t == ps.menu_at + 31) m.held[SDL_SCANCODE_KP_2] = false;
+        if (t == ps.menu_at + 60) {
+            take("menu-new-car");
+            quit();
+        }
+    }
+    static void quit()
+    {
+        order.push_back("menu");
+        plat_test_event(PLAT_EV_QUIT);
+        go(scene::done);
     }
 };
 
-TEST_F(WholeGame, APlayerDrivesEveryStageToTheDealershipAndIsInTheTable)
+TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsReference)
 {
+    const int car = GetParam();
     order.clear();
-    seen.clear();
+    gauges.clear();
+    moment_shots shot_list(moments(car));
+    shots = &shot_list;
     ps = {};
+    ps.car = car;
     on_tick = player;
     EXPECT_EQ(run_until_closed(), 0);
-    std::string all;
-    for (const std::string& s : order) all += s + "; ";
-    EXPECT_EQ(all, "intro; showroom; stage 1; results 1; stage 2; crash in stage 2; results 2; stage 3; results 3; "
-                   "stage 4; results 4; stage 5; ending; game over with 12 cars; name; table; menu; ");
+    shots = nullptr;
+    std::string flow;
+    for (const std::string& s : order) flow += s + "; ";
+    if (car == 0)
+        EXPECT_EQ(flow, "stage 1; results 1; stage 2; pulled over in stage 2; crash in stage 2; results 2; stage 3; "
+                        "pulled over in stage 3; results 3; stage 4; pulled over in stage 4; results 4; stage 5; "
+                        "pulled over in stage 5; game over with 12 cars; menu; ");
+    else
+        EXPECT_EQ(flow, "stage 1; results 1; crash in stage 2; crash in stage 2; crash in stage 2; crash in stage 2; "
+                        "crash in stage 2; crash in stage 2; crash in stage 2; game over with 0 cars; menu; ");
     const std::string saved = folder_file("HighScores");
-    EXPECT_EQ(saved.substr(0, 4), "Ada\n") << saved;
-    for (const auto& [what, p] : seen) {
-        ASSERT_EQ(p.size(), size_t(FRAME_W) * FRAME_H) << what;
-        ppm_on_request("whole_game_" + what, p.data());
-    }
-
-    // The publisher's picture and the showroom: a picture, the car's above
-    // the hires panel, and the line below the panel clear.
-    EXPECT_GE(colours_in(seen["intro"], 0, 200), 8u);
-    const picture& room = seen["showroom"];
-    EXPECT_GE(colours_in(room, 0, 88), 8u) << "the car's picture";
-    EXPECT_GE(colours_in(room, 88, 199), 2u) << "the panel";
-    EXPECT_EQ(not_in(room, 0, 320, 199, 200, at(room, 0, 199)), 0) << "nothing below the panel";
-
-    // Every stage: sky above the horizon, a road of more than one colour
-    // below it, the cockpit, all in the driving palette.
-    for (int stage = 1; stage <= 5; stage++) {
-        const picture& p = seen["stage " + std::to_string(stage)];
-        std::map<int, double> glass = drive_inks(p, 30, 224, 12, 117), top = drive_inks(p, 40, 200, 12, 40),
-                              road = drive_inks(p, 30, 224, 80, 117), cockpit = drive_inks(p, 0, 320, 117, 200);
-        EXPECT_EQ(glass[-1] + cockpit[-1], 0.0) << stage;
-        EXPECT_GT(top[SKY] + top[CLOUD] + top[CLOUD_SHADE], 0.6) << stage;
-        EXPECT_EQ(top[ASPHALT], 0.0) << stage;
-        EXPECT_GT(road[ASPHALT], 0.2) << stage;
-        EXPECT_GT(road[VERGE] + road[CENTRE_LINE] + road[LANE_LINE], 0.01) << stage << ": the road's markings";
-        for (const auto& [ink, share] : road) EXPECT_LT(share, 0.9) << stage << " ink " << ink;
-        EXPECT_GT(cockpit[INK], 0.05) << stage;
-    }
-    // The crash: the windscreen cracked in the crack pen.
-    EXPECT_GT(drive_inks(seen["crash in stage 2"], 30, 224, 12, 117)[LANE_LINE],
-              drive_inks(seen["stage 2"], 30, 224, 12, 117)[LANE_LINE] + 0.005);
-
-    // The results: the gas station above its strip, whose last line asks for
-    // the button in one ink on one paper, the rest of the line clear.
-    for (int stage = 1; stage <= 4; stage++) {
-        const picture& p = seen["results " + std::to_string(stage)];
-        const std::string last = "Press the joystick button to continue";
-        const uint32_t paper = at(p, 319, 199), ink = ink_of(p, 0, 198, 'P');
-        EXPECT_NE(ink, paper);
-        EXPECT_EQ(text_faults(p, 0, 198, last, ink, &paper), 0) << stage;
-        EXPECT_EQ(not_in(p, 8 * int(last.size()), 320, 192, 200, paper), 0) << stage;
-        int line_above = 0;
-        for (int x = 0; x < 320; x++)
-            for (int y = 184; y < 192; y++) line_above += at(p, x, y) == ink;
-        EXPECT_GT(line_above, 40) << stage << ": the line before it";
-        EXPECT_GE(colours_in(p, 0, 184), 6u) << stage << ": the gas station";
-    }
-
-    // The ending: the dealership above the last cockpit.
-    const picture& ending = seen["ending"];
-    EXPECT_EQ(drive_inks(ending, 0, 320, 117, 200)[-1], 0.0);
-    EXPECT_GT(drive_inks(ending, 0, 320, 117, 200)[INK], 0.05);
-    EXPECT_GE(colours_in(ending, 0, 117), 6u);
-    // The roof, pillar and mirror over the dealership keep the cockpit's
-    // colours: the picture above them is in the same palette.
-    EXPECT_EQ(drive_inks(ending, 0, 320, 0, 117)[-1], 0.0);
-
-    // The name entry over the car's logo picture, the name typed in its box.
-    const picture& name = seen["name"];
-    const uint32_t pen = ink_of(name, 40, 150, 'Y');
-    EXPECT_EQ(text_faults(name, 40, 150, "You have qualified as one", pen, nullptr), 0);
-    EXPECT_EQ(text_faults(name, 30, 160, "of Velkaromba's best drivers.", pen, nullptr), 0);
-    EXPECT_EQ(text_faults(name, 25, 180, "Enter your name:", pen, nullptr), 0);
-    EXPECT_EQ(text_faults(name, 25 + 16 * 8 + 5, 180, "Ada", pen, nullptr), 0);
-
-    // The table: its title, the new first place and the score in the first
-    // band's colours, the first car's logo, and nothing anywhere else.
-    const picture& table = seen["table"];
-    const uint32_t back = rgb12(flow_logo_colour(0)), ink = rgb12(flow_logo_colour(1));
-    EXPECT_EQ(text_faults(table, 95, 9, "Velkaromba Top Scores", ink, &back), 0);
+    EXPECT_EQ(saved.substr(0, 4), std::string(NAMES[car]) + "\n") << saved;
     const int32_t score = std::atoi(saved.c_str() + 4);
-    EXPECT_GT(score, 5 * 40000);
-    char line[64];
-    std::snprintf(line, sizeof line, "%7d  Ada", int(score));
-    EXPECT_EQ(text_faults(table, 90, 20, line, ink, &back), 0);
-    std::snprintf(line, sizeof line, "Your Score : %d", int(score));
-    EXPECT_EQ(text_faults(table, (40 - int(std::strlen(line))) * 4, 199, line, ink, &back), 0);
-    EXPECT_GT(48 * FLOW_LOGO_ROWS - not_in(table, 16, 48, 3, 3 + FLOW_LOGO_ROWS, back), 20) << "the logo";
-    EXPECT_EQ(not_in(table, 0, 320, 1, 3, back), 0);
-    EXPECT_EQ(not_in(table, 0, 320, 22, 193, back), 0) << "below the first place";
-    EXPECT_EQ(not_in(table, 48, 90, 3, 22, back), 0) << "between the logo and the text";
+    EXPECT_GT(score, car == 0 ? 5 * 40000 : 40000);
+    shot_list.expect_references("vkport-amiga");
+    EXPECT_TRUE(reference_set_complete("vkport-amiga", all_moments()));
+    for (const std::string& moment : moments(car)) ppm_on_request("whole_game_" + moment, shot_list[moment].px.data());
 
-    // The play-again menu: its box and two lines, the first highlighted,
-    // on a clear screen.
-    const picture& menu = seen["menu"];
-    const uint32_t clear = rgb12(FLOW_MENU_COLOURS[0]), box = rgb12(FLOW_MENU_COLOURS[3]),
-                   text = rgb12(FLOW_MENU_COLOURS[1]), lit = rgb12(FLOW_MENU_COLOURS[2]);
-    EXPECT_EQ(text_faults(menu, 48, 96, "Play again with the same car", text, &lit), 0);
-    EXPECT_EQ(text_faults(menu, 48, 108, "      Select a new car      ", text, &box), 0);
-    EXPECT_EQ(not_in(menu, 38, 48, 86, 114, box), 0);
-    EXPECT_EQ(not_in(menu, 272, 282, 86, 114, box), 0);
-    EXPECT_EQ(not_in(menu, 0, 320, 0, 86, clear) + not_in(menu, 0, 320, 114, 200, clear), 0);
-    EXPECT_EQ(not_in(menu, 0, 38, 86, 114, clear) + not_in(menu, 282, 320, 86, 114, clear), 0);
+    const Seen seen(shot_list, car, NAMES[car]);
+    seen.showroom();
+    seen.stages(car == 0 ? 5 : 1, gauges);
+    seen.traffic();
+    seen.results(car == 0 ? 4 : 1);
+    seen.name_entry();
+    seen.table(score);
+    if (car != 0) return;
+
+    seen.intro_crash_and_ending();
+    seen.menu();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCar, WholeGame, testing::Range(0, CARS),
+                         [](const testing::TestParamInfo<int>& i) { return "Car" + std::to_string(i.param + 1); });
 
 }  // namespace

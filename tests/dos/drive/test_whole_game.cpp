@@ -1,46 +1,73 @@
 // The synthetic game played through as a player plays it, by the program
-// itself on the test machine's clock: the intro left with Enter, the first
-// car taken, all five stages driven and passed (one crash on the way), the
-// results after each, the dealership, a name typed into the table, the
-// play-again menu and quit. Every screen is checked by its picture.
+// itself on the test machine's clock: the intro watched to its end and left
+// with Enter, the first car taken, all five stages driven and passed (one
+// crash on the way), the results after each, the dealership, a name typed
+// into the table, the play-again menu and quit. The picture the window was
+// given is compared with its reference at every moment of the table below;
+// beside that, checks that hold whatever the references show: the game's
+// variables, text that stands out, instruments that move, a mirror that
+// shows road, the cockpit.
 
 #include "program_test.h"
 
 #include "place.h"
+#include "reference_check.h"
 #include "stage_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+#if VK_BUILD == VK_BUILD_EGA
+constexpr const char* PROGRAM = "vkport";
+#elif VK_BUILD == VK_BUILD_CGA
+constexpr const char* PROGRAM = "vkport-cga";
+#else
+constexpr const char* PROGRAM = "vkport-herc";
+#endif
+
+// The moments whose pictures are kept, in the order the game shows them.
+const std::vector<std::string> MOMENTS = {
+    "intro-publisher",   // the publisher's pictures, their animation ended
+    "intro-title-car",   // the title car put together on its background
+    "intro-help",        // the logo's last screen with the help line
+    "showroom",          // the first car in the showroom
+    "drive-out",         // the car driving out of the showroom
+    "stage-1",           // three seconds into each stage
+    "results-1-line-3",  // the results rising into their band, three
+    "results-1-line-6",  // lines at a time
+    "results-1",         // and complete, the footer last
+    "stage-2", "results-2", "stage-3", "results-3", "stage-4", "results-4", "stage-5",
+    "crash",             // the windscreen cracked
+    "traffic-ahead",     // at speed, a car coming in sight
+    "traffic-mirror",    // and in the mirror once passed
+    "roadside",          // a tree, bush, house or rock by the road
+    "dealership",        // the dealer's picture over the road view
+    "dealership-inside", // and its second picture
+    "name-entry",        // two letters of the name typed
+    "table",             // the table with the new name
+    "menu",              // the play-again menu
+    "quit-prompt",
+};
+
 constexpr uint8_t BRIGHT = FLOW_TEXT.bright;
+constexpr int SCREEN_W = 320, SCREEN_H = 200;
+// The clear colour of the road buffer and of the screen below it.
+constexpr uint8_t CLEAR = 8;
 
 // Whether every pixel of rows y0..y1 is colour 0.
 bool rows_clear(int y0, int y1)
 {
     for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < 320; x++)
+        for (int x = 0; x < SCREEN_W; x++)
             if (gfx_screen_pixel(x, y) != 0)
                 return false;
     return true;
-}
-
-// Whether rows y0..y1 are colour 0 from x on, with text colour somewhere
-// to the left of it.
-bool text_then_clear(int y0, int y1, int x_end)
-{
-    bool text = false;
-    for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < 320; x++) {
-            const uint8_t c = gfx_screen_pixel(x, y);
-            if (x >= x_end && c != 0)
-                return false;
-            text = text || (x < x_end && c == BRIGHT);
-        }
-    return text;
 }
 
 // A centred text on row y in the bright colour on 0.
@@ -49,13 +76,176 @@ bool centred_text(const std::string& text, int y)
     return text_foreground(text.size(), y) == BRIGHT && text_background(text.size(), y) == 0;
 }
 
-// The road code's curve byte, 40 segments ahead at most.
-int curve_ahead(int ahead)
+// Where the road walk of the forward view or of the mirror leaves its
+// steps: where it ended, the road's cut, and each step's row, centre and
+// inner edges.
+struct walk_places {
+    uint16_t end, cut, rows, centres, left_inner, right_inner;
+};
+walk_places walk_of(bool mirror)
 {
-    const uint8_t code = mem_rd8(img_ds(uint16_t(img_get(P_road_position) + ahead)));
-    if (code == 0xFF)
+    if (mirror)
+        return {img_off(P_mirror_step_end), img_off(P_mirror_min_right_step), img_off(P_mirror_step_rows),
+                img_off(P_mirror_step_centres), img_off(P_mirror_step_left_inner), img_off(P_mirror_step_right_inner)};
+    return {img_off(P_main_step_end), img_off(P_main_min_right_step), img_off(P_main_step_rows),
+            img_off(P_main_step_centres), img_off(P_main_step_left_inner), img_off(P_main_step_right_inner)};
+}
+
+int16_t ds16(uint16_t off, int i = 0) { return int16_t(mem_rd16(img_ds(uint16_t(off + i)))); }
+
+// Where the last picture's road walk drew its step i (two a segment), or
+// -1 when the walk drew nothing there: at or past the road's end, past the
+// road's cut at a bend, below a nearer step's row (behind a crest), or in
+// the forward view's top right corner, which the mirror covers. The place
+// is between the road's centre and the inner edge of the given side.
+int step_x(bool mirror, int i, bool right_side)
+{
+    const walk_places w = walk_of(mirror);
+    const auto row = [&](int k) { return mem_rd8(img_ds(uint16_t(w.rows + k))); };
+    const int end = ds16(w.end), cut = ds16(w.cut);
+    if (i < 2 || i + 2 >= end || (cut != 0 && i >= cut))
+        return -1;
+    for (int j = 2; j < i; j += 2)
+        if (row(j) < row(i))
+            return -1;
+    const int x = (ds16(w.centres, i) + ds16(right_side ? w.right_inner : w.left_inner, i)) >> 1;
+    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
+    if (!mirror && x >= mirror_x0 - 16 && row(i) < vk_build.mirror_clip.y1 + 16)
+        return -1;
+    return x;
+}
+
+// Whether the last picture drew a car of the traffic in the forward view
+// or in the mirror, from `nearest` to `farthest` steps of the road walk,
+// on its step as the walk places it, clear of the view's sides.
+bool car_drawn(bool mirror, int nearest, int farthest)
+{
+    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
+    const int x0 = mirror ? mirror_x0 + 8 : 24;
+    const int x1 = mirror ? vk_build.mirror_clip.x1 * vk_build.pixels_per_byte - 8 : SCREEN_W - 24;
+    const uint16_t dp = img_get(P_draw_position);
+    const int16_t dsub = int16_t(img_get(P_draw_sub_segment));
+    // five oncoming records, then the cars going the player's way
+    for (int list = 0; list < 2; list++)
+        for (int k = 0; k < 5; k++) {
+            const uint32_t rec = img_at(P_draw_lists, 40 * list + 8 * k);
+            const uint16_t pos = mem_rd16(rec);
+            const int16_t sub = int16_t(mem_rd16(rec + 2));
+            const bool here = mirror ? dsub >= sub : sub >= dsub;
+            const int i = 2 * int16_t(mirror ? uint16_t(dp - pos) : uint16_t(pos - dp)) + (here ? 0 : 2);
+            if (pos == 0 || i < nearest || i > farthest)
+                continue;
+            const int x = step_x(mirror, i, list != 0);
+            if (x >= x0 && x < x1)
+                return true;
+        }
+    return false;
+}
+
+// Whether the last picture drew the roadside object (a tree, a bush, a
+// house, a rock) in the forward view, from `nearest` to `farthest` steps
+// of the road walk.
+bool object_drawn(int nearest, int farthest)
+{
+    const uint16_t pos = mem_rd16(img_addr(P_draw_object));
+    const int i = 2 * int16_t(uint16_t(pos - img_get(P_draw_position)));
+    return pos != 0 && i >= nearest && i <= farthest && step_x(false, i, true) >= 0;
+}
+
+// The screen's colour numbers at a moment, beside the picture made of them.
+struct screen_shot {
+    std::vector<uint8_t> px;
+    int panel_x0 = 0, panel_x1 = 0, panel_y0 = 0, panel_y1 = 0;  // the instruments' panel
+    int mirror_top = 0;                                         // the mirror's horizon, from its top
+
+    uint8_t at(int x, int y) const { return px[size_t(y) * SCREEN_W + size_t(x)]; }
+};
+
+screen_shot screen_now()
+{
+    screen_shot s;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            s.px.push_back(gfx_screen_pixel(x, y));
+    const auto dash = [](int k) { return int16_t(img_get(P_dash_geometry, k)); };
+    s.panel_x0 = dash(0);
+    s.panel_y0 = dash(1);
+    s.panel_x1 = dash(0) + dash(3) * vk_build.pixels_per_byte;
+    s.panel_y1 = dash(1) + dash(2);
+    s.mirror_top = img_get(P_mirror_top_row);
+    return s;
+}
+
+// A moment's screen; a moment missed (the test fails on it already) shows
+// colour 0 throughout.
+const screen_shot& screen_of(const std::map<std::string, screen_shot>& screens, const std::string& moment)
+{
+    static const screen_shot none{std::vector<uint8_t>(SCREEN_W * SCREEN_H, 0)};
+    const auto found = screens.find(moment);
+    return found == screens.end() ? none : found->second;
+}
+
+// Shares of a block's pixels by colour number, commonest first.
+std::vector<std::pair<double, uint8_t>> colours_of(const screen_shot& s, int x0, int x1, int y0, int y1)
+{
+    std::map<uint8_t, int> n;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            n[s.at(x, y)]++;
+    std::vector<std::pair<double, uint8_t>> v;
+    for (const auto& [c, k] : n)
+        v.push_back({double(k) / ((x1 - x0) * (y1 - y0)), c});
+    std::sort(v.rbegin(), v.rend());
+    return v;
+}
+
+// How far apart text stands from its paper in a block of rows as the
+// player sees it: the two commonest colours of the block (paper, then
+// ink) summed apart over red, green and blue in the picture. The Hercules
+// card shows every colour number as a pattern of its own of lit and dark
+// pixels, so there the two stand apart when their numbers differ.
+int text_contrast(const screen_shot& s, const rgb_picture& picture, int y0, int y1)
+{
+    const auto colours = colours_of(s, 0, SCREEN_W, y0, y1);
+    if (picture.px.size() < size_t(SCREEN_W * SCREEN_H) || colours.size() < 2 || colours[1].first * SCREEN_W * (y1 - y0) < 8)
         return 0;
-    return int8_t(mem_rd8(img_at(P_segment_table, int8_t(code))));
+    if (VK_BUILD == VK_BUILD_HERC)
+        return 0x300;
+    const auto rgb = [&](uint8_t c) {
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                if (s.at(x, y) == c)
+                    return picture.at(x, y);
+        return 0u;
+    };
+    const uint32_t paper = rgb(colours[0].second), ink = rgb(colours[1].second);
+    int d = 0;
+    for (int shift : {16, 8, 0})
+        d += std::abs(int(paper >> shift & 255) - int(ink >> shift & 255));
+    return d;
+}
+
+// Whether the mirror shows road below its horizon: a run of 12 pixels or
+// more in the asphalt that lies right in front of the car, and something
+// else beside it (its edges, the land beside it). Without its road the
+// mirror shows only its background there: the asphalt's colour alone in
+// the EGA game, the land's patterns in the 2-bit games.
+bool mirror_shows_road(const screen_shot& s)
+{
+    const vk_clip m = vk_build.mirror_clip;
+    // inside the mirror's frame
+    const int x0 = m.x0 * vk_build.pixels_per_byte, x1 = m.x1 * vk_build.pixels_per_byte - 14;
+    const uint8_t asphalt = s.at(SCREEN_W / 2, 108);
+    int longest = 0, other = 0;
+    for (int y = m.y0 + s.mirror_top; y < m.y1; y++) {
+        int run = 0;
+        for (int x = x0; x < x1; x++) {
+            run = s.at(x, y) == asphalt ? run + 1 : 0;
+            longest = std::max(longest, run);
+            other += s.at(x, y) != asphalt;
+        }
+    }
+    return longest >= 12 && other >= 8;
 }
 
 class WholeGame : public ProgramTest {
@@ -63,93 +253,128 @@ protected:
     enum class phase { intro, showroom, stage, results, dealership, name, table, menu, prompt, done };
     phase p = phase::intro;
     int stage = 0, crashes = 0, finished = 0;
-    std::vector<std::string> seen;  // each screen checked, by name and result
     std::vector<int> averages;
-
-    void check(const std::string& what, bool good) { seen.push_back(what + (good ? "" : " WRONG")); }
+    moment_shots shots{MOMENTS};
+    std::map<std::string, screen_shot> screens;
 
 private:
     void next(phase to)
     {
         p = to;
-        since = now();
-        let_go();
+        moved_on();
     }
-    bool waited(uint64_t ms) const { return now() - since > ms * MS; }
 
-    // Five gears shifted at 5000, at most 80 units a step (under every
-    // radar's limit), half that before and in the sharp bends, kept in its
-    // lane by holding the wheel at the bend's own steering.
-    static void drive_stage()
+    void take(const std::string& moment)
     {
-        int sharp = 0;
-        for (int k = 0; k < 14; k++)
-            sharp = std::max(sharp, std::abs(curve_ahead(k)));
-        const int top = sharp > 15 ? 40 * 256 : 80 * 256;
-        const uint16_t speed = img_get(P_speed);
-        const uint8_t gear = img_get(P_gear);
-        const bool up = gear == 0 || (img_get(P_rpm) > 5000 && gear < 5);
-        const bool shift = up && img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0;
-        let_go();
-        if (shift) {
-            hold(SDL_SCANCODE_A, true);
-            return;
+        const plat_test_machine& m = plat_test();
+        shots.take(moment, {m.frame_w, m.frame_h, m.picture});
+        screens[moment] = screen_now();
+    }
+    // Taken once, at the first look at or after the given time.
+    void take_at(uint64_t at, const std::string& moment)
+    {
+        if (at != 0 && now() >= at && !shots.taken(moment))
+            take(moment);
+    }
+    // The picture has stood for the given time since the window was last
+    // given one; counted once for each picture.
+    bool settled(uint64_t ms)
+    {
+        if (still_counted || now() - presented_at < ms * MS)
+            return false;
+        still_counted = true;
+        return true;
+    }
+    void watch_presents()
+    {
+        fresh = plat_test().presents != presents;
+        if (fresh) {
+            presents = plat_test().presents;
+            presented_at = now();
+            still_counted = false;
         }
-        hold(SDL_SCANCODE_UP, speed < top);
-        hold(SDL_SCANCODE_DOWN, speed > top + 5 * 256);
-        const int16_t lateral = int16_t(img_get(P_lateral));
-        const int neutral = -int16_t(img_get(P_segment_curve));
-        const int aim = neutral + (lateral < -160 ? 400 : lateral > -80 ? -400 : 0);
-        const int16_t steering = int16_t(img_get(P_steering));
-        hold(SDL_SCANCODE_LEFT, steering < aim - 60);
-        hold(SDL_SCANCODE_RIGHT, steering > aim + 60);
     }
 
-    // The last stage begins with the one crash: off the road to the left
-    // at a walking pace.
+    // The last stage has the one crash, once its moment is taken: off the
+    // road to the left. Fire goes on once the cracked windscreen has been
+    // looked at.
     void drive_or_crash()
     {
-        const uint8_t state = img_get(P_game_state);
-        if (state == 3) {
+        if (img_get(P_game_state) == 3) {
             if (!crashed) {
                 crashed = true;
                 crashes++;
             }
             let_go();
-            hold(SDL_SCANCODE_A, true);
-            return;
-        }
-        if (stage == 4 && crashes == 0) {
-            let_go();
-            if (img_get(P_gear) == 0)
-                hold(SDL_SCANCODE_A, img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0);
-            else
-                hold(img_get(P_speed) < 3000 ? SDL_SCANCODE_UP : SDL_SCANCODE_LEFT, true);
+            if (!shots.taken("crash") && settled(500))
+                take("crash");
+            hold(SDL_SCANCODE_A, shots.taken("crash"));
             return;
         }
         crashed = false;
-        drive_stage();
+        if (stage == 4 && crashes == 0 && shots.taken("stage-5"))
+            player_drive_off_the_road();
+        else
+            player_keep_to_the_limits();
+    }
+
+    // Three seconds into each stage; at speed, a car ahead in sight, no
+    // nearer than two segments nor farther than ten, one in the mirror, and
+    // the roadside object three to eight segments ahead.
+    // The window is given a picture a few times a second, of the frame the
+    // game drew last, and the game draws the next only after: the game's
+    // variables tell what the picture shows just after it is given.
+    void stage_moments()
+    {
+        const std::string name = "stage-" + std::to_string(stage + 1);
+        if (!shots.taken(name) && img_get(P_game_state) == 0 && img_get(P_stage_clock) >= 36)
+            take(name);
+        if (!fresh || !shots.taken(name) || img_get(P_game_state) != 0 || img_get(P_speed) < 60 * 256)
+            return;
+        if (!shots.taken("traffic-ahead") && car_drawn(false, 4, 20))
+            take("traffic-ahead");
+        if (!shots.taken("traffic-mirror") && car_drawn(true, 4, 16))
+            take("traffic-mirror");
+        if (!shots.taken("roadside") && object_drawn(2, 8))
+            take("roadside");
     }
 
     void drive() override
     {
-        const flow_data& f = fixture_flow_data();
+        watch_presents();
         switch (p) {
         case phase::intro:
+            // The publisher's screen waits a second once its animation has
+            // run; the title car's screen begins with the next picture and
+            // is put together one part every fifth of a second after its
+            // background has dissolved in.
+            if (!shots.taken("intro-publisher") && settled(500))
+                take("intro-publisher");
+            if (shots.taken("intro-publisher") && title_at == 0 && plat_test().presents != publisher_presents)
+                title_at = now();
+            if (!shots.taken("intro-publisher"))
+                publisher_presents = plat_test().presents;
+            take_at(title_at == 0 ? 0 : title_at + 5700 * MS, "intro-title-car");
             // The logo's last screen: its help line below a clear band.
-            if (centred_text(f.help_text, 180)) {
+            if (help_at == 0 && intro_help_shown()) {
                 check("intro", rows_clear(100, 179));
-                plat_test_key(SDL_SCANCODE_RETURN, 0);
-                next(phase::showroom);
+                help_at = now();
             }
+            take_at(help_at == 0 ? 0 : help_at + 300 * MS, "intro-help");
+            if (shots.taken("intro-help") && left_the_intro())
+                next(phase::showroom);
             break;
         case phase::showroom:
             // The first car in the showroom's rows, in its background's colour.
-            if (waited(3000)) {
+            if (waited(3000) && !shots.taken("showroom")) {
                 check("showroom", gfx_screen_pixel(0, 0) == flow_colour(1) && gfx_screen_pixel(0, 87) == flow_colour(1));
+                take("showroom");
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
-                next(phase::stage);
+                enter_at = now();
             }
+            take_at(enter_at == 0 ? 0 : enter_at + 2600 * MS, "drive-out");
+            if (shots.taken("drive-out"))
+                next(phase::stage);
             break;
         case phase::stage:
             if (!kb_active()) {
@@ -158,89 +383,139 @@ private:
                 break;
             }
             since = now();
+            stage_moments();
             if (img_get(P_game_state) == 2 && img_get(P_speed) == 0 && finished == stage) {
                 finished++;
                 view_at_finish = view();
                 next(stage == 4 ? phase::dealership : phase::results);
+                lines_settled = 0;
                 break;
             }
             drive_or_crash();
             break;
         case phase::results:
-            // The lines rise into the bottom band: the footer last, at x 0,
-            // with nothing right of it.
-            if (kb_active() && img_get(P_stage_index) == stage + 1) {
-                stage++;
-                next(phase::stage);
-                break;
-            }
-            if (!kb_active() && text_then_clear(192, 199, 8 * int(fixture_stage_data().footer.size()))) {
-                if (checked_results < stage + 1) {
-                    checked_results = stage + 1;
-                    averages.push_back(int16_t(img_get(P_avg_speed)));
-                    check("results " + std::to_string(stage + 1), img_get(P_too_slow) == 0);
-                }
-                type_every(500 * MS, SDL_SCANCODE_SPACE);
-            } else if (!kb_active() && waited(1000)) {
-                plat_test_key(SDL_SCANCODE_SPACE, 0);  // faster rows
-                since = now();
-            }
+            results();
             break;
         case phase::dealership:
-            // The dealer's picture over the road view; fire, let go, fire
-            // again.
-            if (img_get(P_dealership_reached) != 0 && !dealer_seen && waited(500)) {
-                dealer_seen = true;
-                check("dealership", view() != view_at_finish);
-            }
-            // A name entry that never shows clean (covered in noise) is
-            // typed into blind after a while, so that the game still ends.
-            if (name_entry_shown() || (dealer_seen && waited(200000))) {
-                check("name entry", name_entry_shown() && rows_clear(168, 174) && rows_clear(192, 199) &&
-                                        text_foreground(f.name_entry_texts[0].size(), 150) == 3);
-                typed = 0;
-                next(phase::name);
-                break;
-            }
-            if (dealer_seen)
-                hold(SDL_SCANCODE_A, (now() / (300 * MS)) % 2 == 0);
+            dealership();
             break;
-        case phase::name: {
-            static const int name[] = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
-            if (typed < 4 && waited(150)) {
-                plat_test_key(name[typed++], 0);
-                since = now();
-            }
-            if (typed == 4) {
-                char line[40];
-                std::snprintf(line, sizeof line, "Your Score : %ld", long(int32_t(img_get(P_score))));
-                const bool shown = table_shown() && centred_text(line, 190);
-                if (shown || waited(30000)) {
-                    check("table", shown && rows_clear(8, 14));
-                    next(phase::table);
-                }
-            }
+        case phase::name:
+            name_and_table();
             break;
-        }
         case phase::table:
             // Any key but Esc goes on to the menu.
-            if (menu_shown()) {
+            if (menu_shown() && menu_at == 0) {
                 check("menu", rows_clear(0, 89) && rows_clear(108, 199));
+                menu_at = now();
+            }
+            if (menu_at == 0)
+                type_every(300 * MS, SDL_SCANCODE_SPACE);
+            take_at(menu_at == 0 ? 0 : menu_at + 300 * MS, "menu");
+            if (shots.taken("menu")) {
                 plat_test_key(SDL_SCANCODE_ESCAPE, 0);
                 next(phase::menu);
-            } else {
-                type_every(300 * MS, SDL_SCANCODE_SPACE);
             }
             break;
         case phase::menu:
-            if (quit_prompt_shown()) {
+            if (quit_prompt_shown() && prompt_at == 0) {
                 check("quit prompt", rows_clear(0, 99) && rows_clear(108, 199));
-                plat_test_key(SDL_SCANCODE_Y, 0);
-                next(phase::prompt);
+                prompt_at = now();
             }
+            take_at(prompt_at == 0 ? 0 : prompt_at + 300 * MS, "quit-prompt");
+            if (shots.taken("quit-prompt") && quit_at_the_prompt())
+                next(phase::prompt);
             break;
         default: break;
         }
+    }
+
+    // The lines rise into the bottom band, each standing a second: the
+    // first results are taken every third line; every results once the
+    // footer stands last.
+    void results()
+    {
+        if (kb_active() && img_get(P_stage_index) == stage + 1) {
+            stage++;
+            footer_at = 0;
+            next(phase::stage);
+            return;
+        }
+        if (kb_active())
+            return;
+        if (settled(700)) {
+            lines_settled++;
+            if (stage == 0 && (lines_settled == 3 || lines_settled == 6))
+                take("results-1-line-" + std::to_string(lines_settled));
+        }
+        const std::string name = "results-" + std::to_string(stage + 1);
+        if (footer_at == 0 && results_footer_shown()) {
+            footer_at = now();
+            averages.push_back(int16_t(img_get(P_avg_speed)));
+            check(name, img_get(P_too_slow) == 0);
+        }
+        take_at(footer_at == 0 ? 0 : footer_at + 300 * MS, name);
+        if (shots.taken(name)) {
+            type_every(500 * MS, SDL_SCANCODE_SPACE);
+        } else if (footer_at == 0 && waited(1000)) {
+            plat_test_key(SDL_SCANCODE_SPACE, 0);  // faster rows
+            since = now();
+        }
+    }
+
+    // The dealer's picture over the road view, then its second picture;
+    // fire after each has been looked at.
+    void dealership()
+    {
+        const flow_data& f = fixture_flow_data();
+        if (img_get(P_dealership_reached) != 0 && !dealer_seen && waited(500)) {
+            dealer_seen = true;
+            check("dealership", view() != view_at_finish);
+        }
+        if (dealer_seen && !shots.taken("dealership") && settled(500)) {
+            take("dealership");
+            fire_until = now() + 300 * MS;
+        }
+        if (shots.taken("dealership") && !shots.taken("dealership-inside") && now() > fire_until + 300 * MS &&
+            settled(500)) {
+            take("dealership-inside");
+            fire_until = now() + 300 * MS;
+        }
+        hold(SDL_SCANCODE_A, now() < fire_until);
+        // A name entry that never shows clean (covered in noise) is
+        // typed into blind after a while, so that the game still ends.
+        if (name_entry_shown() || (dealer_seen && waited(200000))) {
+            check("name entry", name_entry_shown() && rows_clear(168, 174) && rows_clear(192, 199) &&
+                                    text_foreground(f.name_entry_texts[0].size(), 150) == 3);
+            typed = 0;
+            next(phase::name);
+        }
+    }
+
+    // Two letters, a look at them, the third and Enter; then the table
+    // with the score below it.
+    void name_and_table()
+    {
+        static const int name[] = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
+        if (typed == 2 && !shots.taken("name-entry")) {
+            take_at(since + 300 * MS, "name-entry");
+            return;
+        }
+        if (typed < 4 && waited(150)) {
+            plat_test_key(name[typed++], 0);
+            since = now();
+        }
+        if (typed < 4)
+            return;
+        char line[40];
+        std::snprintf(line, sizeof line, "Your Score : %ld", long(int32_t(img_get(P_score))));
+        const bool shown = table_shown() && centred_text(line, 190);
+        if ((shown || waited(30000)) && table_at == 0) {
+            check("table", shown && rows_clear(8, 14));
+            table_at = now();
+        }
+        take_at(table_at == 0 ? 0 : table_at + 300 * MS, "table");
+        if (shots.taken("table"))
+            next(phase::table);
     }
 
     // The road view's rows as the screen shows them.
@@ -248,26 +523,32 @@ private:
     {
         std::vector<uint8_t> v;
         for (int y = 19; y < 112; y++)
-            for (int x = 0; x < 320; x++)
+            for (int x = 0; x < SCREEN_W; x++)
                 v.push_back(gfx_screen_pixel(x, y));
         return v;
     }
 
     std::vector<uint8_t> view_at_finish;
-    uint64_t since = 0;
-    bool crashed = false, dealer_seen = false;
-    int checked_results = 0;
+    uint64_t presented_at = 0, fire_until = 0;
+    uint64_t title_at = 0, help_at = 0, enter_at = 0, footer_at = 0, table_at = 0, menu_at = 0, prompt_at = 0;
+    int presents = -1, publisher_presents = -1, lines_settled = 0;
+    bool fresh = false, still_counted = false, crashed = false, dealer_seen = false;
     size_t typed = 0;
 };
 
 TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
 {
-    EXPECT_EQ(run(), 0);
+    // A game that never came to its end has its window closed.
+    try {
+        EXPECT_EQ(run(), 0);
+    } catch (const plat_test_exit&) {
+        ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(checked);
+    }
     EXPECT_EQ(p, phase::prompt);
-    const std::vector<std::string> expected = {"intro",     "showroom",  "results 1", "results 2",  "results 3",
-                                               "results 4", "dealership", "name entry", "table", "menu",
+    const std::vector<std::string> expected = {"intro",     "showroom",  "results-1", "results-2",  "results-3",
+                                               "results-4", "dealership", "name entry", "table", "menu",
                                                "quit prompt"};
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(checked, expected);
     EXPECT_EQ(crashes, 1);
     EXPECT_EQ(finished, 5);
     for (int a : averages)
@@ -275,6 +556,42 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     // The table's file holds the name.
     const bytes saved = read_file(game_dir() + "/" + fixture_flow_data().scores_save_name);
     EXPECT_NE(std::string(saved.begin(), saved.end()).find("ace"), std::string::npos);
+
+    shots.expect_references(PROGRAM);
+    EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));
+
+    // What the pictures must show whatever their references hold. Text
+    // stands out from its paper on every screen that has some.
+    const std::pair<const char*, int> text_rows[] = {
+        {"intro-help", 180}, {"results-1-line-3", 176}, {"results-1-line-6", 176}, {"results-1", 176},
+        {"results-4", 176},  {"name-entry", 150},       {"name-entry", 160},       {"name-entry", 180},
+        {"table", 0},        {"table", 15},             {"table", 190},            {"menu", 90},
+        {"menu", 100},       {"quit-prompt", 100},
+    };
+    for (const auto& [moment, y] : text_rows)
+        EXPECT_GE(text_contrast(screen_of(screens, moment), shots[moment], y, y + 8), 0x60) << moment << " row " << y;
+
+    // The instruments' panel changes between three seconds in and speed.
+    const screen_shot &start = screen_of(screens, "stage-1"), &fast = screen_of(screens, "traffic-ahead");
+    int moved = 0;
+    for (int y = start.panel_y0; y < start.panel_y1; y++)
+        for (int x = start.panel_x0; x < start.panel_x1; x++)
+            moved += start.at(x, y) != fast.at(x, y);
+    EXPECT_GT(moved, 20) << "the needles or readouts";
+
+    for (const char* moment : {"stage-1", "stage-2", "stage-3", "stage-4", "stage-5", "traffic-ahead", "traffic-mirror"}) {
+        const screen_shot& s = screen_of(screens, moment);
+        EXPECT_TRUE(mirror_shows_road(s)) << moment << ": the mirror's road";
+        // The cockpit fills the screen below the road view.
+        const auto cockpit = colours_of(s, 0, SCREEN_W, 112, SCREEN_H);
+        EXPECT_GE(cockpit.size(), 3u) << moment;
+        EXPECT_LT(cockpit[0].first, 0.8) << moment << ": the cockpit";
+        for (const auto& [share, c] : cockpit) {
+            if (c == CLEAR) {
+                EXPECT_LT(share, 0.3) << moment << ": the cockpit's pictures";
+            }
+        }
+    }
 }
 
 }  // namespace

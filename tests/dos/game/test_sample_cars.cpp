@@ -23,22 +23,6 @@ shown_text centred_text_shown(size_t n, int y)
     return shown_text_in(text_start(n), y, text_start(n) + 8 * int(n) + 8, y + 8);
 }
 
-// Whether the bottom row of the results shows the footer: its glyphs in
-// the text's colour, nothing right of them.
-bool footer_shown()
-{
-    const int end = 8 * int(fixture_stage_data().footer.size());
-    bool ink = false;
-    for (int y = 192; y < 200; y++)
-        for (int x = 0; x < 320; x++) {
-            const uint8_t c = gfx_screen_pixel(x, y);
-            if (x >= end && c != 0)
-                return false;
-            ink = ink || c == FLOW_TEXT.bright;
-        }
-    return ink;
-}
-
 // The tachometer's needle at the engine speed shown: every pixel a third to
 // three quarters of the way from its pivot to its tip has, in it or beside
 // it, a colour that stands out from the dial's face.
@@ -130,7 +114,7 @@ private:
                 next(phase::crashing);
                 break;
             }
-            if (!footer_at && footer_shown())
+            if (!footer_at && results_footer_shown())
                 footer_at = now();
             if (!results_checked && footer_at && now() - footer_at > 200 * MS) {
                 results_checked = true;
