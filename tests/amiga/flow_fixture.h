@@ -23,15 +23,39 @@
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+// A composed frame: FRAME_W x FRAME_H, a lores pixel two of its pixels.
+using picture = std::vector<uint32_t>;
+
+// The picture the window shows now.
+inline picture shown_now()
+{
+    picture p(size_t(FRAME_W) * FRAME_H);
+    compose(p.data());
+    return p;
+}
+
+// A lores pixel of a picture as the player sees it.
+inline uint32_t lores_at(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
+
+// How far apart two colours are to the eye: the differences of red, green
+// and blue added up.
+inline int colours_apart(uint32_t a, uint32_t b)
+{
+    int d = 0;
+    for (int shift : {16, 8, 0}) d += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    return d;
+}
+
 // Shares of the frame's pixels in a block of picture rows and columns
 // (a lores pixel is two of the frame's), by colour of the driving palette;
 // -1 for the pixels in none of them.
-inline std::map<int, double> drive_inks(const std::vector<uint32_t>& frame, int x0, int x1, int y0, int y1)
+inline std::map<int, double> drive_inks(const picture& frame, int x0, int x1, int y0, int y1)
 {
     std::map<uint32_t, int> ink;
     for (int k = 31; k >= 1; k--) ink[drive_rgb(k)] = k;
@@ -39,7 +63,7 @@ inline std::map<int, double> drive_inks(const std::vector<uint32_t>& frame, int 
     const double n = double(x1 - x0) * (y1 - y0);
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++) {
-            const auto at = ink.find(frame[size_t(y) * FRAME_W + 2 * size_t(x)]);
+            const auto at = ink.find(lores_at(frame, x, y));
             share[at == ink.end() ? -1 : at->second] += 1 / n;
         }
     return share;

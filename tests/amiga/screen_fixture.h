@@ -9,6 +9,7 @@
 #include "amiga_input.h"
 #include "amiga_screens.h"
 #include "display.h"
+#include "drive_art.h"
 #include "input.h"
 #include "options.h"
 #include "paula.h"
@@ -32,12 +33,6 @@ inline built_vp screen_bitmap(uint32_t bitmap)
     b.bytes_per_row = 40, b.rows = 200, b.depth = 5;
     for (int p = 0; p < 5; p++) b.planes[p] = amem_rd32(bitmap + BitMap::Planes + 4 * uint32_t(p));
     return b;
-}
-
-// A colour of the colour tables (0x0RGB) as the composed frame shows it.
-inline uint32_t frame_rgb(uint16_t c)
-{
-    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
 }
 
 inline bool view_black(uint32_t bitmap)

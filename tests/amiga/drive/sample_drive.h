@@ -10,8 +10,6 @@
 #include <functional>
 #include <vector>
 
-using picture = std::vector<uint32_t>;
-
 // The sample opened and the game started, for a test's script to drive.
 class SampleDrive : public FlowScripted {
 protected:
@@ -22,14 +20,6 @@ protected:
         start();
     }
 };
-
-// The picture the window shows now.
-inline picture shown_now()
-{
-    picture p(size_t(FRAME_W) * FRAME_H);
-    compose(p.data());
-    return p;
-}
 
 // The picture the road drawer makes of the present moment into the view on
 // show, composed as the player's eye gets it, after edit has changed the

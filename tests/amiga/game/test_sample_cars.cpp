@@ -18,7 +18,6 @@
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <set>
@@ -27,26 +26,6 @@
 #include <vector>
 
 namespace {
-
-using picture = std::vector<uint32_t>;
-
-picture composed()
-{
-    picture p(size_t(FRAME_W) * FRAME_H);
-    compose(p.data());
-    return p;
-}
-
-uint32_t pixel(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
-
-// How far apart two colours are to the eye: the differences of red, green
-// and blue added up.
-int apart(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift : {16, 8, 0}) d += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
-    return d;
-}
 
 // A text in the built-in font with its baseline on row y from column x, as
 // the picture shows it: it reads when every pixel of its glyphs has one
@@ -62,7 +41,7 @@ text_seen text_at(const picture& p, int x, int y, const std::string& text)
     for (size_t i = 0; i < text.size(); i++)
         for (int r = 0; r < 8; r++)
             for (int b = 0; b < 8; b++)
-                (font8_row(uint8_t(text[i]), r) >> (7 - b) & 1 ? on : off).insert(pixel(p, x + 8 * int(i) + b, y - 6 + r));
+                (font8_row(uint8_t(text[i]), r) >> (7 - b) & 1 ? on : off).insert(lores_at(p, x + 8 * int(i) + b, y - 6 + r));
     text_seen t;
     t.reads = on.size() == 1 && off.size() == 1 && *on.begin() != *off.begin();
     if (!on.empty()) t.ink = *on.begin();
@@ -100,11 +79,11 @@ protected:
         }
         if (results_open) {
             results_open = false;
-            (results_done++ == 0 ? seen.within : seen.over) = composed();
+            (results_done++ == 0 ? seen.within : seen.over) = shown_now();
         }
         const int16_t position = fix_int(var_get(V_road_position));
         if (g_sim.stage_index == 0 && seen.stage.empty() && position >= 200 && var_get(V_drawer_hold) == 0)
-            seen.stage = composed();
+            seen.stage = shown_now();
         if (g_sim.stage_index == 1 && position > 20) var_set(V_time_limit_steps, 12);
         drive_player(tick_no, true);
     }
@@ -127,7 +106,7 @@ protected:
         for (size_t i = 0; i < std::size(keys); i++)
             plat_test_key_at(m.now_ns + 2000000000 + 200000000 * i, keys[i].first, keys[i].second);
         on_tick = [look] {
-            if (seen.name.empty() && plat_test().now_ns >= look) seen.name = composed();
+            if (seen.name.empty() && plat_test().now_ns >= look) seen.name = shown_now();
         };
         g_flow.last_car = int16_t(car);
         high_scores(var_get(V_total_score), car);
@@ -166,7 +145,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
     for (const auto& [what, p] : {std::pair{"within the time limit", &seen.within}, {"over it", &seen.over}}) {
         const text_seen t = text_at(*p, 0, 198, "Press the joystick button to continue");
         EXPECT_TRUE(t.reads) << name << ", " << what;
-        EXPECT_GE(apart(t.ink, t.paper), 0x60) << name << ", " << what;
+        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ", " << what;
         EXPECT_EQ(t.paper, screen_rgb(GAS_PAPER)) << name << ", " << what;
         EXPECT_EQ(t.ink, screen_rgb(GAS_INK)) << name << ", " << what;
     }
@@ -176,7 +155,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
                                      {30, 160, "of Velkaromba's best drivers."}, {25, 180, "Enter your name:"}}) {
         const text_seen t = text_at(seen.name, x, y, text);
         EXPECT_TRUE(t.reads) << name << ": " << text;
-        EXPECT_GE(apart(t.ink, t.paper), 0x60) << name << ": " << text;
+        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ": " << text;
     }
     EXPECT_EQ(folder_file("HighScores").substr(0, 4), "Ada\n") << name;
 }
@@ -228,7 +207,7 @@ TEST_F(SampleScreens, TheIntroShowsTheTitleCarAndTheLogo)
 {
     std::vector<picture> frames;
     each_tick = [&] {
-        if (tick() % 10 == 0) frames.push_back(composed());
+        if (tick() % 10 == 0) frames.push_back(shown_now());
     };
     EXPECT_EQ(run_intro(), -1);
     each_tick = nullptr;
@@ -256,7 +235,7 @@ TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
     for (int car = 0; car < SAMPLE_CARS; car++) {
         show_car(car, var_get(V_back_view), car == 0 ? 0 : 1);
         gfx_WaitTOF();
-        shown.push_back(composed());
+        shown.push_back(shown_now());
         ppm_on_request("sample_showroom_" + std::to_string(car), shown.back().data());
         const picture& p = shown.back();
         const std::string name = car_title(car);

@@ -491,11 +491,11 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
             if (i == 0) continue;
             logo_pixels++;
             if (i >= 28) last_colours++;
-            ASSERT_EQ(seen_at(x, y), frame_rgb(band4[i])) << x << "," << y << " colour " << int(i);
+            ASSERT_EQ(seen_at(x, y), screen_rgb(band4[i])) << x << "," << y << " colour " << int(i);
         }
     EXPECT_GT(logo_pixels, 20);
     EXPECT_GT(last_colours, 0) << "the logo shows none of colours 28-31";
-    EXPECT_EQ(seen_at(200, 199), frame_rgb(band4[0])) << "the fourth band's background to the bottom";
+    EXPECT_EQ(seen_at(200, 199), screen_rgb(band4[0])) << "the fourth band's background to the bottom";
 
     // Places 5-8 in rows of their own below the bands: the ink of each text
     // lies on its line and ends in its last character.
@@ -508,7 +508,7 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
             for (int x = 0; x < 320; x++)
                 if (seen_table.index[size_t(row * 320 + x)] != 0) {
                     top = std::min(top, row), bottom = std::max(bottom, row), right = std::max(right, x);
-                    EXPECT_EQ(seen_at(x, row), frame_rgb(band4[1])) << "pen 1 at " << x << "," << row;
+                    EXPECT_EQ(seen_at(x, row), screen_rgb(band4[1])) << "pen 1 at " << x << "," << row;
                 }
         EXPECT_GE(top, y - 6) << p;
         EXPECT_LE(bottom, y + 1) << p;

@@ -4,30 +4,15 @@
 #include "arast.h"
 #include "display.h"
 #include "drive_art.h"
-#include "flow_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
 
 namespace {
 
-uint32_t rgb12(uint16_t c)
-{
-    return uint32_t(c >> 8 & 15) * 17 << 16 | uint32_t(c >> 4 & 15) * 17 << 8 | uint32_t(c & 15) * 17;
-}
-
-// How far apart two colours are as the eye gets them: summed over red,
-// green and blue.
-int apart(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift : {16, 8, 0}) d += std::abs(int(a >> shift & 255) - int(b >> shift & 255));
-    return d;
-}
 constexpr int STANDS_OUT = 0x60;
 
 std::string hex(uint32_t c)
@@ -36,9 +21,6 @@ std::string hex(uint32_t c)
     std::snprintf(s, sizeof s, "0x%06X", unsigned(c));
     return s;
 }
-
-// A low-resolution pixel as the player sees it.
-uint32_t at(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
 
 // Pixels of text written in the built-in font with its baseline on row y
 // from column x that are not as they should be: the glyphs' pixels in ink,
@@ -51,7 +33,7 @@ int text_faults(const picture& p, int x, int y, const std::string& text, uint32_
         for (int r = 0; r < 8 && y - 6 + r < FRAME_H; r++)
             for (int b = 0; b < 8; b++) {
                 const bool on = font8_row(uint8_t(text[i]), r) >> (7 - b) & 1;
-                const uint32_t seen = at(p, x + 8 * int(i) + b, y - 6 + r);
+                const uint32_t seen = lores_at(p, x + 8 * int(i) + b, y - 6 + r);
                 if (on ? seen != ink : paper != nullptr && seen != *paper) faults++;
             }
     return faults;
@@ -64,7 +46,7 @@ uint32_t cell_colour(const picture& p, int x, int y, char c, bool ink)
 {
     for (int r = 0; r < 8; r++)
         for (int b = 0; b < 8; b++)
-            if ((font8_row(uint8_t(c), r) >> (7 - b) & 1) == (ink ? 1 : 0)) return at(p, x + b, y - 6 + r);
+            if ((font8_row(uint8_t(c), r) >> (7 - b) & 1) == (ink ? 1 : 0)) return lores_at(p, x + b, y - 6 + r);
     return 0;
 }
 uint32_t ink_of(const picture& p, int x, int y, char c) { return cell_colour(p, x, y, c, true); }
@@ -74,7 +56,7 @@ int not_in(const picture& p, int x0, int x1, int y0, int y1, uint32_t colour)
 {
     int n = 0;
     for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) n += at(p, x, y) != colour;
+        for (int x = x0; x < x1; x++) n += lores_at(p, x, y) != colour;
     return n;
 }
 
@@ -83,7 +65,7 @@ int differ(const picture& a, const picture& b, int x0, int x1, int y0, int y1)
 {
     int n = 0;
     for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) n += at(a, x, y) != at(b, x, y);
+        for (int x = x0; x < x1; x++) n += lores_at(a, x, y) != lores_at(b, x, y);
     return n;
 }
 
@@ -91,7 +73,7 @@ size_t colours_in(const picture& p, int y0, int y1)
 {
     std::set<uint32_t> seen;
     for (int y = y0; y < y1; y++)
-        for (int x = 0; x < 320; x++) seen.insert(at(p, x, y));
+        for (int x = 0; x < 320; x++) seen.insert(lores_at(p, x, y));
     return seen.size();
 }
 
@@ -104,7 +86,7 @@ car_pixels cars_in(const picture& p, const block& b)
     car_pixels c{0, b.x1, b.x0 - 1};
     for (int y = b.y0; y < b.y1; y++)
         for (int x = b.x0; x < b.x1; x++)
-            if (std::find(std::begin(car), std::end(car), at(p, x, y)) != std::end(car)) {
+            if (std::find(std::begin(car), std::end(car), lores_at(p, x, y)) != std::end(car)) {
                 c.n++;
                 c.x0 = std::min(c.x0, x), c.x1 = std::max(c.x1, x);
             }
@@ -138,7 +120,7 @@ void Seen::showroom() const
     const picture& room = (*this)(m);
     EXPECT_GE(colours_in(room, 0, 88), 8u) << m << ": the car's picture";
     EXPECT_GE(colours_in(room, 88, 199), 2u) << m << ": the panel";
-    EXPECT_EQ(not_in(room, 0, 320, 199, 200, at(room, 0, 199)), 0) << m << ": nothing below the panel";
+    EXPECT_EQ(not_in(room, 0, 320, 199, 200, lores_at(room, 0, 199)), 0) << m << ": nothing below the panel";
 }
 
 void Seen::stages(int n, const std::map<std::string, block>& gauges) const
@@ -181,18 +163,18 @@ void Seen::results(int n) const
     for (int stage = 1; stage <= n; stage++) shown.push_back(moment("results-" + std::to_string(stage)));
     for (const std::string& m : shown) {
         const picture& p = (*this)(m);
-        const uint32_t paper = at(p, 319, 199);
+        const uint32_t paper = lores_at(p, 319, 199);
         uint32_t ink = paper;
         for (int y = 184; y < 200 && ink == paper; y++)
-            for (int x = 0; x < 320 && ink == paper; x++) ink = at(p, x, y);
-        EXPECT_GE(apart(ink, paper), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(paper);
+            for (int x = 0; x < 320 && ink == paper; x++) ink = lores_at(p, x, y);
+        EXPECT_GE(colours_apart(ink, paper), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(paper);
         if (m.find("line") != std::string::npos) continue;
         const std::string last = "Press the joystick button to continue";
         EXPECT_EQ(text_faults(p, 0, 198, last, ink, &paper), 0) << m;
         EXPECT_EQ(not_in(p, 8 * int(last.size()), 320, 192, 200, paper), 0) << m;
         int line_above = 0;
         for (int x = 0; x < 320; x++)
-            for (int y = 184; y < 192; y++) line_above += at(p, x, y) == ink;
+            for (int y = 184; y < 192; y++) line_above += lores_at(p, x, y) == ink;
         EXPECT_GT(line_above, 40) << m << ": the line before it";
         EXPECT_GE(colours_in(p, 0, 184), 6u) << m << ": the gas station";
     }
@@ -207,19 +189,19 @@ void Seen::name_entry() const
     EXPECT_EQ(text_faults(name, 30, 160, "of Velkaromba's best drivers.", pen, nullptr), 0) << m;
     EXPECT_EQ(text_faults(name, 25, 180, "Enter your name:", pen, nullptr), 0) << m;
     EXPECT_EQ(text_faults(name, 25 + 16 * 8 + 5, 180, typed_, pen, nullptr), 0) << m;
-    EXPECT_GE(apart(pen, paper), STANDS_OUT) << m << ": " << hex(pen) << " on " << hex(paper);
+    EXPECT_GE(colours_apart(pen, paper), STANDS_OUT) << m << ": " << hex(pen) << " on " << hex(paper);
 }
 
 void Seen::table(int32_t score) const
 {
     const std::string m = moment("table");
     const picture& table = (*this)(m);
-    const uint32_t back = at(table, 0, 1), ink = ink_of(table, 95, 9, 'V');
+    const uint32_t back = lores_at(table, 0, 1), ink = ink_of(table, 95, 9, 'V');
     if (car_ == 0) {
-        EXPECT_EQ(back, rgb12(flow_logo_colour(0)));
-        EXPECT_EQ(ink, rgb12(flow_logo_colour(1)));
+        EXPECT_EQ(back, screen_rgb(flow_logo_colour(0)));
+        EXPECT_EQ(ink, screen_rgb(flow_logo_colour(1)));
     }
-    EXPECT_GE(apart(ink, back), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(back);
+    EXPECT_GE(colours_apart(ink, back), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(back);
     EXPECT_EQ(text_faults(table, 95, 9, "Velkaromba Top Scores", ink, &back), 0) << m;
     char line[64];
     std::snprintf(line, sizeof line, "%7d  %s", int(score), typed_.c_str());
@@ -253,14 +235,14 @@ void Seen::menu() const
 {
     // Its box and two lines, the first highlighted, then the second, on a
     // clear screen.
-    const uint32_t clear = rgb12(FLOW_MENU_COLOURS[0]), box = rgb12(FLOW_MENU_COLOURS[3]),
-                   text = rgb12(FLOW_MENU_COLOURS[1]), lit = rgb12(FLOW_MENU_COLOURS[2]);
+    const uint32_t clear = screen_rgb(FLOW_MENU_COLOURS[0]), box = screen_rgb(FLOW_MENU_COLOURS[3]),
+                   text = screen_rgb(FLOW_MENU_COLOURS[1]), lit = screen_rgb(FLOW_MENU_COLOURS[2]);
     const picture &menu = (*this)("menu"), &moved = (*this)("menu-new-car");
     EXPECT_EQ(text_faults(menu, 48, 96, "Play again with the same car", text, &lit), 0);
     EXPECT_EQ(text_faults(menu, 48, 108, "      Select a new car      ", text, &box), 0);
     EXPECT_EQ(text_faults(moved, 48, 96, "Play again with the same car", text, &box), 0);
     EXPECT_EQ(text_faults(moved, 48, 108, "      Select a new car      ", text, &lit), 0);
-    EXPECT_GE(std::min(apart(text, lit), apart(text, box)), STANDS_OUT);
+    EXPECT_GE(std::min(colours_apart(text, lit), colours_apart(text, box)), STANDS_OUT);
     EXPECT_EQ(not_in(menu, 38, 48, 86, 114, box), 0);
     EXPECT_EQ(not_in(menu, 272, 282, 86, 114, box), 0);
     EXPECT_EQ(not_in(menu, 0, 320, 0, 86, clear) + not_in(menu, 0, 320, 114, 200, clear), 0);

@@ -6,14 +6,13 @@
 // entry, the table, and for the first car the intro, the crash, the ending
 // and the play-again menu.
 
+#include "flow_fixture.h"
 #include "reference_check.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-using picture = std::vector<uint32_t>;
 
 // The moment of a car's game (car 0 the first).
 std::string car_moment(int car, const std::string& what);
