@@ -51,6 +51,12 @@ for family in dos amiga; do
     "$build/tests/fixtures/vk-make-fuzz-seeds-$family" "$work/seeds"
 done
 mkdir -p "$work/findings" "$work/logs"
+# The targets write their files into a temporary folder; the saves among
+# them flush to the disk, which there costs milliseconds a run. A folder in
+# memory keeps them fast where the system has one.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 run_one() {
     local t="$1"

@@ -16,10 +16,13 @@ inline constexpr int SCORE_NAME_MAX = 17;
 inline constexpr uint32_t SCORE_TEXTS_AT = 32, SCORE_NAMES_AT = 352, SCORE_TABLE_SIZE = 672;
 
 // 0 when the file was read and its check value matched; 1 when the table
-// was reset (missing file or mismatch).
+// was reset (missing file or mismatch). After a save that failed, the
+// table that was to be saved (0), for as long as the program runs on the
+// same disk or folder or until a save succeeds.
 int scores_load(uint32_t names, uint32_t scores, uint32_t texts);
-// Writes "HighScores". With tell set, a save that fails is told to the
-// player, naming the file and the reason, and the game goes on.
+// Writes "HighScores" whole or not at all. With tell set, a save that
+// fails is told to the player, naming the file and the reason, and the
+// game goes on.
 void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell);
 void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, uint32_t texts);
 // -1 after the 15 s time-out, else 0.

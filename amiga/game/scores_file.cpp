@@ -95,6 +95,33 @@ std::string slot_text(uint32_t slot)
     return buf;
 }
 
+// A table whose save failed is the one the game shows for the rest of its
+// run in place of what the file holds, so the entry just typed is not lost
+// at the next table. It is kept for the disk or folder it failed to reach,
+// and goes once a save there succeeds.
+struct kept_table {
+    std::string source;
+    uint8_t scores[SCORE_PLACES * 4], texts[SCORE_PLACES * SCORE_SLOT], names[SCORE_PLACES * SCORE_SLOT];
+};
+kept_table kept;
+
+void keep_table(uint32_t names, uint32_t scores, uint32_t texts)
+{
+    kept.source = adisk_source();
+    amem_get(kept.scores, scores, sizeof kept.scores);
+    amem_get(kept.texts, texts, sizeof kept.texts);
+    amem_get(kept.names, names, sizeof kept.names);
+}
+
+bool take_kept_table(uint32_t names, uint32_t scores, uint32_t texts)
+{
+    if (kept.source.empty() || kept.source != adisk_source()) return false;
+    amem_put(scores, kept.scores, sizeof kept.scores);
+    amem_put(texts, kept.texts, sizeof kept.texts);
+    amem_put(names, kept.names, sizeof kept.names);
+    return true;
+}
+
 // Told on the error stream and in the host's box, as the DOS game tells
 // its own: a score just entered would otherwise be lost without a word.
 // The game goes on once the box is closed.
@@ -126,6 +153,7 @@ void scan_hex(uint32_t text, int16_t& value) { scan_hex_in(text, AMEM_SIZE, valu
 
 int scores_load(uint32_t names, uint32_t scores, uint32_t texts)
 {
+    if (take_kept_table(names, scores, texts)) return 0;
     const uint32_t scratch = alloc_or_die(SCRATCH);
     const uint32_t file = load_file("HighScores");
     bool matched = false;
@@ -154,6 +182,7 @@ void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell)
 {
     const uint32_t block = exec_AllocMem(SAVE_BLOCK, MEMF_PUBLIC | MEMF_CLEAR);
     if (block == 0) {
+        keep_table(names, scores, texts);
         if (tell) tell_not_saved("out of memory");
         return;
     }
@@ -173,7 +202,12 @@ void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell)
     char why[512];
     const bool saved = adisk_write("HighScores", &amem[block], n + uint32_t(len), why, sizeof why);
     exec_FreeMem(block, SAVE_BLOCK);
-    if (!saved && tell) tell_not_saved(why);
+    if (saved) {
+        kept.source.clear();
+        return;
+    }
+    keep_table(names, scores, texts);
+    if (tell) tell_not_saved(why);
 }
 
 bool car_file_name(char* out, size_t size, const char* stem, const char* suffix)

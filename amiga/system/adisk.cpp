@@ -1,11 +1,10 @@
 #include "adisk.h"
 
 #include "file_find.h"
+#include "plat_save.h"
 #include "say.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -346,33 +345,12 @@ bool adisk_write(const char* name, const void* data, size_t length, char* messag
         const std::string found = plat_find_file(folder, base);
         target = found.empty() ? folder + "/" + base : found;
     }
-    // Written beside the target and then renamed over it, so a write that
-    // fails part-way keeps the old file whole.
-    const std::string temp = target + ".new";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (out == nullptr) {
-        say(message, message_size, "%s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, length, out) == length && std::fflush(out) == 0;
-    int error = ok ? 0 : errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    std::error_code ec;
-    if (!ok) {
-        say(message, message_size, "%s: %s", temp.c_str(), std::strerror(error));
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        say(message, message_size, "%s: %s", target.c_str(), ec.message().c_str());
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // Whole or not at all: the old file stays until the new one is on the
+    // disk in its place.
+    std::string why;
+    if (plat_save_file(target, data, length, &why)) return true;
+    say(message, message_size, "%s", why.c_str());
+    return false;
 }
 
 void adisk_list(adisk_list_fn callback, void* user)

@@ -17,10 +17,14 @@ using score_field = char[SCORE_FIELD];
 uint8_t score_crc8(const char* bytes, size_t length, uint8_t seed);
 
 // The table as the file holds it: every pair of lines whose checksum fits
-// is the next entry; what the file does not give is blank.
+// is the next entry; what the file does not give is blank. After a save
+// that failed, the table that was to be saved, for as long as the program
+// runs or until a save succeeds.
 void scores_load(score_field* names, int32_t* scores, score_field* cars);
 // Writes the whole table. The old file is replaced only once the new one
-// is complete; on failure it stays as it was and the game goes on.
+// is complete and on the disk; on failure it stays as it was, the player is
+// told (in the box the executable's text, on the error stream also which
+// file failed and why), and the game goes on.
 void scores_save(const score_field* names, const int32_t* scores, const score_field* cars);
 
 // The name entry for points that beat the last entry, with the picture of

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -100,22 +99,57 @@ std::string entry_line(const char* name, int32_t score, const char* car)
 
 std::string image_name(uint32_t lin) { return dos_img_string(lin); }
 
-// The whole file into a new file beside the old one; false when any write
-// failed.
-bool write_table(const std::string& path, const score_field* names, const int32_t* scores,
-                 const score_field* cars)
+// The file's text: each entry line, then its checksum, in DOS lines.
+std::string table_text(const score_field* names, const int32_t* scores, const score_field* cars)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = true;
+    std::string text;
     for (int i = 0; i < SCORE_ENTRIES; i++) {
         const std::string line = entry_line(names[i], scores[i], cars[i]);
-        const unsigned crc = score_crc8(line.data(), line.size(), uint8_t(i));
-        ok = ok && std::fprintf(f, "%.*s\r\n%x\r\n", int(line.size() - 1), line.data(), crc) > 0;
+        char sum[8];
+        std::snprintf(sum, sizeof sum, "%x", unsigned(score_crc8(line.data(), line.size(), uint8_t(i))));
+        text.append(line, 0, line.size() - 1);
+        text += "\r\n";
+        text += sum;
+        text += "\r\n";
     }
-    ok = std::fflush(f) == 0 && ok;
-    return std::fclose(f) == 0 && ok;
+    return text;
+}
+
+// A table whose save failed is the one this program shows for the rest of
+// its run in place of what the file holds, so the entry just typed is not
+// lost at the next table. It is kept under the path it failed to reach and
+// goes once a save there succeeds.
+struct kept_table {
+    std::string path;
+    score_field names[SCORE_ENTRIES], cars[SCORE_ENTRIES];
+    int32_t scores[SCORE_ENTRIES];
+};
+kept_table kept;
+
+std::string save_path()
+{
+    char* path = host_game_path(image_name(img_addr(P_scores_file_name_save)).c_str(), true);
+    const std::string p = path != nullptr ? path : "";
+    host_free(path);
+    return p;
+}
+
+void keep_table(const score_field* names, const int32_t* scores, const score_field* cars)
+{
+    kept.path = save_path();
+    std::memcpy(kept.names, names, sizeof kept.names);
+    std::memcpy(kept.cars, cars, sizeof kept.cars);
+    std::memcpy(kept.scores, scores, sizeof kept.scores);
+}
+
+bool take_kept_table(score_field* names, int32_t* scores, score_field* cars)
+{
+    if (kept.path.empty() || kept.path != save_path())
+        return false;
+    std::memcpy(names, kept.names, sizeof kept.names);
+    std::memcpy(cars, kept.cars, sizeof kept.cars);
+    std::memcpy(scores, kept.scores, sizeof kept.scores);
+    return true;
 }
 
 }  // namespace
@@ -133,6 +167,8 @@ uint8_t score_crc8(const char* bytes, size_t length, uint8_t seed)
 
 void scores_load(score_field* names, int32_t* scores, score_field* cars)
 {
+    if (take_kept_table(names, scores, cars))
+        return;
     int i = 0;
     flow_text text;
     if (flow_text_open(&text, image_name(img_addr(P_scores_file_name_load)).c_str())) {
@@ -168,27 +204,17 @@ void scores_load(score_field* names, int32_t* scores, score_field* cars)
 
 void scores_save(const score_field* names, const int32_t* scores, const score_field* cars)
 {
-    char* found = host_game_path(image_name(img_addr(P_scores_file_name_save)).c_str(), true);
-    bool saved = false;
-    if (found != nullptr) {
-        const std::string path = found;
-        host_free(found);
-        // Renamed over the old file only when complete, so a full disk or
-        // a write error never leaves the player without a table.
-        const std::string fresh = path + ".new";
-        std::error_code ec;
-        saved = write_table(fresh, names, scores, cars);
-        if (saved)
-            std::filesystem::rename(fresh, path, ec);
-        saved = saved && !ec;
-        if (!saved)
-            std::filesystem::remove(fresh, ec);
+    const std::string text = table_text(names, scores, cars);
+    std::string why;
+    if (host_save_game_file(image_name(img_addr(P_scores_file_name_save)).c_str(), text.data(), text.size(), &why)) {
+        kept.path.clear();
+        return;
     }
-    // Told where a player started from the launcher sees it too; the game
-    // goes on once the box is closed.
-    if (!saved) {
-        const std::string message = dos_img_string(img_addr(P_scores_save_error_text));
-        std::fprintf(stderr, "%s\n", message.c_str());
-        host_error_box(message.c_str());
-    }
+    keep_table(names, scores, cars);
+    // The box holds the executable's own text; the error stream says
+    // which file failed and why as well. Told where a player started from
+    // the launcher sees it too; the game goes on once the box is closed.
+    const std::string message = dos_img_string(img_addr(P_scores_save_error_text));
+    std::fprintf(stderr, "%s\nThe high scores were not saved: %s\n", message.c_str(), why.c_str());
+    host_error_box(message.c_str());
 }

@@ -8,6 +8,7 @@
 #include "build.h"
 #include "file_find.h"
 #include "keybind.h"
+#include "plat_save.h"
 #include "plat_start.h"
 
 #include <algorithm>
@@ -239,6 +240,18 @@ char* host_game_path(const char* name, bool keep)
 }
 
 void host_free(char* path) { std::free(path); }
+
+bool host_save_game_file(const char* name, const void* data, size_t length, std::string* why)
+{
+    char* path = host_game_path(name, true);
+    if (path == nullptr) {
+        *why = std::string(name) + ": no game file can be saved under this name";
+        return false;
+    }
+    const bool saved = plat_save_file(path, data, length, why);
+    host_free(path);
+    return saved;
+}
 
 void host_fatal(const char* format, ...)
 {

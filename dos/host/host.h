@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The only module of the DOS programs that talks to the machine: window,
 // clock, keys, speaker, game-file paths and the fatal path. Time advances
@@ -51,6 +53,10 @@ void host_speaker(uint16_t divisor, bool on);
 // result is freed with host_free.
 char* host_game_path(const char* name, bool keep);
 void host_free(char* path);
+// Saves a game file whole or not at all (plat_save.h), over the file of any
+// case that holds it; on failure the file is as it was and why says which
+// file or folder failed and why.
+bool host_save_game_file(const char* name, const void* data, size_t length, std::string* why);
 
 // Reports a failure during play and ends the program with status 3.
 [[noreturn]] void host_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,12 +8,16 @@
 #include "textscan.h"
 #include "video.h"
 
+#include "file_faults.h"
+
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
+
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -173,11 +177,14 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
     namespace fs = std::filesystem;
     const std::string fresh = dir_.path() + "/HighScores.new", table_file = dir_.path() + "/HighScores";
 
-    // The new file cannot be made: the old one stays.
-    fs::create_directory(fresh);
+    // The new file cannot be made in a folder that cannot be written: the
+    // old one stays.
     testing::internal::CaptureStderr();
-    scores_save(names, scores, texts, true);
-    std::string text = "The high scores were not saved: " + fresh + ": Is a directory";
+    {
+        const ReadOnlyFolder read_only(dir_.path());
+        scores_save(names, scores, texts, true);
+    }
+    std::string text = "The high scores were not saved: " + fresh + ": Permission denied";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(m.boxes[0].title, "Velkaromba");
@@ -186,7 +193,6 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
     EXPECT_EQ(folder_file("HighScores"), old);
 
     // It is made but cannot take the table's place; it goes again.
-    fs::remove(fresh);
     fs::remove(table_file);
     fs::create_directory(table_file);
     testing::internal::CaptureStderr();
@@ -559,6 +565,59 @@ TEST_F(TableScreen, AnEnteredScoreThatCannotBeSavedIsToldAndTheGameGoesOn)
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(m.boxes[0].text, text);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/HighScores"));
+}
+
+// What the table screens show after a name entry whose save failed, and at
+// the next table, which the game reads from the file: the entry stays for
+// the rest of the run. A later save that succeeds writes it.
+void watch_the_table_screen()
+{
+    // The name entry shows the same view; only the table has a band list.
+    if (amem_rd32(var_addr(V_viewport_a) + ViewPort::UCopIns) != 0) watch_table();
+}
+
+std::vector<uint32_t> table_seen_in(const std::function<void()>& show)
+{
+    seen_table = {};
+    ahost_add_vbl_server(0, watch_the_table_screen);
+    show();
+    ahost_remove_vbl_server(watch_the_table_screen);
+    EXPECT_TRUE(seen_table.shown);
+    return seen_table.frame;
+}
+
+TEST_F(TableScreen, AFailedSavesEntryStaysForTheRestOfTheRun)
+{
+    const std::string old = high_scores_text({{"Ann", 5000, "Quillon"}, {"Bo", 70, "Daveno"}});
+    dir_.write("HighScores", old);
+    g_flow.last_car = 2;
+    var_set(V_total_score, 350);
+    const std::vector<uint32_t> before = table_seen_in([] { EXPECT_EQ(high_scores(0, 2), -1); });
+    std::vector<uint32_t> entered, later;
+    std::string err;
+    {
+        const ReadOnlyFolder read_only(dir_.path());
+        type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
+        testing::internal::CaptureStderr();
+        entered = table_seen_in([] { EXPECT_EQ(high_scores(350, 2), -1); });
+        err = testing::internal::GetCapturedStderr();
+        later = table_seen_in([] { EXPECT_EQ(high_scores(0, 2), -1); });
+    }
+    EXPECT_EQ(err, "The high scores were not saved: " + dir_.path() + "/HighScores.new: Permission denied\n");
+    EXPECT_EQ(m.boxes.size(), 1u);
+    EXPECT_NE(entered, before) << "the entry was never shown";
+    EXPECT_EQ(later, entered) << "the next table lost the entry";
+    EXPECT_EQ(folder_file("HighScores"), old);
+
+    make_table();
+    EXPECT_EQ(scores_load(names, scores, texts), 0);
+    EXPECT_EQ(name(1), "Jo");
+    scores_save(names, scores, texts, true);
+    EXPECT_NE(folder_file("HighScores").find("Ann\n5000\nQuillon\nJo\n350\n"), std::string::npos);
+    // Saved, the table is the file's again.
+    dir_.write("HighScores", old);
+    EXPECT_EQ(scores_load(names, scores, texts), 0);
+    EXPECT_EQ(name(1), "Bo");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "adf_builder.h"
 #include "adisk.h"
 #include "amiga_game.h"
+#include "file_faults.h"
 #include "pckd_builder.h"
 #include "run_command.h"
 
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -473,6 +476,71 @@ TEST_F(AdiskOpen, AFailedSaveNamesWhatFailedAndWhy)
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
     EXPECT_EQ(std::string(message), dir_.path() + "/Game files/HighScores: Is a directory");
     EXPECT_FALSE(fs::exists(dir_.path() + "/Game files/HighScores.new"));
+}
+
+// Each way a save into a folder of loose files fails: the old file stays
+// whole, the message says which file failed and why, and nothing is left.
+TEST_F(AdiskOpen, AFailedSaveKeepsTheOldFileAndLeavesNothing)
+{
+    const std::string old(300, 'o'), fresh(900, 'n');
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> make;
+        const char* reason;
+    };
+    const std::string folder = dir_.path();
+    const Case cases[] = {
+        {"read-only folder", [&] { return std::make_shared<ReadOnlyFolder>(folder); }, "Permission denied"},
+        {"full disk", [] { return std::make_shared<FileSizeLimit>(400); }, "File too large"},
+    };
+    dir_.write("vk", "program");
+    dir_.write("HighScores", old);
+    ASSERT_EQ(open_message(dir_.path()), "ok");
+    const std::vector<std::string> before = folder_names(dir_.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char message[512] = "";
+        bool saved = true;
+        {
+            const std::shared_ptr<void> undo = c.make();
+            saved = adisk_write("HighScores", fresh.data(), fresh.size(), message, sizeof message);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: " + c.reason);
+        EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text(old));
+        EXPECT_EQ(folder_names(dir_.path()), before);
+    }
+    // The folder is gone.
+    fs::remove_all(dir_.path());
+    char message[512] = "";
+    EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
+    EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: No such file or directory");
+    EXPECT_FALSE(fs::exists(dir_.path()));
+}
+
+// A link or a folder where the new file goes is never written through nor
+// replaced: the save takes another name.
+TEST_F(AdiskOpen, WhatStandsInTheNewFilesPlaceIsNeverWrittenThrough)
+{
+    dir_.write("vk", "program");
+    dir_.write("HighScores", "old");
+    const std::string victim = dir_.write("Notes", "the player's notes");
+    ASSERT_EQ(open_message(dir_.path()), "ok");
+    const std::string at = dir_.path() + "/HighScores.new";
+    for (const char* standing : {"link", "folder"}) {
+        SCOPED_TRACE(standing);
+        fs::remove_all(at);
+        if (std::string(standing) == "link")
+            fs::create_symlink(victim, at);
+        else
+            fs::create_directory(at);
+        const std::vector<std::string> before = folder_names(dir_.path());
+        ASSERT_TRUE(adisk_write("HighScores", "new", 3));
+        EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text("new"));
+        EXPECT_EQ(read_file(victim), text("the player's notes"));
+        EXPECT_EQ(fs::is_symlink(at), std::string(standing) == "link");
+        EXPECT_EQ(folder_names(dir_.path()), before);
+    }
 }
 
 TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)

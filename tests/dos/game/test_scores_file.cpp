@@ -1,12 +1,9 @@
 // The high-score file: its checksum, its exact bytes, loading what is valid
-// of a damaged file, and saving that never loses the old table.
+// of a damaged file, and saving it (its failures in test_scores_save.cpp).
 
 #include "scores_test.h"
 
 #include <gmock/gmock.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -316,72 +313,6 @@ TEST_F(ScoresFile, ADamagedFileIsSavedWellFormed)
     EXPECT_EQ(text, score_file({{padded(A.name), padded(A.car), A.points},
                                 {padded(C.name), padded(C.car), C.points},
                                 {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}}));
-}
-
-// A failed save is shown to the player in one box over the game's window,
-// and the game goes on (a fatal stop would have thrown on its exit).
-void expect_told_in_a_box()
-{
-    const auto& boxes = plat_test().boxes;
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "Velkaromba");
-    EXPECT_EQ(boxes[0].text, fixture_flow_data().scores_save_error);
-    EXPECT_TRUE(boxes[0].over_window);
-}
-
-// Write permission as an ordinary user has it: the superuser writes
-// anywhere, so for the moment the test gives its rights up.
-class Unprivileged {
-public:
-    Unprivileged() : dropped_(geteuid() == 0 && seteuid(65534) == 0) {}
-    ~Unprivileged()
-    {
-        if (dropped_ && seteuid(0) != 0)
-            std::abort();
-    }
-    Unprivileged(const Unprivileged&) = delete;
-    Unprivileged& operator=(const Unprivileged&) = delete;
-
-private:
-    bool dropped_;
-};
-
-TEST_F(ScoresFile, AReadOnlyFolderKeepsTheOldTableAndTheGameGoesOn)
-{
-    const std::string old = score_file({A, B, C});
-    write_table(old);
-    score_arrays t;
-    t.set_all({D});
-    chmod(dir.path().c_str(), 0555);
-    testing::internal::CaptureStderr();
-    {
-        Unprivileged user;
-        t.save();
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(err, fixture_flow_data().scores_save_error + "\n");
-    expect_told_in_a_box();
-    const bytes now = read_file(table_path());
-    EXPECT_EQ(std::string(now.begin(), now.end()), old);
-    EXPECT_FALSE(fs::exists(table_path() + ".new"));
-}
-
-TEST_F(ScoresFile, AFullDiskKeepsTheOldTable)
-{
-    // The new file is written into a device that is always full.
-    const std::string old = score_file({A});
-    write_table(old);
-    fs::create_symlink("/dev/full", table_path() + ".new");
-    score_arrays t;
-    t.set_all({D});
-    testing::internal::CaptureStderr();
-    t.save();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), fixture_flow_data().scores_save_error + "\n");
-    expect_told_in_a_box();
-    const bytes now = read_file(table_path());
-    EXPECT_EQ(std::string(now.begin(), now.end()), old);
-    EXPECT_FALSE(fs::is_symlink(table_path() + ".new"));
 }
 
 }  // namespace
