@@ -69,6 +69,23 @@ bool Readable(const fs::path& path)
     return SettingsFileText(bytes.data(), bytes.size()).has_value();
 }
 
+// The file the store writes: where a settings file that is a link leads,
+// so the link stays (the library would put a plain file in its place) and
+// the file it names gets the new text. A chain of links that does not end
+// is left as it is; such a file cannot be read, and is never written.
+fs::path WriteTarget(const fs::path& path)
+{
+    fs::path at = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(at, ec); hops++) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec)
+            break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at;
+}
+
 // The settings file's encoding: read as SettingsFileText says, written in
 // UTF-8 always (the library's automatic conversion would write a file back
 // in the encoding it was read in, Latin-1 or UTF-16 without its mark).
@@ -139,7 +156,8 @@ SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings
     // library from looking up a standard folder to put it in.
     const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS | wxCONFIG_USE_RELATIVE_PATH;
     if (Readable(ToNative(path_))) {
-        config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path_, wxEmptyString,
+        const wxString file = FromNative(WriteTarget(ToNative(path_)).string());
+        config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, file, wxEmptyString,
                                                  style | wxCONFIG_USE_LOCAL_FILE, SettingsConv());
     } else {
         // Without a local file the store only lives in memory, so the
@@ -170,8 +188,7 @@ wxString SettingsStore::ReadString(const wxString& group, const wxString& key, c
 
 void SettingsStore::WriteInt(const wxString& group, const wxString& key, int value)
 {
-    config_->Write(SettingsKey(group, key), static_cast<long>(value));
-    Flush();
+    WriteString(group, key, wxString::Format("%d", value));
 }
 
 void SettingsStore::WriteString(const wxString& group, const wxString& key, const wxString& value)
@@ -180,7 +197,14 @@ void SettingsStore::WriteString(const wxString& group, const wxString& key, cons
     // end the line early, its line end and all, and run it into the next.
     if (value.find_first_of(wxString("\r\n\0", 3)) != wxString::npos)
         return;
-    config_->Write(SettingsKey(group, key), value);
+    {
+        // A key the file marks unchangeable ("!Scale=2") keeps the file's
+        // value, as the player wants; the library would say so in a
+        // warning box at every save, which keeps the launcher open until
+        // it is dismissed.
+        wxLogNull quiet;
+        config_->Write(SettingsKey(group, key), value);
+    }
     Flush();
 }
 

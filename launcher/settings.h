@@ -39,7 +39,8 @@ public:
     // The store of folder + "/settings.ini". A file that exists but from
     // which nothing can be read (not a plain file, one that does not open,
     // one far larger than any settings file, or bytes that are no text) is
-    // left alone: the store starts empty and keeps its writes in memory.
+    // left alone: the store starts empty and keeps its writes in memory. A
+    // file that is a link is written where the link leads; the link stays.
     explicit SettingsStore(const wxString& folder);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -51,6 +52,8 @@ public:
     void WriteInt(const wxString& group, const wxString& key, int value);
     // Stored verbatim. A value with a line break or a NUL is not stored: it
     // would not read back as written, and would damage the lines after it.
+    // A key the file marks unchangeable ("!Scale=2") keeps its value, without
+    // a word.
     void WriteString(const wxString& group, const wxString& key, const wxString& value);
 
     // Every entry, each group's together.

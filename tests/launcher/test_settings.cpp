@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/log.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,26 @@ struct StoredFile {
     TempDir dir;
     std::string path;
     SettingsStore store;
+};
+
+// Every message the library logs while it lives, in place of its boxes and
+// windows.
+class LogSeen : public wxLog {
+public:
+    LogSeen() : before_(wxLog::SetActiveTarget(this)) {}
+    ~LogSeen() override { wxLog::SetActiveTarget(before_); }
+    LogSeen(const LogSeen&) = delete;
+    LogSeen& operator=(const LogSeen&) = delete;
+    std::vector<std::string> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        messages.push_back(S(message));
+    }
+
+private:
+    wxLog* before_;
 };
 
 }  // namespace
@@ -422,6 +444,83 @@ TEST(LauncherSettings, AFileWithoutReadPermissionGivesDefaultsAndIsKept)
     store.WriteInt("Launcher", "Scale", 6);
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_EQ(FileText(dir), "[Launcher]\nScale=5\n");
+}
+
+// A key the player marked unchangeable keeps the file's value at every
+// write, without a word: the library would put up a warning box at each
+// save, and the launcher would stay open until it was dismissed.
+TEST(LauncherSettings, AnUnchangeableKeyKeepsItsValueWithoutAWord)
+{
+    const std::string lines = "[Launcher]\n!Scale=2\nMonitor=green\n";
+    StoredFile f(lines);
+    std::vector<std::string> told;
+    f.store.OnWriteFailure([&](const wxString& path) { told.push_back(S(path)); });
+    {
+        LogSeen log;
+        LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
+        EXPECT_EQ(s.scale, 2);
+        s.scale = 5;
+        s.monitor = 1;
+        WriteLauncherSettings(s, f.store, "/opt/vk");
+        f.store.WriteString("Launcher", "Scale", "6");
+        EXPECT_EQ(log.messages, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), 2);
+    const std::string text = FileText(f.dir);
+    EXPECT_EQ(text.substr(0, lines.size()), "[Launcher]\n!Scale=2\nMonitor=amber\n") << text;
+    EXPECT_EQ(ReadLauncherSettings(SettingsStore(W(f.dir.path())), "/opt/vk").scale, 2);
+}
+
+// A settings file that is a link (kept with the player's other files
+// elsewhere): every write goes to the file it leads to, and the link stays.
+TEST(LauncherSettings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
+{
+    const std::string lines = "[Launcher]\nScale=5\n";
+    struct Case {
+        const char* name;
+        // The link's text, and the file it leads to, below the folder.
+        std::string link, leads_to;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"to a file in another folder", "", "elsewhere/mine.ini", true},
+        {"relative", "elsewhere/mine.ini", "elsewhere/mine.ini", true},
+        {"through a second link", "hop", "elsewhere/mine.ini", true},
+        {"to a file not yet made", "", "elsewhere/new.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string target = dir.path() + "/" + c.leads_to;
+        fs::create_directories(fs::path(target).parent_path());
+        if (c.exists)
+            write_file(target, bytes(lines.begin(), lines.end()));
+        if (c.link == "hop")
+            fs::create_symlink(target, dir.path() + "/hop");
+        const std::string link = dir.path() + "/settings.ini";
+        const std::string link_text = c.link.empty() ? target : c.link;
+        fs::create_symlink(link_text, link);
+        {
+            SettingsStore store(W(dir.path()));
+            EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), c.exists ? 5 : 3);
+            store.WriteInt("Launcher", "Scale", 4);
+        }
+        ASSERT_TRUE(fs::is_symlink(link)) << "the link was replaced";
+        EXPECT_EQ(fs::read_symlink(link).string(), link_text);
+        const bytes b = read_file(target);
+        EXPECT_EQ(std::string(b.begin(), b.end()), "[Launcher]\nScale=4\n");
+        EXPECT_EQ(SettingsStore(W(dir.path())).ReadInt("Launcher", "Scale", 3), 4);
+    }
+    // A link that leads round in a circle is no file to read or write.
+    TempDir dir;
+    fs::create_symlink("settings.ini", dir.path() + "/settings.ini");
+    SettingsStore store(W(dir.path()));
+    std::vector<std::string> told;
+    store.OnWriteFailure([&](const wxString& path) { told.push_back(S(path)); });
+    store.WriteInt("Launcher", "Scale", 4);
+    EXPECT_EQ(told, std::vector<std::string>{dir.path() + "/settings.ini"});
+    EXPECT_EQ(fs::read_symlink(dir.path() + "/settings.ini").string(), "settings.ini");
 }
 
 TEST(LauncherSettings, FolderIsBelowTheXdgConfigurationFolder)
