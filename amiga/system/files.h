@@ -36,9 +36,10 @@ inline constexpr uint16_t PCKD_STORED = 2, PCKD_RLE90 = 3, PCKD_SQUEEZED = 4, PC
 bool pckd_is_packed(const uint8_t* data, size_t length);
 
 // Unpacks the packed file of file_length bytes at packed into the block at
-// out, which holds the header's unpacked size. The data read is never more
-// than the file holds, whatever its header says.
-void pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length);
+// out, which holds the header's unpacked size, and returns the bytes of
+// data it read. The data read is never more than the file holds, whatever
+// its header says, and ends once the output is full.
+uint32_t pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length);
 // The RLE90 stage on its own, for tests; its remembered byte carries over
 // from one file to the next.
 void rle90_out(uint8_t b);

@@ -38,23 +38,24 @@ void produce(uint8_t b)
     if (fits) amem_wr8(out_addr++, b);
 }
 
-// Nothing more can be written once the count has reached the size. Only
-// the LZW stage stops there: a corrupt stream of chains as long as the
-// table could otherwise cost far more than its size; the other methods
-// cost at most a few hundred bytes per input byte and run to the end of
-// their input, so the remembered byte comes out as the game leaves it.
+// Nothing more can be written once the count has reached the size, and
+// every method stops there: a damaged file that declares a small size
+// would otherwise be decoded to its end, each RLE90 count making up to 254
+// bytes that are thrown away (seconds for a file of a megabyte). A file
+// whose data is whole ends as its output does, so that reads just as the
+// game read it, the byte the RLE90 stage remembers included.
 bool output_full() { return out_count >= out_size; }
 
 void unpack_stored()
 {
     uint8_t b;
-    while (next_in(&b)) produce(b);
+    while (!output_full() && next_in(&b)) produce(b);
 }
 
 void unpack_rle90()
 {
     uint8_t b;
-    while (next_in(&b)) rle90_out(b);
+    while (!output_full() && next_in(&b)) rle90_out(b);
 }
 
 // ---- squeezed: a Huffman tree of at most 256 nodes -----------------------------
@@ -90,7 +91,7 @@ void unpack_squeezed()
     uint8_t byte = 0;
     int bits = 0;  // bits of byte not yet used
     int at = 0;
-    for (;;) {
+    while (!output_full()) {
         if (bits == 0) {
             if (!next_in(&byte)) return;
             bits = 8;
@@ -200,7 +201,7 @@ void unpack_crunched()
         if (code >= 256) code = z.suffix[size_t(code)];
         finchar = code;
         if (z.stack.size() < stack_limit) z.stack.push_back(uint8_t(finchar));
-        for (size_t k = z.stack.size(); k-- > 0;) rle90_out(z.stack[k]);
+        for (size_t k = z.stack.size(); k-- > 0 && !output_full();) rle90_out(z.stack[k]);
         if (z.free_ent < z.maxmax) {
             z.prefix[size_t(z.free_ent)] = uint16_t(oldcode);
             z.suffix[size_t(z.free_ent)] = uint8_t(finchar);
@@ -219,7 +220,7 @@ void rle90_out(uint8_t b)
         if (b == 0) {
             produce(0x90);
         } else {
-            for (int k = 1; k < b; k++) produce(rle_last);
+            for (int k = 1; k < b && !output_full(); k++) produce(rle_last);
         }
         return;
     }
@@ -236,7 +237,7 @@ bool pckd_is_packed(const uint8_t* data, size_t length)
     return length > 15 && data[0] == 'P' && data[1] == 'c' && data[2] == 'k' && data[3] == 'd';
 }
 
-void pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length)
+uint32_t pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length)
 {
     const uint32_t packed_size = amem_rd32(packed + 4);
     const uint32_t available = file_length > PCKD_HEADER ? file_length - PCKD_HEADER : 0;
@@ -253,6 +254,7 @@ void pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length)
     case PCKD_CRUNCHED: unpack_crunched(); break;
     default: break;  // the result stays zero
     }
+    return in_addr - (packed + PCKD_HEADER);
 }
 
 uint16_t crc16_arc(const uint8_t* data, size_t length)

@@ -8,17 +8,19 @@
 
 namespace {
 
-constexpr uint32_t IN = 0x40000, OUT = 0x100000;
+// Room below the output for a packed file of a megabyte.
+constexpr uint32_t IN = 0x20000, OUT = 0x130000;
 
 // Unpacks a file placed in the image into a cleared output area of its
 // declared size plus a margin, and returns the declared size's bytes and
-// the margin's first bytes.
-bytes unpack(const bytes& file, size_t margin = 4)
+// the margin's first bytes; read (when given) gets the bytes of data read.
+bytes unpack(const bytes& file, size_t margin = 4, uint32_t* read = nullptr)
 {
     const uint32_t size = get_be32(file, 8);
     amem_set(OUT, 0, size + margin);
     amem_put(IN, file.data(), file.size());
-    pckd_unpack(IN, OUT, uint32_t(file.size()));
+    const uint32_t n = pckd_unpack(IN, OUT, uint32_t(file.size()));
+    if (read != nullptr) *read = n;
     bytes out(size + margin);
     amem_get(out.data(), OUT, out.size());
     return out;
@@ -148,6 +150,22 @@ TEST_F(Pckd, PackedSizeBeyondTheFileReadsOnlyTheFile)
     set_be32(file, pckd_field::packed_size, 0xFFFFFFF0u);
     amem_set(IN + uint32_t(file.size()), 0xEE, 8);  // what lies behind the file
     EXPECT_EQ(unpack(file), with_margin({9, 8, 7, 0, 0, 0}));
+}
+
+// Damaged files that declare 16 bytes and hold far more (the squeezed one
+// cost seconds decoded to its end). Every method stops reading once the
+// output is full.
+TEST_F(Pckd, EveryMethodStopsReadingAtAFullOutput)
+{
+    for (const runaway_stream& r : runaway_streams()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_GT(r.packed.size(), 100u * r.fill);
+        uint32_t read = 0;
+        EXPECT_EQ(unpack(pckd_wrap(r.method, r.packed, RUNAWAY_SIZE, 0), 4, &read),
+                  with_margin(bytes(RUNAWAY_SIZE, 'R')));
+        EXPECT_GT(read, 0u);
+        EXPECT_LE(read, r.fill);
+    }
 }
 
 TEST_F(Pckd, UnknownMethodLeavesZero)

@@ -211,6 +211,22 @@ TEST_F(Unpack, EndlessExpansionStopsAtTheSize)
     EXPECT_LT(img_get(P_unpack_consumed), 12);
 }
 
+// Damaged archives that declare 16 bytes and hold far more (the squeezed
+// one is 850 KB). Every method stops one byte past the size, which fails
+// the size check, having read no more than the bytes that made the output
+// and one.
+TEST_F(Unpack, EveryMethodStopsReadingPastAFullOutput)
+{
+    for (const runaway_stream& r : runaway_streams()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_GT(r.packed.size(), 100u * r.fill);
+        EXPECT_EQ(fails(pes_wrap(r.method, r.packed, RUNAWAY_SIZE)), "size off: 17");
+        EXPECT_EQ(img_get(P_unpack_count), int32_t(RUNAWAY_SIZE + 1));
+        EXPECT_GT(img_get(P_unpack_consumed), 0);
+        EXPECT_LE(img_get(P_unpack_consumed), int32_t(r.fill + 1));
+    }
+}
+
 // A header that promises more packed bytes than the file holds: the input
 // ends with the file. The rest of the short last block is still read as it
 // stands, as the game did.
