@@ -96,7 +96,7 @@ protected:
         write_amiga_folder(folder, files_);
         char message[512];
         ASSERT_TRUE(adisk_open(folder.c_str(), message, sizeof message)) << message;
-        const std::vector<std::string> stems = {"Testarossa", "Countach", "F40"};
+        const std::vector<std::string> stems = {"Vantora", "Sorelli", "Karvex"};
         for (size_t i = 0; i < stems.size(); i++) {
             bytes line(stems[i].begin(), stems[i].end());
             line.push_back(0);

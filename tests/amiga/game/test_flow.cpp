@@ -414,7 +414,7 @@ protected:
     void SetUp() override
     {
         FlowScripted::SetUp();
-        open([](amiga_files& f) { remove_game_file(f, "F40Dash.Shp"); });
+        open([](amiga_files& f) { remove_game_file(f, "KarvexDash.Shp"); });
         start();
     }
 };

@@ -37,21 +37,21 @@ TEST_F(CarsTxt, LinesBecomeCarsAsTheCountSays)
         names_t want;
     };
     const cc cases[] = {
-        {"5\nAlfa\nBeta\nGamma\nDelta\nEpsilon\n", false, {"Alfa", "Beta", "Gamma", "Delta", "Epsilon"}},
-        {"2\nAlfa\nBeta\nGamma\nDelta\n", false, {"Alfa", "Beta"}},
-        {"  +3\nAlfa\nBeta\nGammadelta", false, {"Alfa", "Beta", "Gammadelta"}},
-        {"  +3\nAlfa\nBeta\nGammadelta", true, {"Alfa", "Beta", "Gammadelt"}},
-        {"3\nAlfa\nBeta\nGammadelta\n", true, {"Alfa", "Beta", "Gammadelta"}},
-        {"4\nAlfa\nBetagamma\n", false, {"Alfa", "Betagamma", "", ""}},
-        {"2\r\nAlfa\r\nBetagamma\r\n", false, {"Alfa\r", "Betagamma\r"}},
-        {"29\nAlfa\nBetagamma\n", false, {"Alfa", "Betagamma", "", "", "", "", "", "", "", ""}},
-        {"30\nAlfa\nBetagamma\n", false, {"30", "Alfa", "Betagamma", "", "", "", "", "", "", ""}},
-        {"40\nAlfa\nBetagamma\n", false, {"40", "Alfa", "Betagamma", "", "", "", "", "", "", ""}},
-        {"0\nAlfa\nBetagamma\n", false, {}},
-        {"-2\nAlfa\nBetagamma\n", false, {}},
-        {"Alfa\nBetagamma\nGamma\n", false, {}},
+        {"5\nIvra\nPelo\nSkiva\nBrume\nTavendo\n", false, {"Ivra", "Pelo", "Skiva", "Brume", "Tavendo"}},
+        {"2\nIvra\nPelo\nSkiva\nBrume\n", false, {"Ivra", "Pelo"}},
+        {"  +3\nIvra\nPelo\nSkivabrume", false, {"Ivra", "Pelo", "Skivabrume"}},
+        {"  +3\nIvra\nPelo\nSkivabrume", true, {"Ivra", "Pelo", "Skivabrum"}},
+        {"3\nIvra\nPelo\nSkivabrume\n", true, {"Ivra", "Pelo", "Skivabrume"}},
+        {"4\nIvra\nPeloskiva\n", false, {"Ivra", "Peloskiva", "", ""}},
+        {"2\r\nIvra\r\nPeloskiva\r\n", false, {"Ivra\r", "Peloskiva\r"}},
+        {"29\nIvra\nPeloskiva\n", false, {"Ivra", "Peloskiva", "", "", "", "", "", "", "", ""}},
+        {"30\nIvra\nPeloskiva\n", false, {"30", "Ivra", "Peloskiva", "", "", "", "", "", "", ""}},
+        {"40\nIvra\nPeloskiva\n", false, {"40", "Ivra", "Peloskiva", "", "", "", "", "", "", ""}},
+        {"0\nIvra\nPeloskiva\n", false, {}},
+        {"-2\nIvra\nPeloskiva\n", false, {}},
+        {"Ivra\nPeloskiva\nSkiva\n", false, {}},
         // 16 bytes with no line end: nothing behind the file is read.
-        {"1\nTestarossaXYZW", false, {"TestarossaXYZW"}},
+        {"1\nVantoraXYZWQRS", false, {"VantoraXYZWQRS"}},
     };
     for (const cc& c : cases) {
         g_original_bugs = c.bugs;

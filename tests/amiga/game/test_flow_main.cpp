@@ -152,7 +152,7 @@ TEST_F(OuterLoop, ChoosingInAShowroomWithoutCarsLeadsToTheTable)
         }
         if (tick_no == 20000) plat_test_event(PLAT_EV_QUIT);
     };
-    EXPECT_EQ(run_until_closed([](amiga_files& f) { set_file(f, "Cars.Txt", "0\nTestarossa\nCountach\nF40\n"); }), 0);
+    EXPECT_EQ(run_until_closed([](amiga_files& f) { set_file(f, "Cars.Txt", "0\nVantora\nSorelli\nKarvex\n"); }), 0);
     EXPECT_EQ(order_of(log), "0 cars; table; ");
     ASSERT_EQ(log.size(), 2u);
     EXPECT_LT(log[1].tick, 620u + 600) << "straight after the choice";
@@ -215,7 +215,7 @@ TEST_F(OuterLoop, APlayerDrivesToTheGasStationLosesEveryCarAndIsInTheTable)
     EXPECT_EQ(order_of(log), "game with car 0; results of stage 1; game over with 0 cars; play-again menu; ");
     const std::string saved = folder_file("HighScores");
     EXPECT_EQ(saved.substr(0, 4), "Ada\n") << saved;
-    EXPECT_NE(saved.find("\nTestarossa\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nVantora\n"), std::string::npos) << saved;
     EXPECT_GT(std::atoi(saved.c_str() + 4), 0) << saved;
 }
 

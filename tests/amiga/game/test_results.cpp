@@ -151,7 +151,7 @@ TEST_F(Results, TheScreenShowsTheGasStationAndGivesTheDrivingPictureBack)
         int split_from;  // the car whose picture last set the split
     } cases[] = {{0, 90, 120, false, true, 0}, {1, 101, 100, true, true, 1}, {2, 70, 120, false, false, 1}};
     // The third car without its gas-station picture.
-    remove_file("F40gas");
+    remove_file("Karvexgas");
     open_game();
     for (const c& k : cases) {
         g_sim.stage_index = 2;

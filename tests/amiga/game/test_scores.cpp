@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string KNOWN = "Ann\n5000\nF40\nBo\n-3\nCountach\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n";
+const std::string KNOWN = "Ann\n5000\nKarvex\nBo\n-3\nSorelli\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n\n0\n\n";
 
 class Scores : public FlowGame {
 protected:
@@ -69,10 +69,10 @@ TEST_F(Scores, SavingWritesTheTextAndItsCheck)
 {
     open();
     make_table();
-    put_place(0, "Ann", 5000, "F40");
-    put_place(1, "Bo", -3, "Countach");
+    put_place(0, "Ann", 5000, "Karvex");
+    put_place(1, "Bo", -3, "Sorelli");
     scores_save(names, scores, texts, true);
-    EXPECT_EQ(folder_file("HighScores"), KNOWN + "aedd\n");
+    EXPECT_EQ(folder_file("HighScores"), KNOWN + "390f\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/HighScores.new"));
     EXPECT_TRUE(m.boxes.empty());
 
@@ -80,7 +80,7 @@ TEST_F(Scores, SavingWritesTheTextAndItsCheck)
     amem_set(table, 0x41, SCORE_TABLE_SIZE);
     EXPECT_EQ(scores_load(names, scores, texts), 0);
     EXPECT_EQ(name(0), "Ann");
-    EXPECT_EQ(car(1), "Countach");
+    EXPECT_EQ(car(1), "Sorelli");
     EXPECT_EQ(score(0), 5000);
     EXPECT_EQ(score(1), -3);
     EXPECT_EQ(name(2), "");
@@ -105,7 +105,7 @@ TEST_F(Scores, FullSlotsAreSavedWhole)
 
 TEST_F(Scores, AFlippedByteResetsTheTable)
 {
-    std::string text = high_scores_text({{"Ann", 5000, "F40"}, {"Bo", 70, "Countach"}});
+    std::string text = high_scores_text({{"Ann", 5000, "Karvex"}, {"Bo", 70, "Sorelli"}});
     text[5] ^= 0x01;
     open_with(text);
     put_place(0, "Old", 9, "X");
@@ -130,7 +130,7 @@ TEST_F(Scores, FieldsAreReadAsTheGameReadsThem)
 {
     // A score without digits keeps the place's value; the check line may
     // have blanks and "0X" before it; fields too long for a slot are cut.
-    std::string records = "Ann\nabc\nF40\n" + std::string(50, 'N') + "\n  -12\n" + std::string(45, 'C') + "\n";
+    std::string records = "Ann\nabc\nKarvex\n" + std::string(50, 'N') + "\n  -12\n" + std::string(45, 'C') + "\n";
     for (int i = 2; i < 8; i++)
         records += "P" + std::to_string(i) + "\n" + std::to_string(i * 11) + "\nc\n";
     const uint16_t check = scores_check(reinterpret_cast<const uint8_t*>(records.data()), records.size());
@@ -171,7 +171,7 @@ TEST_F(Scores, ScanHexTakesSignsAndPrefixes)
 // box; the game goes on.
 TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
 {
-    const std::string old = high_scores_text({{"Ann", 5000, "F40"}});
+    const std::string old = high_scores_text({{"Ann", 5000, "Karvex"}});
     open_with(old);
     put_place(0, "New", 1, "X");
     namespace fs = std::filesystem;
@@ -236,7 +236,7 @@ TEST_F(Scores, ALongCarNameIsCutToItsSlot)
     open([](amiga_files& f) { set_file(f, "Cars.Txt", "1\n" + std::string(50, 'L') + "\n"); });
     start();
     make_table();
-    put_place(1, "Bo", 5, "F40");
+    put_place(1, "Bo", 5, "Karvex");
     text_init();
     plat_test_key_at(m.now_ns + 1000000000, SDL_SCANCODE_A, 0);
     plat_test_key_at(m.now_ns + 1200000000, SDL_SCANCODE_RETURN, 0);
@@ -246,7 +246,7 @@ TEST_F(Scores, ALongCarNameIsCutToItsSlot)
     EXPECT_EQ(name(1), "");
     EXPECT_EQ(car(1), "");
     EXPECT_EQ(name(2), "Bo");
-    EXPECT_EQ(car(2), "F40");
+    EXPECT_EQ(car(2), "Karvex");
 }
 
 class NameEntry : public Scores {
@@ -255,14 +255,14 @@ protected:
     {
         Scores::SetUp();
         // The third car's band takes the table's own colours.
-        open([](amiga_files& f) { remove_game_file(f, "F40Logo.Pal"); });
+        open([](amiga_files& f) { remove_game_file(f, "KarvexLogo.Pal"); });
         start();
         make_table();
-        put_place(0, "Ann", 900, "F40");
-        put_place(1, "Bo", 500, "Countach");
-        put_place(2, "Cy", 300, "F40");
+        put_place(0, "Ann", 900, "Karvex");
+        put_place(1, "Bo", 500, "Sorelli");
+        put_place(2, "Cy", 300, "Karvex");
         for (int i = 3; i < 8; i++)
-            put_place(i, "P" + std::to_string(i), 100 - i, "F40");
+            put_place(i, "P" + std::to_string(i), 100 - i, "Karvex");
         text_init();
     }
     void TearDown() override
@@ -292,7 +292,7 @@ TEST_F(NameEntry, TypedNameTakesItsPlace)
     scores_enter_name(400, 1, names, scores, texts);
     EXPECT_EQ(name(2), "Zoe");
     EXPECT_EQ(score(2), 400);
-    EXPECT_EQ(car(2), "Countach");
+    EXPECT_EQ(car(2), "Sorelli");
     EXPECT_EQ(name(3), "Cy");
     EXPECT_EQ(score(3), 300);
     EXPECT_EQ(name(7), "P6");
@@ -337,7 +337,7 @@ TEST_F(NameEntry, TheNameStopsAtSeventeenCharacters)
     scores_enter_name(1000, 0, names, scores, texts);
     EXPECT_EQ(name(0), std::string(17, 'k'));
     EXPECT_EQ(name(1), "Ann");
-    EXPECT_EQ(car(0), "Testarossa");
+    EXPECT_EQ(car(0), "Vantora");
 }
 
 TEST_F(NameEntry, NothingTypedChangesNothing)
@@ -410,9 +410,9 @@ TEST_F(TableScreen, TheFirstPlacesGetLogosAndColourBands)
 {
     for (int i = 0; i < 8; i++)
         put_place(i, "", 0, "");
-    put_place(0, "Ann", 900, "Testarossa");
-    put_place(1, "Bo", 500, "F40");
-    put_place(4, "Di", 40, "Countach");
+    put_place(0, "Ann", 900, "Vantora");
+    put_place(1, "Bo", 500, "Karvex");
+    put_place(4, "Di", 40, "Sorelli");
     seen_table = {};
     ahost_add_vbl_server(0, watch_table);
     const uint64_t before = ticks();
@@ -455,8 +455,8 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
         const char* name;
         int32_t score;
         const char* car;
-    } places[8] = {{"Ann", 900, "Countach"}, {"Bo", 500, "F40"},    {"Cy", 300, "F40"},   {"Dot", 200, "Testarossa"},
-                   {"Ed", 97, "F40"},        {"Flora", 96, "F40"}, {"G", 95, "Countach"}, {"Hamish", 94, "F40"}};
+    } places[8] = {{"Ann", 900, "Sorelli"}, {"Bo", 500, "Karvex"},   {"Cy", 300, "Karvex"}, {"Dot", 200, "Vantora"},
+                   {"Ed", 97, "Karvex"},    {"Flora", 96, "Karvex"}, {"G", 95, "Sorelli"},  {"Hamish", 94, "Karvex"}};
     for (int i = 0; i < 8; i++)
         put_place(i, places[i].name, places[i].score, places[i].car);
     seen_table = {};
@@ -528,7 +528,7 @@ TEST_F(TableScreen, ACarNameThatIsNoBareNameLoadsNothing)
     for (int i = 0; i < 8; i++)
         put_place(i, "", 0, "");
     // The device prefix would find the first car's logo on the disk.
-    put_place(0, "Ann", 900, "df0:Testarossa");
+    put_place(0, "Ann", 900, "df0:Vantora");
     seen_table = {};
     ahost_add_vbl_server(0, watch_table);
     scores_show(names, scores, texts);
@@ -544,7 +544,7 @@ TEST_F(TableScreen, AQualifyingScoreIsEnteredShownAndSaved)
     g_flow.last_car = 2;
     EXPECT_EQ(high_scores(350, 2), -1);
     const std::string saved = folder_file("HighScores");
-    EXPECT_NE(saved.find("Jo\n350\nF40\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Jo\n350\nKarvex\n"), std::string::npos) << saved;
 }
 
 // The table's file is a folder: a table shown without a name entry is

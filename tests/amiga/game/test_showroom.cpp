@@ -211,8 +211,8 @@ TEST_F(Showroom, TheCarWaitsOnlyForTheShapesThatAreKept)
     // The ticks of the third car's drive-away with n shapes and m frames
     // claimed before it moves.
     const auto length = [this](int m, int n = 60) {
-        remove_file("F40.SS");
-        files_.push_back({"F40.SS", drive_script({n, m, 10})});
+        remove_file("Karvex.SS");
+        files_.push_back({"Karvex.SS", drive_script({n, m, 10})});
         open_game();
         showroom_display_init();
         const uint32_t start = tick();
@@ -362,7 +362,7 @@ TEST_F(Showroom, LoadingRetriesAfterEmptyingTheCache)
     show_car(0, var_addr(V_view_b), 0);
     ASSERT_NE(var_get(V_car_st_pics, 0), 0u);
     // With room the first load is kept and so is the cache.
-    const uint32_t first = load_file_retry("Countach.ST");
+    const uint32_t first = load_file_retry("Sorelli.ST");
     EXPECT_EQ(amem_rd32(first), iff_id("FORM"));
     EXPECT_NE(var_get(V_car_st_pics, 0), 0u);
     free_mem(first);
@@ -371,8 +371,8 @@ TEST_F(Showroom, LoadingRetriesAfterEmptyingTheCache)
     std::vector<std::pair<uint32_t, uint32_t>> taken;
     for (uint32_t size = 0x100000; size >= 8; size /= 2)
         for (uint32_t at; (at = exec_AllocMem(size, 0)) != 0;) taken.push_back({at, size});
-    EXPECT_EQ(load_file("Testarossa.ST"), 0u);
-    const uint32_t pic = load_file_retry("Testarossa.ST");
+    EXPECT_EQ(load_file("Vantora.ST"), 0u);
+    const uint32_t pic = load_file_retry("Vantora.ST");
     EXPECT_EQ(amem_rd32(pic), iff_id("FORM"));
     EXPECT_EQ(var_get(V_car_st_pics, 0), 0u);
     EXPECT_EQ(var_get(V_car_sb_pics, 0), 0u);

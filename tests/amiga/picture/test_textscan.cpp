@@ -61,14 +61,14 @@ TEST(TextScan, NumbersAreReadUntilOneIsMissing)
 
 TEST(TextScan, TextsAreCutToTheBufferAndAlwaysEnd)
 {
-    const uint32_t t = put_text("Countach");
+    const uint32_t t = put_text("Sorelli");
     char buf[6];
     std::memset(buf, 'x', sizeof buf);
     amem_cstr(t, buf, sizeof buf);
-    EXPECT_STREQ(buf, "Count");
+    EXPECT_STREQ(buf, "Sorel");
     char big[20];
     amem_cstr(t, big, sizeof big);
-    EXPECT_STREQ(big, "Countach");
+    EXPECT_STREQ(big, "Sorelli");
     amem_cstr(0, big, sizeof big);
     EXPECT_STREQ(big, "");
     big[0] = 'q';

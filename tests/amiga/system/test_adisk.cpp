@@ -63,7 +63,7 @@ const bytes big = pckd_sample_data(40001, 9);  // over 72 blocks in either syste
 adf_image sample_image(bool ffs)
 {
     adf_image img(ffs);
-    img.add_file("Cars.Txt", text("Testarossa\nCountach\n"));
+    img.add_file("Cars.Txt", text("Vantora\nSorelli\n"));
     img.add_file("pics/Title2", text("title picture"));
     img.add_file("songs/deep/er/Tune", big);
     img.add_file("Empty", {});
@@ -111,7 +111,7 @@ protected:
 TEST_P(AdiskImage, NamesInEveryForm)
 {
     for (const char* name : {"Cars.Txt", "df0:Cars.Txt", "Velkaromba:CARS.TXT", "//cars.txt", "/Cars.Txt"})
-        EXPECT_EQ(read_text(name), "Testarossa\nCountach\n") << name;
+        EXPECT_EQ(read_text(name), "Vantora\nSorelli\n") << name;
     EXPECT_EQ(read_text("PICS/title2"), "title picture");
     EXPECT_EQ(read_text("pics//Title2"), "title picture");
     EXPECT_EQ(read_text("pics"), "(none)");  // a directory
@@ -168,7 +168,7 @@ TEST_P(AdiskImage, SavesGoBesideTheImageAndWin)
     EXPECT_EQ(read_text("sub/Cars.Txt"), "saved");  // by its base name
     EXPECT_EQ(listing().size(), sample_files.size());                // the saves are not listed
     fs::remove(saves + "/Cars.Txt");
-    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    EXPECT_EQ(read_text("Cars.Txt"), "Vantora\nSorelli\n");
     EXPECT_FALSE(adisk_write("..", "x", 1));
     EXPECT_FALSE(adisk_write("pics/", "x", 1));
 }
@@ -222,7 +222,7 @@ TEST_P(AdiskImage, WrongChecksumsAreNoHindrance)
         adf_put32(b, blk, adf_field::checksum, adf_get32(b, blk, adf_field::checksum) ^ 0x01000010);
     adf_put32(b, 0, 4, 0);
     ASSERT_EQ(open_message(dir_.write("wrong.adf", b)), "ok");
-    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    EXPECT_EQ(read_text("Cars.Txt"), "Vantora\nSorelli\n");
     EXPECT_EQ(read_bytes("songs/deep/er/Tune"), big);
     EXPECT_EQ(listing().size(), sample_files.size());
 }
@@ -441,7 +441,7 @@ TEST_F(AdiskOpen, FolderPicksTheFirstUsableImage)
     dir_.write("z.adf", adf_image(false).build());
     ASSERT_EQ(open_message(dir_.path()), "ok");
     EXPECT_EQ(adisk_source(), dir_.path() + "/Game.ADF");
-    EXPECT_EQ(read_text("Cars.Txt"), "Testarossa\nCountach\n");
+    EXPECT_EQ(read_text("Cars.Txt"), "Vantora\nSorelli\n");
     ASSERT_TRUE(adisk_write("HighScores", "hs", 2));
     EXPECT_EQ(read_file(dir_.path() + "/Game files/HighScores"), text("hs"));
 }

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(amem_load_exe(vk.data(), vk.size(), message, sizeof message)) << message;
         g_original_bugs = 0;
         adf_image img(true);
-        img.add_file("Cars.Txt", text("Testarossa\nCountach\n"));
+        img.add_file("Cars.Txt", text("Vantora\nSorelli\n"));
         img.add_file("pics/Packed", make_pckd(pckd_method::crunched, data_, {.max_bits = 14}));
         img.add_file("Tiny", text("fifteen bytes!!"));
         img.add_file("sfx/Cut", pckd_wrap(3, {1, 2}, 0x7FFFFFFF, 0));
@@ -52,13 +52,13 @@ TEST_F(Files, PlainFileIsCopiedIntoAGuardedBlock)
 {
     const uint32_t at = load_file("df0:cars.txt");
     ASSERT_NE(at, 0u);
-    EXPECT_EQ(image_bytes(at, 20), text("Testarossa\nCountach\n"));
+    EXPECT_EQ(image_bytes(at, 16), text("Vantora\nSorelli\n"));
     EXPECT_EQ(var_get(V_last_file_addr), at);
-    EXPECT_EQ(var_get(V_last_file_len), 20u);
-    // total 20 + 20; the guards around the caller's bytes
-    EXPECT_EQ(amem_rd32(at - 16), 40u);
+    EXPECT_EQ(var_get(V_last_file_len), 16u);
+    // total 16 + 20; the guards around the caller's bytes
+    EXPECT_EQ(amem_rd32(at - 16), 36u);
     EXPECT_EQ(image_bytes(at - 4, 4), text("MemB"));
-    EXPECT_EQ(image_bytes(at - 16 + 36, 4), text("MemE"));
+    EXPECT_EQ(image_bytes(at - 16 + 32, 4), text("MemE"));
     EXPECT_EQ(var_get(V_mem_block_count), 1);
     EXPECT_EQ(free_mem(at), 0);
     EXPECT_EQ(var_get(V_mem_block_count), 0);

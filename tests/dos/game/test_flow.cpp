@@ -49,8 +49,8 @@ std::vector<std::string> numbered(int n, const std::string& stem)
 const std::string line35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
 
 const cars_case cars_cases[] = {
-    {"crlf_lines", "ALFA\r\nBMW 328\r\n\x1a", {"ALFA", "BMW 328"}},
-    {"last_line_without_newline", "ALFA\r\nBUGATTI", {"ALFA", "BUGATTI"}},
+    {"crlf_lines", "IVRA\r\nKELD 328\r\n\x1a", {"IVRA", "KELD 328"}},
+    {"last_line_without_newline", "IVRA\r\nBRUVANO", {"IVRA", "BRUVANO"}},
     {"lone_cr_kept", "A\rB\nC\n", {"A\rB", "C"}},
     {"empty_line_is_a_name", "X\r\n\r\nY\r\n", {"X", "", "Y"}},
     {"eleventh_line_ignored", repeat_lines(11, "CAR "), numbered(10, "CAR ")},
@@ -307,7 +307,7 @@ TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
         demo_text = text_foreground(fixture_flow_data().scores_demo.size(), 190) == FLOW_TEXT.bright;
         when(credits_shown, [&] {
             credits_at = ticks;
-            when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == showroom_archive_name("TESTAROSSA"); }, [&] {
+            when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == showroom_archive_name("ZAROK"); }, [&] {
                 showroom_at = ticks;
                 attract = img_get(P_demo_flag) == 1;
                 plat_test_key(SDL_SCANCODE_ESCAPE, 0);

@@ -12,11 +12,25 @@ namespace {
 
 constexpr uint8_t SND_ONESHOT = 1;
 
+// The sample's cars, but cars 2 and 3 under names shorter than a picture
+// key: the lookups must pad their keys without padding the names.
+const flow_data& short_named()
+{
+    static const flow_data d = [] {
+        flow_data f = fixture_flow_data();
+        f.cars[2] = "VYL";
+        f.cars[3] = "ORK";
+        return f;
+    }();
+    return d;
+}
+
 class ScoreScreens : public FlowTest {
 protected:
     void SetUp() override
     {
         FlowTest::SetUp();
+        write_flow_files(dir.path(), short_named());
         flow_start();
     }
     void write_table(const std::vector<score_row>& rows) const
@@ -24,12 +38,12 @@ protected:
         dir.write(fixture_flow_data().scores_load_name, score_file(rows));
     }
     static std::string table_text() { return game_file_text(fixture_flow_data().scores_load_name); }
-    static std::string car(int i) { return fixture_flow_data().cars[size_t(i)]; }
+    static std::string car(int i) { return short_named().cars[size_t(i)]; }
 };
 
 const std::vector<score_row> full = {
-    {"ANNA", "F40", 900}, {"BEN", "959", 850}, {"CLEO", "XJ220", 800}, {"DAN", "F40", 700},
-    {"EVA", "DIABLO", 600}, {"FINN", "959", 500}, {"GUS", "COUNTACH", 400}, {"HEDY", "F40", 300},
+    {"ANNA", "ORK", 900}, {"BEN", "VYL", 850}, {"CLEO", "KESTRA", 800}, {"DAN", "ORK", 700},
+    {"EVA", "SOLMAR", 600}, {"FINN", "VYL", 500}, {"GUS", "VANTIR", 400}, {"HEDY", "ORK", 300},
 };
 
 bool title_shown()
@@ -86,12 +100,12 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     std::vector<score_row> expect;
     for (const score_row& r : full)
         expect.push_back({padded(r.name), padded(r.car), r.points});
-    expect.insert(expect.begin() + 3, {"ZED", "959", 800});
+    expect.insert(expect.begin() + 3, {"ZED", "VYL", 800});
     expect.pop_back();
     EXPECT_EQ(table_text(), score_file(expect));
     // The picture's lookup padded its own copy of the name, not the list.
-    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 2))), "959");
-    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 3))), "F40");
+    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 2))), "VYL");
+    EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 3))), "ORK");
     EXPECT_EQ(text_foreground(std::string("Your Score : 800").size(), 190), 15);
 }
 
@@ -103,7 +117,7 @@ TEST_F(ScoreScreens, TheInsertedEntryHoldsTheTypedFieldAndTheCar)
     press_at(12, SDL_SCANCODE_RETURN);
     scores_enter_name(2000000000, 1, t.names, t.points, t.cars);
     EXPECT_EQ(t.name(0), "q" + std::string(14, ' ') + std::string(5, '\0'));
-    EXPECT_EQ(t.car(0), nul_padded("COUNTACH"));
+    EXPECT_EQ(t.car(0), nul_padded("VANTIR"));
     EXPECT_EQ(t.points[0], 2000000000);
     EXPECT_EQ(t.name(1), nul_padded("ANNA"));
     EXPECT_EQ(t.points[7], 400);
@@ -137,8 +151,8 @@ TEST_F(ScoreScreens, ACarOutsideTheListHasNoPicture)
 TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
 {
     score_arrays t;
-    t.set_all({{"A", "F40", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "959", 6}, {"E", "XJ220", 5},
-               {"F", "F40", 4}, {"G", "959", 3}, {"H", "XJ220", 2}});
+    t.set_all({{"A", "ORK", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "VYL", 6}, {"E", "KESTRA", 5},
+               {"F", "ORK", 4}, {"G", "VYL", 3}, {"H", "KESTRA", 2}});
     const score_arrays before = t;
     press_at(10, SDL_SCANCODE_SPACE);
     EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');

@@ -20,7 +20,7 @@ TEST(ScoreCrc8, PublishedCheckValue)
 TEST(ScoreCrc8, StartsFromTheSeed)
 {
     EXPECT_EQ(score_crc8("", 0, 0x5A), 0x5A);
-    const std::string line = "ANNA                COUNTACH            1234567890\n";
+    const std::string line = "ANNA                VANTIR              1234567890\n";
     for (int seed = 0; seed < SCORE_ENTRIES; seed++)
         EXPECT_EQ(score_crc8(line.data(), line.size(), uint8_t(seed)), score_table_crc(line, uint8_t(seed))) << seed;
     EXPECT_NE(score_crc8(line.data(), line.size(), 1), score_crc8(line.data(), line.size(), 2));
@@ -44,8 +44,8 @@ protected:
 };
 
 const std::vector<score_row> eight = {
-    {"MAXIMILIAN VON STEIN", "TESTAROSSA", 2147483647}, {"ANNA", "COUNTACH", 1234567890},
-    {"BO", "959", 50000}, {"RACER12", "F40", 1012}, {"KIM", "DIABLO", 999}, {"LEE", "XJ220", 10},
+    {"MAXIMILIAN FLORENTIN", "ZAROK", 2147483647}, {"ANNA", "VANTIR", 1234567890},
+    {"BO", "MIRELO", 50000}, {"RACER83", "TORVIK", 1012}, {"KIM", "SOLMAR", 999}, {"LEE", "KESTRA", 10},
     {" ", " ", 0}, {" ", " ", 0},
 };
 
@@ -56,12 +56,12 @@ TEST_F(ScoresFile, SavedBytesAreExact)
     t.save();
     // Checksums worked out apart from the game's code; place 3's is one digit.
     EXPECT_EQ(saved_text(),
-              "MAXIMILIAN VON STEINTESTAROSSA          2147483647\r\na6\r\n"
-              "ANNA                COUNTACH            1234567890\r\ncf\r\n"
-              "BO                  959                 50000\r\nf2\r\n"
-              "RACER12             F40                 1012\r\nd\r\n"
-              "KIM                 DIABLO              999\r\n28\r\n"
-              "LEE                 XJ220               10\r\n5c\r\n"
+              "MAXIMILIAN FLORENTINZAROK               2147483647\r\nc3\r\n"
+              "ANNA                VANTIR              1234567890\r\n37\r\n"
+              "BO                  MIRELO              50000\r\ne3\r\n"
+              "RACER83             TORVIK              1012\r\n4\r\n"
+              "KIM                 SOLMAR              999\r\n55\r\n"
+              "LEE                 KESTRA              10\r\n2e\r\n"
               "                                        0\r\n39\r\n"
               "                                        0\r\n9e\r\n");
     EXPECT_FALSE(fs::exists(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new"));
@@ -76,7 +76,7 @@ TEST_F(ScoresFile, LongFieldsAreCutAndNegativePointsKept)
     t.set_all(rows);
     t.save();
     const std::string text = saved_text();
-    EXPECT_EQ(text.substr(0, 30), "ABCDEFGHIJKLMNOPQRSTTESTAROSSA");
+    EXPECT_EQ(text.substr(0, 25), "ABCDEFGHIJKLMNOPQRSTZAROK");
     EXPECT_EQ(text, score_file(rows));
 }
 
@@ -104,8 +104,8 @@ TEST_F(ScoresFile, MissingFileGivesABlankTable)
 
 // ---- damaged files ----------------------------------------------------------------
 
-const score_row A = {"ALICE", "F40", 9000}, B = {"BRUNO", "959", 7000}, C = {"CLARA", "XJ220", 5000},
-                D = {"DAVID", "DIABLO", 3000};
+const score_row A = {"ALICE", "TORVIK", 9000}, B = {"BRIDGET", "VANTIR", 7000}, C = {"CLARA", "KESTRA", 5000},
+                D = {"DAVID", "SOLMAR", 3000};
 
 struct load_case {
     const char* name;
@@ -135,7 +135,7 @@ std::string nine_pairs()
 {
     std::string text;
     for (int i = 0; i < 9; i++)
-        text += score_pair({"P" + std::to_string(i), "F40", 100 - i}, std::min(i, 7));
+        text += score_pair({"P" + std::to_string(i), "TORVIK", 100 - i}, std::min(i, 7));
     return text;
 }
 
@@ -143,7 +143,7 @@ std::vector<score_row> first_eight()
 {
     std::vector<score_row> rows;
     for (int i = 0; i < 8; i++)
-        rows.push_back({"P" + std::to_string(i), "F40", 100 - i});
+        rows.push_back({"P" + std::to_string(i), "TORVIK", 100 - i});
     return rows;
 }
 

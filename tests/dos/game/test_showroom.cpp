@@ -51,7 +51,7 @@ TEST_F(Showroom, ACarIsDrawnAtOnceWithItsPlate)
 {
     show_car(2, 0);
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(shown_archive(), "959sb.pes");
+    EXPECT_EQ(shown_archive(), "MIRELOsb.pes");
     EXPECT_EQ(shown_car(), 2);
     EXPECT_EQ(gfx_screen_pixel(96, 40), 12);    // the car over the background
     EXPECT_EQ(gfx_screen_pixel(112, 100), 15);  // the plate below the showroom
@@ -275,7 +275,7 @@ TEST_F(Showroom, EscapeInAttractMode)
 
 TEST_F(Showroom, AMissingScriptIsFatal)
 {
-    remove_game_file(dir.path(), "TESTAROSSA.ss");
+    remove_game_file(dir.path(), "ZAROK.ss");
     press_at(10, SDL_SCANCODE_RETURN);
     EXPECT_EQ(fatal_text([] { car_select(); }), fixture_flow_data().ss_missing);
 }
@@ -326,7 +326,7 @@ TEST_P(DriveAway, TakesTheScriptsTime)
     s.frames = c.frames;
     s.start = c.start;
     s.body.resize(size_t(c.bodies));
-    write_script("COUNTACH", s);
+    write_script("VANTIR", s);
     show_car(1, 0);
     showroom_drive_away(1);
     EXPECT_EQ(ticks, c.ticks);

@@ -44,8 +44,8 @@ TEST_F(TextFile, FilesReadAsTheGameSeesThem)
         std::string file, text;
     };
     const std::vector<Case> cases = {
-        {dos_text({"ALFA", "BETA"}), "ALFA\nBETA\n"},
-        {dos_text({"ALFA", "BETA"}, false), "ALFA\nBETA\n"},
+        {dos_text({"IVRA", "PELO"}), "IVRA\nPELO\n"},
+        {dos_text({"IVRA", "PELO"}, false), "IVRA\nPELO\n"},
         {"one\rtwo\r", "one\rtwo\r"},                     // lone CRs stay
         {"a\r\r\nb", "a\r\nb"},
         {"a\r\x1a\r\n", "a\r"},                            // the CR before Ctrl+Z stays
