@@ -371,6 +371,14 @@ TEST(ScreenCheck, TellsEachScreenOfAWholeGameOnlyWhereTheGameShowsIt)
     EXPECT_GE(pictures, 20);
 }
 
+// The end of a window script whose steps, in run(), lead to the quit
+// prompt: Y, then the program killed when a step did not come within its
+// bound, and the program's status.
+const std::string yes_and_the_end = "  xdotool key y\n"
+                                    "}\n"
+                                    "run || kill -9 $pid\n"
+                                    "wait $pid; echo \"status $?\"\n";
+
 bool window_tools_missing()
 {
     return !on_path("xvfb-run") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo");
@@ -444,11 +452,8 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
                                "  until_s 60 choose || return; step stage\n"
                                "  cp shot.ppm stage.ppm\n"
                                "  until_s 60 give_up || return; step intro\n"
-                               "  until_s 60 escape || return; step prompt\n"
-                               "  xdotool key y\n"
-                               "}\n"
-                               "run || kill -9 $pid\n"
-                               "wait $pid; echo \"status $?\"\n";
+                               "  until_s 60 escape || return; step prompt\n" +
+                               yes_and_the_end;
     run_result r = run_under_xvfb(script, folder.path(), 180000);
     EXPECT_EQ(r.out, "showroom\nstage\nintro\nprompt\nstatus 0\n") << r.err;
     // The window is 320 by 240 (Hercules 640 by 480) with the 200 rows
@@ -504,11 +509,8 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
         "  until_s 60 box_closed || return\n"
         "  until_s 60 shows table || return; step table\n"
         "  xdotool key Escape\n"
-        "  until_s 60 shows prompt || return; step prompt\n"
-        "  xdotool key y\n"
-        "}\n"
-        "run || kill -9 $pid\n"
-        "wait $pid; echo \"status $?\"\n";
+        "  until_s 60 shows prompt || return; step prompt\n" +
+        yes_and_the_end;
     run_result r = run_under_xvfb(script, folder.path(), 480000);
     EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
     EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;
