@@ -37,8 +37,8 @@ failed=()
 for run in "${runs[@]}"; do
   read -r program test filter <<<"$run"
   say "$program: playing its games and writing its references"
-  if ! env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy VK_WRITE_REFERENCES=1 \
-      "$build/tests/$test" --gtest_filter="$filter" --gtest_brief=1; then
+  if ! env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy \
+      "$build/tests/$test" --gtest_filter="$filter" --gtest_brief=1 --write-references; then
     failed+=("$program")
   fi
 done

@@ -1,7 +1,6 @@
 #include "reference_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -52,10 +51,17 @@ reference_folders& reference_places()
     return places;
 }
 
-bool reference_write_mode()
+bool reference_write_requested(const std::vector<std::string>& arguments)
 {
-    const char* v = std::getenv("VK_WRITE_REFERENCES");
-    return v != nullptr && std::string(v) == "1";
+    return std::find(arguments.begin(), arguments.end(), WRITE_REFERENCES_OPTION) != arguments.end();
+}
+
+bool& reference_write_mode()
+{
+    // GoogleTest keeps the arguments its main was given, those it does not
+    // know itself among them.
+    static bool on = reference_write_requested(testing::internal::GetArgvs());
+    return on;
 }
 
 std::string reference_failure_path(const std::string& program, const std::string& moment, const char* kind)

@@ -17,11 +17,20 @@
 // marked over a dimmed copy of it) into the build folder's
 // reference-failures/<program>/, with their paths in the message.
 //
-// With VK_WRITE_REFERENCES set to 1 the pictures seen become the
-// references instead (scripts/update-references.sh does that for every
-// program and draws their contact sheets).
+// A test program started with --write-references makes the pictures seen
+// the references instead. Only scripts/update-references.sh starts one so
+// (for every program, and then draws their contact sheets): no test run
+// can pass the option, and nothing in the environment turns it on, so a
+// test run never rewrites the tracked references.
 
-bool reference_write_mode();
+inline constexpr char WRITE_REFERENCES_OPTION[] = "--write-references";
+
+// Whether the arguments a test program was started with ask for the
+// references to be written.
+bool reference_write_requested(const std::vector<std::string>& arguments);
+// Whether this run writes references: as its command line asked, unless a
+// test of this module says otherwise.
+bool& reference_write_mode();
 
 // The three folders: the references, the failures' pictures, the lists of
 // moments for the contact sheets. The tree's and the build's unless a test

@@ -4,10 +4,11 @@
 
 #include "fixture_files.h"
 #include "reference_check.h"
+#include "run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -71,21 +72,19 @@ protected:
     void SetUp() override
     {
         saved = reference_places();
+        saved_mode = reference_write_mode();
         reference_places() = {dir.path() + "/ref", dir.path() + "/fail", dir.path() + "/sheets"};
-        unsetenv("VK_WRITE_REFERENCES");
+        reference_write_mode() = false;
     }
     void TearDown() override
     {
         reference_places() = saved;
-        unsetenv("VK_WRITE_REFERENCES");
+        reference_write_mode() = saved_mode;
     }
-    static void write_mode(bool on)
-    {
-        if (on) setenv("VK_WRITE_REFERENCES", "1", 1);
-        else unsetenv("VK_WRITE_REFERENCES");
-    }
+    static void write_mode(bool on) { reference_write_mode() = on; }
     TempDir dir;
     reference_folders saved;
+    bool saved_mode = false;
 };
 
 TEST_F(Reference, WriteModeMakesTheReferenceThatTheSamePictureThenMatches)
@@ -174,6 +173,35 @@ TEST_F(Reference, TheFolderHoldsTheMomentsOnlyAndWriteModeListsThemInOrder)
     EXPECT_EQ(std::string(list.begin(), list.end()), "b\na\n");
     write_mode(false);
     EXPECT_TRUE(reference_set_complete("prog", {"b", "a"}));
+}
+
+// Only the option the update script passes asks for writing; no other
+// argument does, however it is spelt.
+TEST(ReferenceRun, OnlyTheOptionAsksForTheReferencesToBeWritten)
+{
+    EXPECT_TRUE(reference_write_requested({"test_stage", "--gtest_filter=WholeGame.*", "--write-references"}));
+    EXPECT_FALSE(reference_write_requested({"test_stage", "--gtest_filter=WholeGame.*"}));
+    EXPECT_FALSE(reference_write_requested({"test_stage", "--write-references=0", "--gtest_filter=*write-references*"}));
+    EXPECT_FALSE(reference_write_requested({}));
+}
+
+// What the run's write mode is, for the test below to read.
+TEST(ReferenceRun, TellsItsWriteMode) { std::printf("write mode: %d\n", int(reference_write_mode())); }
+
+// This program started again as a test run starts it, with an environment
+// that once turned the write mode on, leaves it off: a test run compares
+// against the tracked references whatever the shell exported. Started
+// with the option, it writes.
+TEST(ReferenceRun, NoEnvironmentTurnsTheWriteModeOn)
+{
+    const std::string self = testing::internal::GetArgvs().at(0);
+    const std::string run = "env VK_WRITE_REFERENCES=1 '" + self + "' --gtest_filter=ReferenceRun.TellsItsWriteMode";
+    const command_result plain = run_command(run + " 2>&1");
+    ASSERT_TRUE(plain.exited && plain.status == 0) << plain.output;
+    EXPECT_NE(plain.output.find("write mode: 0\n"), std::string::npos) << plain.output;
+    const command_result writing = run_command(run + " --write-references 2>&1");
+    ASSERT_TRUE(writing.exited && writing.status == 0) << writing.output;
+    EXPECT_NE(writing.output.find("write mode: 1\n"), std::string::npos) << writing.output;
 }
 
 }  // namespace

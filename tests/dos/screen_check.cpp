@@ -5,15 +5,15 @@
 // serves; colours are told apart only as lit or dark, which every build's
 // colours and the window's smoothing keep apart.
 //
-// Usage: screen_check entry|table|prompt FILE; exit 0 when FILE shows it,
-// 1 when it does not, 2 when FILE is no picture.
+// Usage: screen_check showroom|stage|entry|table|prompt FILE; exit 0 when
+// FILE shows it, 1 when it does not, 2 when FILE is no picture.
+// screen_check all FILE prints the screens FILE shows, one a line.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,8 @@ bool read_ppm(const char* path, picture& p)
     if (!(in >> magic >> p.w >> p.h >> max) || magic != "P6" || max != 255 || p.w < 1 || p.h < 1)
         return false;
     in.get();
-    p.rgb.assign(std::istreambuf_iterator<char>(in), {});
-    return p.rgb.size() >= 3 * size_t(p.w) * size_t(p.h);
+    p.rgb.resize(3 * size_t(p.w) * size_t(p.h));
+    return bool(in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size())));
 }
 
 constexpr int LIT = 96, DARK = 48;
@@ -60,6 +60,10 @@ struct area {
                 n += p.level(x, y) >= level;
         return n;
     }
+    int pixels() const { return (wx(x1 + 1) - wx(x0)) * (wy(y1 + 1) - wy(y0)); }
+    // The share of them at least this bright, or darker.
+    double share_at_least(int level) const { return double(at_least(level)) / std::max(pixels(), 1); }
+    double share_below(int level) const { return 1 - share_at_least(level); }
     bool any_lit() const { return at_least(LIT) > 0; }
     bool dark() const { return at_least(DARK) == 0; }
     // Every window column is lit somewhere in the rows: a line across.
@@ -75,6 +79,24 @@ struct area {
         return true;
     }
 };
+
+// The showroom, or the car driving out of it: the car and its floor lit
+// in the top rows, nothing below row 116.
+bool showroom(const picture& p)
+{
+    return area{p, 0, 0, 319, 60}.share_at_least(LIT) >= 0.1 && area{p, 0, 116, 319, 199}.dark();
+}
+
+// A stage, by its cockpit below the road view: the plate of the gear box
+// lit at its right, the instruments' panel dark but for its dials, and the
+// cockpit lit left of it. The intro's pictures, lit and dark all over,
+// have no such cockpit.
+bool stage(const picture& p)
+{
+    const area plate{p, 264, 150, 296, 180}, panel{p, 110, 165, 210, 190}, cockpit{p, 0, 120, 88, 150};
+    return plate.share_at_least(LIT) >= 0.4 && panel.share_below(DARK) >= 0.8 && panel.share_at_least(LIT) >= 0.02 &&
+           panel.share_at_least(LIT) <= 0.15 && cockpit.share_at_least(LIT) >= 0.3;
+}
 
 // The name entry: the frame around the field, its top and bottom edges
 // across from x 172 to 316 at rows 175 and 190, with nothing typed yet in
@@ -100,6 +122,11 @@ bool prompt(const picture& p)
     return area{p, 60, 100, 260, 107}.any_lit() && area{p, 0, 0, 319, 92}.dark() && area{p, 0, 114, 319, 199}.dark();
 }
 
+const struct {
+    const char* name;
+    bool (*shows)(const picture&);
+} screens[] = {{"showroom", showroom}, {"stage", stage}, {"entry", entry}, {"table", table}, {"prompt", prompt}};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +135,11 @@ int main(int argc, char** argv)
     if (argc != 3 || !read_ppm(argv[2], p))
         return 2;
     const std::string screen = argv[1];
-    const bool shows = screen == "entry" ? entry(p) : screen == "table" ? table(p) : screen == "prompt" && prompt(p);
-    return shows ? 0 : 1;
+    bool shows = false;
+    for (const auto& s : screens) {
+        if (screen == "all" && s.shows(p))
+            std::printf("%s\n", s.name);
+        shows = shows || (screen == s.name && s.shows(p));
+    }
+    return screen == "all" || shows ? 0 : 1;
 }

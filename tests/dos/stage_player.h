@@ -57,10 +57,11 @@ inline void player_swerve_off()
 }
 
 // A driver who keeps to the radars' limits: shifting up at 5000, at most
-// 80 units a step, 40 where a sharp bend is in sight, braking when faster;
-// in the bends the wheel follows the road's own steering, turned a little
-// more toward the middle of the lane when the car has drifted from it.
-inline void player_keep_to_the_limits()
+// 80 units a step (or `most`), 40 where a sharp bend is in sight, braking
+// when faster; in the bends the wheel follows the road's own steering,
+// turned a little more toward the middle of the lane when the car has
+// drifted from it.
+inline void player_keep_to_the_limits(int most = 80)
 {
     const uint16_t at = img_get(P_road_position);
     int sharpest = 0;
@@ -69,7 +70,7 @@ inline void player_keep_to_the_limits()
         if (code != 0xFF)
             sharpest = std::max(sharpest, std::abs(int(int8_t(mem_rd8(img_at(P_segment_table, int8_t(code)))))));
     }
-    const int limit = (sharpest > 15 ? 40 : 80) << 8;
+    const int limit = (sharpest > 15 ? 40 : most) << 8;
     const uint8_t gear = img_get(P_gear);
     if (gear == 0 || (img_get(P_rpm) > 5000 && gear < 5)) {
         if (img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0) {
@@ -88,4 +89,42 @@ inline void player_keep_to_the_limits()
     player_hold(SDL_SCANCODE_DOWN, speed > limit + (5 << 8));
     player_hold(SDL_SCANCODE_LEFT, steering < want - 60);
     player_hold(SDL_SCANCODE_RIGHT, steering > want + 60);
+}
+
+// Whether a radar trap stands no more than `within` segments ahead that
+// has not yet caught the car, with no police about.
+inline bool player_radar_ahead(int within)
+{
+    const int16_t ahead = int16_t(img_get(P_radar_position) - img_get(P_road_position));
+    return img_get(P_radar_position) != 0 && ahead >= 0 && ahead <= within && img_get(P_police_state) == 0;
+}
+
+// One gear down at a time as far as first: the shift-down key until the
+// press has shifted, then let go while the lever travels.
+inline void player_shift_down_to_first()
+{
+    const bool shift = img_get(P_gear) > 1 && img_get(P_shift_done) == 0 && img_get(P_lever_moving) == 0;
+    player_let_go();
+    player_hold(SDL_SCANCODE_Z, shift);
+}
+
+// Pulled over by the police as the game has it. While its car pulls
+// alongside and then leads, the pedal does nothing and the wheel steers
+// itself; once it slows down ahead the driver brakes, harder than it
+// slows, so as never to run into it (which ends the game); while it stands
+// and drives off, the driver stands too and shifts down to first. Returns
+// whether the police holds the car in one of those last two ways.
+inline bool player_pulled_over()
+{
+    const uint8_t state = img_get(P_police_state);
+    if (state == 6) {
+        player_shift_down_to_first();
+        return true;
+    }
+    if (state == 5 && img_get(P_police_counter) == 0) {
+        player_let_go();
+        player_hold(SDL_SCANCODE_DOWN, true);
+        return true;
+    }
+    return false;
 }

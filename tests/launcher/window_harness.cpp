@@ -147,11 +147,45 @@ void Command(wxFrame* frame, int id)
     frame->ProcessWindowEvent(event);
 }
 
+namespace {
+
+// Whether anything waits to be handled: an event the X server has sent,
+// one GTK or the GUI library has queued.
+bool EventsPending() { return gtk_events_pending() || wxTheApp->HasPendingEvents(); }
+
+}  // namespace
+
 void Pump()
 {
-    for (int i = 0; i < 20; i++) {
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A round trip to the X server brings in every event it has for the
+    // launcher: xdotool waits for the server to take its input before it
+    // ends. Handling them may ask the server for more (a window mapped, the
+    // focus given), so another round trip follows until one brings nothing;
+    // a bound keeps a window that keeps changing from holding the test.
+    GdkDisplay* display = gdk_display_get_default();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        gdk_display_sync(display);
+        if (!EventsPending())
+            break;
+        while (EventsPending() && std::chrono::steady_clock::now() < give_up)
+            wxYield();
+        if (std::chrono::steady_clock::now() >= give_up)
+            break;
+    }
+    wxTheApp->ProcessIdle();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        Pump();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -187,19 +221,18 @@ void GiveFocus(wxTopLevelWindow* window)
     Pump();
     // Without a window manager GTK hands the focus over itself.
     gtk_window_present_with_time(GTK_WINDOW(window->GetHandle()), GDK_CURRENT_TIME);
-    for (int i = 0; i < 50 && !window->IsActive(); i++)
-        Pump();
-    EXPECT_TRUE(window->IsActive()) << S(window->GetTitle()) << " did not get the focus";
+    EXPECT_TRUE(PumpUntil([window] { return window->IsActive(); }, 5000))
+        << S(window->GetTitle()) << " did not get the focus";
 }
 
 void PlayerKeys(const std::string& keys)
 {
-    Xdotool("key --delay 30 " + keys);
+    Xdotool("key --delay 12 " + keys);
 }
 
 void PlayerType(const std::string& text)
 {
-    Xdotool("type --delay 5 " + Quoted(text));
+    Xdotool("type --delay 1 " + Quoted(text));
 }
 
 void PlayerClick(wxPoint screen)

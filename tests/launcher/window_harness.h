@@ -104,10 +104,15 @@ ModalAnswers::Answer AnswerAbout(int* shown);
 // An item of the GTK menu bar by its label, underline included ("_File").
 GtkWidget* BarItem(wxMenuBar* bar, const char* label);
 
-// Clicks a button, chooses a menu command, or lets pending events run.
+// Clicks a button, chooses a menu command, or lets pending events run:
+// every event the X server and the GUI have for the launcher, until none
+// is left.
 void Click(wxWindow* button);
 void Command(wxFrame* frame, int id);
 void Pump();
+// Lets events run until done holds, for at most ms milliseconds; whether
+// it came to hold.
+bool PumpUntil(const std::function<bool()>& done, int ms);
 
 std::string S(const wxString& text);
 wxString W(const std::string& text);

@@ -12,6 +12,7 @@
 #include "drive_art.h"
 #include "fixed.h"
 #include "flow_fixture.h"
+#include "picture_faults.h"
 #include "reference_check.h"
 #include "textscan.h"
 #include "whole_game_seen.h"
@@ -128,7 +129,7 @@ struct play_state {
     int car = 0, shown_car = 0, settles = 0, lines = 0;
     uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
     uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
-    int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1;
+    int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1, road_pictures = 0;
     uint64_t line_shot_at = 0, ticket_at = 0;
     bool results_open = false, scrolling = false, still_counted = false;
 };
@@ -140,6 +141,7 @@ protected:
     static inline moment_shots* shots = nullptr;
     static inline std::map<std::string, block> gauges;
     static inline play_state ps;
+    static inline picture_faults frames;
 
     static void take(const std::string& moment)
     {
@@ -277,6 +279,7 @@ protected:
         }
         results(t, stage, results_open);
         if (g_sim.crash_state != 0) {
+            ps.road_pictures = 0;
             m.held[SDL_SCANCODE_KP_8] = m.held[SDL_SCANCODE_KP_6] = false;
             if (ps.crash_at == 0) ps.crash_at = t;
             if (t == ps.crash_at + 200) {
@@ -289,6 +292,16 @@ protected:
         }
         ps.crash_at = 0;
         if (g_drawer_flags != 0) return;  // between stages
+        // Every picture of the road, from the second one the drawer draws
+        // on (the window shows the picture drawn before the last), until
+        // the text that says the stage ends.
+        const bool road_shown = var_get(V_drawer_hold) == 0 && var_get(V_near_end) == 0;
+        if (ps.presented_at == t) {
+            ps.road_pictures = road_shown ? ps.road_pictures + 1 : 0;
+            if (ps.road_pictures >= 2)
+                frames.note("stage " + std::to_string(stage + 1) + ", tick " + std::to_string(t),
+                            driving_picture_fault(m.picture));
+        }
         const int16_t position = fix_int(var_get(V_road_position));
         const std::string stage_name = car_moment(ps.car, "stage-" + std::to_string(stage + 1));
         if (ps.stage_seen < stage && position >= 60 && var_get(V_drawer_hold) == 0) {
@@ -425,6 +438,7 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     const int car = GetParam();
     order.clear();
     gauges.clear();
+    frames = {};
     moment_shots shot_list(moments(car));
     shots = &shot_list;
     ps = {};
@@ -445,6 +459,9 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     EXPECT_EQ(saved.substr(0, 4), std::string(NAMES[car]) + "\n") << saved;
     const int32_t score = std::atoi(saved.c_str() + 4);
     EXPECT_GT(score, car == 0 ? 5 * 40000 : 40000);
+    // Every picture presented while driving, with no bad one among them.
+    EXPECT_GT(frames.looked_at, car == 0 ? 2000 : 200);
+    EXPECT_EQ(frames.failed, 0) << testing::PrintToString(frames.first);
     shot_list.expect_references("vkport-amiga");
     EXPECT_TRUE(reference_set_complete("vkport-amiga", all_moments()));
     for (const std::string& moment : moments(car)) ppm_on_request("whole_game_" + moment, shot_list[moment].px.data());

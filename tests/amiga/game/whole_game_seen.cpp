@@ -10,6 +10,9 @@
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,7 +80,65 @@ size_t colours_in(const picture& p, int y0, int y1)
     return seen.size();
 }
 
+// Shares of a block's lores pixels by colour of the driving palette (-1
+// for the pixels in none of them): of every pixel, or of one in nine as
+// driving_picture_fault says.
+class ink_shares {
+public:
+    ink_shares(const picture& p, int x0, int x1, int y0, int y1, bool every = false)
+    {
+        static const std::vector<std::pair<uint32_t, int>> inks = [] {
+            std::vector<std::pair<uint32_t, int>> v;
+            for (int k = 31; k >= 1; k--) v.push_back({drive_rgb(k), k});
+            std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            return v;
+        }();
+        const int step = every ? 1 : 3;
+        // Neighbours mostly share their colour: the last one looked up is
+        // kept.
+        uint32_t last = 0;
+        int last_ink = -1;
+        for (int y = y0, k = 0; y < y1; y += step, k++)
+            for (int x = x0 + (every ? 0 : k % 3); x < x1; x += step) {
+                const uint32_t c = lores_at(p, x, y);
+                if (c != last || last_ink < 0) {
+                    const auto at = std::lower_bound(inks.begin(), inks.end(), std::make_pair(c, 0));
+                    last = c;
+                    last_ink = at != inks.end() && at->first == c ? at->second : 0;
+                }
+                count_[last_ink]++;
+                total_++;
+            }
+    }
+    // The share of an ink, -1 for none.
+    double operator[](int ink) const { return double(count_[ink < 0 ? 0 : ink]) / std::max(total_, 1); }
+    double most() const { return double(*std::max_element(std::begin(count_), std::end(count_))) / std::max(total_, 1); }
+
+private:
+    int count_[32] = {};
+    int total_ = 0;
+};
+
 }  // namespace
+
+std::string driving_picture_fault(const picture& p)
+{
+    // The road's markings and the mirror are thin: every pixel of them.
+    const ink_shares glass(p, 30, 224, 12, 117), road(p, 30, 224, 80, 117, true), cockpit(p, 0, 320, 117, 200),
+        mirror(p, 240, 320, 26, 43, true), roof(p, 0, 320, 0, 10);
+    if (glass[-1] + cockpit[-1] > 0) return "colours outside the driving palette";
+    if (glass.most() >= 0.9) return "the windscreen in one colour";
+    // In a bend or a dip the land may hide most of the sky; over a crest
+    // the road ahead shows only where it comes into sight again, and a car
+    // close behind fills the mirror: the road shows ahead or behind.
+    if (glass[SKY] + glass[CLOUD] + glass[CLOUD_SHADE] < 0.03) return "no sky";
+    const bool ahead = road[ASPHALT] >= 0.01 && road[VERGE] + road[CENTRE_LINE] + road[LANE_LINE] >= 0.001;
+    const bool behind = mirror[ASPHALT] >= 0.1 && mirror[VERGE] + mirror[CENTRE_LINE] + mirror[LANE_LINE] >= 0.005;
+    if (!ahead && !behind) return "no road with its markings ahead or in the mirror";
+    if (cockpit[INK] <= 0.05) return "no cockpit";
+    if (roof[SKY] > 0.5) return "no roof over the windscreen";
+    return "";
+}
 
 car_pixels cars_in(const picture& p, const block& b)
 {

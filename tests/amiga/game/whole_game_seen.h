@@ -37,6 +37,17 @@ inline constexpr int A_CAR = 30;
 bool car_ahead(const picture& p);
 bool car_in_the_mirror(const picture& p);
 
+// What is wrong with a picture of driving, or nothing: the checks of
+// Seen::stages below as far as they hold for every picture while a stage
+// is driven, on one lores pixel in nine (every third of every third row,
+// each row starting one further on, so that no pattern of two, four or
+// eight hides one of its colours), of every pixel where the things looked
+// for are thin. Every pixel of the windscreen and the cockpit is in the
+// driving palette; the windscreen is not of one colour; sky (or clouds)
+// shows; the road with its markings below the horizon or in the mirror;
+// the cockpit's ink; the roof over the windscreen.
+std::string driving_picture_fault(const picture& p);
+
 class Seen {
 public:
     // The pictures a car's game took; name is the name typed for it.

@@ -5,7 +5,9 @@
 #include "flow_data.h"
 #include "game_folder.h"
 #include "identity.h"
+#include "png_io.h"
 #include "ppm_rows.h"
+#include "reference_check.h"
 #include "run_command.h"
 #include "score_table.h"
 
@@ -313,7 +315,8 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
 // afresh each time (SDL may make it anew once its renderer is chosen, and
 // ImageMagick's import waits for ever, holding the display, on a window
 // that is gone); has_win whether it is there yet; shows SCREEN whether it
-// shows one of the screens the screen check knows; until_s S COMMAND...
+// shows one of the screens the screen check knows; step tells how far the
+// script came; until_s S COMMAND...
 // polls a condition for up to S seconds, a fifth of a second apart, on a
 // deadline of its own, so that the condition may poll too.
 std::string window_shell()
@@ -322,9 +325,59 @@ std::string window_shell()
            "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
            VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
            "has_win() { [ -n \"$(win)\" ]; }\n"
+           "step() { echo \"$1\"; }\n"
            "until_s() { local end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
            "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n";
 }
+
+// What the screen check tells of every screen a whole game shows, in this
+// program's reference pictures: each screen the window tests wait for is
+// told there and nowhere else; above all a stage, by its cockpit, never in
+// the intro, whose pictures are lit and dark all over.
+TEST(ScreenCheck, TellsEachScreenOfAWholeGameOnlyWhereTheGameShowsIt)
+{
+    const struct {
+        const char* screen;
+        std::vector<std::string> moments;  // the moments that show it, by how their names begin
+    } screens[] = {
+        {"showroom", {"showroom", "drive-out"}},
+        {"stage", {"stage-", "police-", "traffic-", "roadside", "crash", "dealership"}},
+        {"entry", {"name-entry"}},
+        {"table", {"table"}},
+        {"prompt", {"quit-prompt"}},
+    };
+    TempDir dir;
+    const std::string shot = dir.path() + "/shot.ppm";
+    int pictures = 0;
+    const std::string program = std::filesystem::path(program_path).filename().string();
+    for (const auto& e : std::filesystem::directory_iterator(reference_places().references + "/" + program)) {
+        const std::string moment = e.path().stem().string();
+        std::string error;
+        const std::optional<rgb_picture> p = png_read(e.path().string(), error);
+        ASSERT_TRUE(p) << error;
+        std::string ppm = "P6\n" + std::to_string(p->w) + " " + std::to_string(p->h) + "\n255\n";
+        for (uint32_t c : p->px)
+            ppm += {char(c >> 16), char(c >> 8), char(c)};
+        write_file(shot, bytes(ppm.begin(), ppm.end()));
+        pictures++;
+        std::string expected;
+        for (const auto& s : screens)
+            if (std::any_of(s.moments.begin(), s.moments.end(), [&](const std::string& m) { return moment.rfind(m, 0) == 0; }))
+                expected += std::string(s.screen) + "\n";
+        const command_result r = run_command(std::string(VK_SCREEN_CHECK) + " all '" + shot + "'");
+        ASSERT_TRUE(r.exited && r.status == 0) << moment;
+        EXPECT_EQ(r.output, expected) << moment;
+    }
+    EXPECT_GE(pictures, 20);
+}
+
+// The end of a window script whose steps, in run(), lead to the quit
+// prompt: Y, then the program killed when a step did not come within its
+// bound, and the program's status.
+const std::string yes_and_the_end = "  xdotool key y\n"
+                                    "}\n"
+                                    "run || kill -9 $pid\n"
+                                    "wait $pid; echo \"status $?\"\n";
 
 bool window_tools_missing()
 {
@@ -372,28 +425,37 @@ bool phosphor_shade(uint32_t c)
 const std::string window_options = " --scale 1";
 #endif
 
-// The way into a stage in a real window: a key ends the intro, Enter
-// takes the first car, which drives out of the showroom; well after its
-// stage is loaded (the car then stands there, waiting for its driver, as
-// long as it is left alone) a picture of the window is taken, Esc gives
-// the stage up, and the intro's Esc leads to the prompt. The road view
-// must be drawn: sky, scenery and road in several colours, not one (on
-// Hercules in shades of the chosen phosphor only).
+// The way into a stage in a real window: a key ends the intro (pressed
+// again until the showroom shows, as a key before the window takes keys is
+// lost), Enter takes the first car, which drives out of the showroom into
+// its stage, where it stands waiting for its driver; once the window shows
+// the stage a picture of it is kept, Esc gives the stage up for the intro,
+// and the intro's Esc leads to the prompt. Every wait is for what the
+// window shows, within a bound. The road view must be drawn: sky, scenery and
+// road in several colours, not one (on Hercules in shades of the chosen
+// phosphor only).
 TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 {
-    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    const std::string script = std::string("timeout 60 ") + program_path + window_options + " & pid=$!\n" +
+    const std::string script = std::string("timeout -k 5 120 ") + program_path + window_options + " & pid=$!\n" +
                                window_shell() +
-                               "until_s 10 has_win\n"
-                               "sleep 1; xdotool key a; sleep 1; xdotool key Return; sleep 20\n"
-                               "timeout 10 import -window \"$(win)\" -depth 8 stage.ppm\n"
-                               "xdotool key Escape; sleep 2; xdotool key Escape; sleep 1; xdotool key y\n"
-                               "wait $pid\n";
-    run_result r = run_under_xvfb(script, folder.path(), 70000);
-    EXPECT_EQ(r.status, 0) << r.err;
+                               "leave() { xdotool key a; until_s 3 shows showroom; }\n"
+                               "choose() { xdotool key Return; until_s 30 shows stage; }\n"
+                               "left() { ! shows stage; }\n"
+                               "give_up() { xdotool key Escape; until_s 5 left; }\n"
+                               "escape() { xdotool key Escape; until_s 5 shows prompt; }\n"
+                               "run() {\n"
+                               "  until_s 60 has_win || return\n"
+                               "  until_s 20 leave || return; step showroom\n"
+                               "  until_s 60 choose || return; step stage\n"
+                               "  cp shot.ppm stage.ppm\n"
+                               "  until_s 60 give_up || return; step intro\n"
+                               "  until_s 60 escape || return; step prompt\n" +
+                               yes_and_the_end;
+    run_result r = run_under_xvfb(script, folder.path(), 180000);
+    EXPECT_EQ(r.out, "showroom\nstage\nintro\nprompt\nstatus 0\n") << r.err;
     // The window is 320 by 240 (Hercules 640 by 480) with the 200 rows
     // (300) stretched over it: the road view's rows 19..110 (28..166) fill
     // about 10% to 55% of it.
@@ -438,7 +500,6 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
         "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
         "box_open() { [ -n \"$(box)\" ]; }\n"
         "box_closed() { [ -z \"$(box)\" ]; }\n"
-        "step() { echo \"$1\"; }\n"
         "run() {\n"
         "  until_s 200 shows entry || return; step entry\n"
         "  xdotool key a Return Return\n"
@@ -448,11 +509,8 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
         "  until_s 60 box_closed || return\n"
         "  until_s 60 shows table || return; step table\n"
         "  xdotool key Escape\n"
-        "  until_s 60 shows prompt || return; step prompt\n"
-        "  xdotool key y\n"
-        "}\n"
-        "run || kill -9 $pid\n"
-        "wait $pid; echo \"status $?\"\n";
+        "  until_s 60 shows prompt || return; step prompt\n" +
+        yes_and_the_end;
     run_result r = run_under_xvfb(script, folder.path(), 480000);
     EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
     EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;

@@ -1,18 +1,22 @@
 // The synthetic game played through as a player plays it, by the program
 // itself on the test machine's clock: the intro watched to its end and left
 // with Enter, the first car taken, all five stages driven and passed (one
-// crash on the way), the results after each, the dealership, a name typed
-// into the table, the play-again menu and quit. The picture the window was
-// given is compared with its reference at every moment of the table below;
-// beside that, checks that hold whatever the references show: the game's
-// variables, text that stands out, instruments that move, a mirror that
-// shows road, the cockpit.
+// crash on the way, and past one radar trap too fast on purpose, so that
+// the police chases the car and stops it), the results after each, the
+// dealership, a name typed into the table, the play-again menu and quit.
+// The picture the window was given is compared with its reference at every
+// moment of the table below; beside that, checks that hold whatever the
+// references show: the game's variables, every picture of driving as a
+// picture of driving, text that stands out, instruments that move, a
+// mirror that shows road, the cockpit.
 
 #include "program_test.h"
 
+#include "picture_faults.h"
 #include "place.h"
 #include "reference_check.h"
 #include "stage_data.h"
+#include "whole_game_frames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +46,12 @@ const std::vector<std::string> MOMENTS = {
     "results-1-line-3",  // the results rising into their band, three
     "results-1-line-6",  // lines at a time
     "results-1",         // and complete, the footer last
-    "stage-2", "results-2", "stage-3", "results-3", "stage-4", "results-4", "stage-5",
+    "stage-2", "results-2", "stage-3",
+    "police-mirror",     // past the radar too fast: the police car behind, its light on
+    "police-alongside",  // pulling out beside the car
+    "police-ahead",      // leading it to a stop
+    "police-stop",       // its sign once the car stands
+    "results-3", "stage-4", "results-4", "stage-5",
     "crash",             // the windscreen cracked
     "traffic-ahead",     // at speed, a car coming in sight
     "traffic-mirror",    // and in the mirror once passed
@@ -55,8 +64,10 @@ const std::vector<std::string> MOMENTS = {
     "quit-prompt",
 };
 
+// The stage whose radar trap the player speeds past on purpose.
+constexpr int RADAR_STAGE = 2;
+
 constexpr uint8_t BRIGHT = FLOW_TEXT.bright;
-constexpr int SCREEN_W = 320, SCREEN_H = 200;
 // The clear colour of the road buffer and of the screen below it.
 constexpr uint8_t CLEAR = 8;
 
@@ -74,106 +85,6 @@ bool rows_clear(int y0, int y1)
 bool centred_text(const std::string& text, int y)
 {
     return text_foreground(text.size(), y) == BRIGHT && text_background(text.size(), y) == 0;
-}
-
-// Where the road walk of the forward view or of the mirror leaves its
-// steps: where it ended, the road's cut, and each step's row, centre and
-// inner edges.
-struct walk_places {
-    uint16_t end, cut, rows, centres, left_inner, right_inner;
-};
-walk_places walk_of(bool mirror)
-{
-    if (mirror)
-        return {img_off(P_mirror_step_end), img_off(P_mirror_min_right_step), img_off(P_mirror_step_rows),
-                img_off(P_mirror_step_centres), img_off(P_mirror_step_left_inner), img_off(P_mirror_step_right_inner)};
-    return {img_off(P_main_step_end), img_off(P_main_min_right_step), img_off(P_main_step_rows),
-            img_off(P_main_step_centres), img_off(P_main_step_left_inner), img_off(P_main_step_right_inner)};
-}
-
-int16_t ds16(uint16_t off, int i = 0) { return int16_t(mem_rd16(img_ds(uint16_t(off + i)))); }
-
-// Where the last picture's road walk drew its step i (two a segment), or
-// -1 when the walk drew nothing there: at or past the road's end, past the
-// road's cut at a bend, below a nearer step's row (behind a crest), or in
-// the forward view's top right corner, which the mirror covers. The place
-// is between the road's centre and the inner edge of the given side.
-int step_x(bool mirror, int i, bool right_side)
-{
-    const walk_places w = walk_of(mirror);
-    const auto row = [&](int k) { return mem_rd8(img_ds(uint16_t(w.rows + k))); };
-    const int end = ds16(w.end), cut = ds16(w.cut);
-    if (i < 2 || i + 2 >= end || (cut != 0 && i >= cut))
-        return -1;
-    for (int j = 2; j < i; j += 2)
-        if (row(j) < row(i))
-            return -1;
-    const int x = (ds16(w.centres, i) + ds16(right_side ? w.right_inner : w.left_inner, i)) >> 1;
-    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
-    if (!mirror && x >= mirror_x0 - 16 && row(i) < vk_build.mirror_clip.y1 + 16)
-        return -1;
-    return x;
-}
-
-// Whether the last picture drew a car of the traffic in the forward view
-// or in the mirror, from `nearest` to `farthest` steps of the road walk,
-// on its step as the walk places it, clear of the view's sides.
-bool car_drawn(bool mirror, int nearest, int farthest)
-{
-    const int mirror_x0 = vk_build.mirror_clip.x0 * vk_build.pixels_per_byte;
-    const int x0 = mirror ? mirror_x0 + 8 : 24;
-    const int x1 = mirror ? vk_build.mirror_clip.x1 * vk_build.pixels_per_byte - 8 : SCREEN_W - 24;
-    const uint16_t dp = img_get(P_draw_position);
-    const int16_t dsub = int16_t(img_get(P_draw_sub_segment));
-    // five oncoming records, then the cars going the player's way
-    for (int list = 0; list < 2; list++)
-        for (int k = 0; k < 5; k++) {
-            const uint32_t rec = img_at(P_draw_lists, 40 * list + 8 * k);
-            const uint16_t pos = mem_rd16(rec);
-            const int16_t sub = int16_t(mem_rd16(rec + 2));
-            const bool here = mirror ? dsub >= sub : sub >= dsub;
-            const int i = 2 * int16_t(mirror ? uint16_t(dp - pos) : uint16_t(pos - dp)) + (here ? 0 : 2);
-            if (pos == 0 || i < nearest || i > farthest)
-                continue;
-            const int x = step_x(mirror, i, list != 0);
-            if (x >= x0 && x < x1)
-                return true;
-        }
-    return false;
-}
-
-// Whether the last picture drew the roadside object (a tree, a bush, a
-// house, a rock) in the forward view, from `nearest` to `farthest` steps
-// of the road walk.
-bool object_drawn(int nearest, int farthest)
-{
-    const uint16_t pos = mem_rd16(img_addr(P_draw_object));
-    const int i = 2 * int16_t(uint16_t(pos - img_get(P_draw_position)));
-    return pos != 0 && i >= nearest && i <= farthest && step_x(false, i, true) >= 0;
-}
-
-// The screen's colour numbers at a moment, beside the picture made of them.
-struct screen_shot {
-    std::vector<uint8_t> px;
-    int panel_x0 = 0, panel_x1 = 0, panel_y0 = 0, panel_y1 = 0;  // the instruments' panel
-    int mirror_top = 0;                                         // the mirror's horizon, from its top
-
-    uint8_t at(int x, int y) const { return px[size_t(y) * SCREEN_W + size_t(x)]; }
-};
-
-screen_shot screen_now()
-{
-    screen_shot s;
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            s.px.push_back(gfx_screen_pixel(x, y));
-    const auto dash = [](int k) { return int16_t(img_get(P_dash_geometry, k)); };
-    s.panel_x0 = dash(0);
-    s.panel_y0 = dash(1);
-    s.panel_x1 = dash(0) + dash(3) * vk_build.pixels_per_byte;
-    s.panel_y1 = dash(1) + dash(2);
-    s.mirror_top = img_get(P_mirror_top_row);
-    return s;
 }
 
 // A moment's screen; a moment missed (the test fails on it already) shows
@@ -225,29 +136,6 @@ int text_contrast(const screen_shot& s, const rgb_picture& picture, int y0, int 
     return d;
 }
 
-// Whether the mirror shows road below its horizon: a run of 12 pixels or
-// more in the asphalt that lies right in front of the car, and something
-// else beside it (its edges, the land beside it). Without its road the
-// mirror shows only its background there: the asphalt's colour alone in
-// the EGA game, the land's patterns in the 2-bit games.
-bool mirror_shows_road(const screen_shot& s)
-{
-    const vk_clip m = vk_build.mirror_clip;
-    // inside the mirror's frame
-    const int x0 = m.x0 * vk_build.pixels_per_byte, x1 = m.x1 * vk_build.pixels_per_byte - 14;
-    const uint8_t asphalt = s.at(SCREEN_W / 2, 108);
-    int longest = 0, other = 0;
-    for (int y = m.y0 + s.mirror_top; y < m.y1; y++) {
-        int run = 0;
-        for (int x = x0; x < x1; x++) {
-            run = s.at(x, y) == asphalt ? run + 1 : 0;
-            longest = std::max(longest, run);
-            other += s.at(x, y) != asphalt;
-        }
-    }
-    return longest >= 12 && other >= 8;
-}
-
 class WholeGame : public ProgramTest {
 protected:
     enum class phase { intro, showroom, stage, results, dealership, name, table, menu, prompt, done };
@@ -256,6 +144,8 @@ protected:
     std::vector<int> averages;
     moment_shots shots{MOMENTS};
     std::map<std::string, screen_shot> screens;
+    picture_faults frames;
+    std::vector<int> police_states;  // the police's states in the radar's stage, in turn
 
 private:
     void next(phase to)
@@ -297,7 +187,9 @@ private:
 
     // The last stage has the one crash, once its moment is taken: off the
     // road to the left. Fire goes on once the cracked windscreen has been
-    // looked at.
+    // looked at. In the radar's stage the pedal stays down from 30
+    // segments before the trap until it has caught the car; the police
+    // then pulls the car over.
     void drive_or_crash()
     {
         if (img_get(P_game_state) == 3) {
@@ -314,8 +206,33 @@ private:
         crashed = false;
         if (stage == 4 && crashes == 0 && shots.taken("stage-5"))
             player_drive_off_the_road();
-        else
+        else if (stage == RADAR_STAGE && player_radar_ahead(30))
+            player_keep_to_the_limits(120);
+        else if (!player_pulled_over())
             player_keep_to_the_limits();
+    }
+
+    // The police after the radar: its car in the mirror, three to eight
+    // segments behind, with its light on (it blinks with the stage clock's
+    // eighth step, which may have moved on by a step since the picture was
+    // drawn); beside the car as it pulls out, one to three segments ahead;
+    // leading it, three to twelve segments ahead; its sign half a second
+    // after the car stands.
+    void police_moments()
+    {
+        const uint8_t state = img_get(P_draw_police_state);
+        if (police_states.empty() || police_states.back() != img_get(P_police_state))
+            police_states.push_back(img_get(P_police_state));
+        if (!shots.taken("police-mirror") && state == 1 && police_drawn(true, 6, 16) &&
+            (img_get(P_stage_clock) & 15) >= 2 && (img_get(P_stage_clock) & 15) < 8)
+            take("police-mirror");
+        if (!shots.taken("police-alongside") && state == 3 && police_drawn(false, 2, 6))
+            take("police-alongside");
+        if (!shots.taken("police-ahead") && state == 5 && police_drawn(false, 6, 24))
+            take("police-ahead");
+        if (stop_at == 0 && img_get(P_police_state) == 6 && img_get(P_police_counter) == 0)
+            stop_at = now();
+        take_at(stop_at == 0 ? 0 : stop_at + 500 * MS, "police-stop");
     }
 
     // Three seconds into each stage; at speed, a car ahead in sight, no
@@ -383,7 +300,14 @@ private:
                 break;
             }
             since = now();
+            // From the car's first move: the picture before the stage's
+            // first frame is the screen as the stage cleared it.
+            if (fresh && img_get(P_game_state) == 0 && (img_get(P_stage_clock) != 0 || img_get(P_speed) != 0))
+                frames.note("stage " + std::to_string(stage + 1) + ", step " + std::to_string(img_get(P_stage_clock)),
+                            driving_frame_fault());
             stage_moments();
+            if (fresh && stage == RADAR_STAGE)
+                police_moments();
             if (img_get(P_game_state) == 2 && img_get(P_speed) == 0 && finished == stage) {
                 finished++;
                 view_at_finish = view();
@@ -530,6 +454,7 @@ private:
 
     std::vector<uint8_t> view_at_finish;
     uint64_t presented_at = 0, fire_until = 0;
+    uint64_t stop_at = 0;
     uint64_t title_at = 0, help_at = 0, enter_at = 0, footer_at = 0, table_at = 0, menu_at = 0, prompt_at = 0;
     int presents = -1, publisher_presents = -1, lines_settled = 0;
     bool fresh = false, still_counted = false, crashed = false, dealer_seen = false;
@@ -556,6 +481,12 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     // The table's file holds the name.
     const bytes saved = read_file(game_dir() + "/" + fixture_flow_data().scores_save_name);
     EXPECT_NE(std::string(saved.begin(), saved.end()).find("ace"), std::string::npos);
+
+    // Every picture presented while driving, with no bad one among them.
+    EXPECT_GT(frames.looked_at, 1000);
+    EXPECT_EQ(frames.failed, 0) << testing::PrintToString(frames.first);
+    // Past the radar too fast, caught, led to a stop and let go.
+    EXPECT_EQ(police_states, std::vector<int>({0, 7, 1, 3, 5, 6, 0}));
 
     shots.expect_references(PROGRAM);
     EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));
