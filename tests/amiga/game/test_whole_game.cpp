@@ -13,6 +13,7 @@
 #include "fixed.h"
 #include "flow_fixture.h"
 #include "reference_check.h"
+#include "shape.h"
 #include "textscan.h"
 #include "whole_game_seen.h"
 
