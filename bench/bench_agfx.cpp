@@ -1,8 +1,8 @@
 #include "agfx.h"
 #include "agfx_builder.h"
 #include "amem.h"
-#include "blit.h"
 #include "display.h"
+#include "shape.h"
 
 #include <benchmark/benchmark.h>
 

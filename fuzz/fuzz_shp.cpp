@@ -5,9 +5,9 @@
 // its mask at a pixel and at a 16-pixel place, XORed both ways, and at its
 // own place on the view.
 #include "agfx.h"
-#include "blit.h"
 #include "files.h"
 #include "fuzz_amiga.h"
+#include "shape.h"
 #include "var.h"
 #include "video.h"
 

@@ -11,9 +11,11 @@
 #       ${XDG_CACHE_HOME:-$HOME/.cache}/velkaromba-fuzz
 #   TARGET  names without the fuzz_ prefix (exe, archive, ...); default all
 #
-# BUILD_DIR (default build-fuzz) is the build folder. The exit status is 1
-# when any target found a crash, a hang of over a second, a leak or a
-# sanitizer report; the input is then in WORK_DIR/findings.
+# BUILD_DIR (default build-fuzz) is the build folder; one already configured
+# with VK_FUZZ=ON (such as CI's sanitizer tree, which serves its tests too)
+# is used as it is, any other is configured for the fuzz targets first. The
+# exit status is 1 when any target found a crash, a hang of over a second, a
+# leak or a sanitizer report; the input is then in WORK_DIR/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +34,10 @@ shift $((OPTIND - 1))
 build="${BUILD_DIR:-build-fuzz}"
 root="$PWD"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVK_FUZZ=ON -DVK_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! grep -qx 'VK_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVK_FUZZ=ON -DVK_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" --target fuzz -j"$jobs"
 
 targets=("$@")

@@ -2,6 +2,7 @@
 #include "blit.h"
 #include "cockpit.h"
 #include "cockpit_internal.h"
+#include "shape.h"
 #include "sim.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "amem.h"
-#include "blit.h"
+#include "shape.h"
 #include "var.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "arast.h"
-#include "blit.h"
 #include "cockpit.h"
 #include "cockpit_internal.h"
+#include "shape.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "agfx.h"
 #include "arast.h"
-#include "blit.h"
 #include "cockpit.h"
 #include "cockpit_internal.h"
 #include "display.h"
 #include "files.h"
+#include "shape.h"
 #include "sim.h"
 
 #include <algorithm>

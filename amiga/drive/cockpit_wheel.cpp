@@ -1,7 +1,7 @@
-#include "blit.h"
 #include "cockpit.h"
 #include "cockpit_internal.h"
 #include "fixed.h"
+#include "shape.h"
 #include "sim.h"
 
 #include <algorithm>

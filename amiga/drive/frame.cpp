@@ -9,6 +9,7 @@
 #include "display.h"
 #include "frame.h"
 #include "road.h"
+#include "shape.h"
 #include "sim.h"
 #include "var.h"
 #include "video.h"

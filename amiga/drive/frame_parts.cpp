@@ -5,6 +5,7 @@
 #include "blit.h"
 #include "frame.h"
 #include "road.h"
+#include "shape.h"
 #include "sim.h"
 #include "var.h"
 

@@ -3,9 +3,9 @@
 // Tables are filled at the program's own places: a run of longs, each the
 // address find_shape gave (0 for a missing tag).
 
-#include "blit.h"
 #include "cockpit.h"
 #include "frame.h"
+#include "shape.h"
 #include "var.h"
 
 #include <initializer_list>

@@ -2,8 +2,8 @@
 // size class, and the cliff beside the road that the queue draws at its
 // depth.
 
-#include "blit.h"
 #include "road.h"
+#include "shape.h"
 #include "var.h"
 
 #include <algorithm>

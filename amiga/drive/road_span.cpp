@@ -4,6 +4,7 @@
 #include "blit.h"
 #include "options.h"
 #include "road.h"
+#include "shape.h"
 #include "var.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "results.h"
 #include "scores.h"
 #include "sfx.h"
+#include "shape.h"
 #include "sim.h"
 #include "song.h"
 #include "textscan.h"

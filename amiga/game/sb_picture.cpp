@@ -1,7 +1,7 @@
 #include "agfx.h"
 #include "amem.h"
-#include "blit.h"
 #include "display.h"
+#include "shape.h"
 #include "showroom.h"
 #include "textscan.h"
 #include "video.h"

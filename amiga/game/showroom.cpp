@@ -1,8 +1,8 @@
+#include "shape.h"
 #include "showroom.h"
 
 #include "agfx.h"
 #include "amem.h"
-#include "blit.h"
 #include "display.h"
 #include "files.h"
 #include "input.h"

@@ -2,6 +2,7 @@
 #include "amem.h"
 #include "blit.h"
 #include "files.h"
+#include "shape.h"
 #include "var.h"
 
 #include <algorithm>

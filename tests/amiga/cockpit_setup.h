@@ -3,12 +3,12 @@
 #include "agfx.h"
 #include "agfx_builder.h"
 #include "amem.h"
-#include "blit.h"
 #include "cockpit.h"
 #include "cockpit_data.h"
 #include "display.h"
 #include "options.h"
 #include "plat_test.h"
+#include "shape.h"
 #include "sim.h"
 #include "var.h"
 

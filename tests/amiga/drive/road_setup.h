@@ -4,6 +4,7 @@
 #include "blit.h"
 #include "frame.h"
 #include "road.h"
+#include "shape.h"
 #include "sim_setup.h"
 
 #include <vector>

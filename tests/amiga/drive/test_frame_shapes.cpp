@@ -1,7 +1,7 @@
 #include "agfx_builder.h"
 #include "amiga_road.h"
-#include "blit.h"
 #include "frame.h"
+#include "shape.h"
 #include "var.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The sample car's engine as a player hears and sees it through the first
 // stage, shifting up at the game's shift point of 6000.
 
-#include "blit.h"
 #include "fixed.h"
 #include "input.h"
 #include "paula.h"
 #include "sample_drive.h"
+#include "shape.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,10 @@
 
 #include "agfx.h"
 #include "agfx_builder.h"
-#include "blit.h"
 #include "files.h"
 #include "intro.h"
 #include "screen_fixture.h"
+#include "shape.h"
 
 #include <algorithm>
 

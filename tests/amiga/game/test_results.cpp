@@ -4,10 +4,10 @@
 
 #include "agfx.h"
 #include "agfx_builder.h"
-#include "blit.h"
 #include "files.h"
 #include "results.h"
 #include "screen_fixture.h"
+#include "shape.h"
 #include "sim.h"
 #include "sound_builder.h"
 

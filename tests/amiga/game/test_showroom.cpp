@@ -3,10 +3,10 @@
 
 #include "agfx.h"
 #include "agfx_builder.h"
-#include "blit.h"
 #include "dos/fatal_capture.h"
 #include "files.h"
 #include "screen_fixture.h"
+#include "shape.h"
 #include "sound_builder.h"
 #include "showroom.h"
 

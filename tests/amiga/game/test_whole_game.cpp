@@ -14,6 +14,7 @@
 #include "flow_fixture.h"
 #include "picture_faults.h"
 #include "reference_check.h"
+#include "shape.h"
 #include "textscan.h"
 #include "whole_game_seen.h"
 

@@ -2,6 +2,7 @@
 #include "agfx_builder.h"
 #include "amem.h"
 #include "blit.h"
+#include "shape.h"
 #include "var.h"
 
 #include <gtest/gtest.h>

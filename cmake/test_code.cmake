@@ -1,0 +1,24 @@
+# Code that only the tests and benchmarks run (test programs, fixture
+# builders, benchmarks) is most of what the project compiles. The folders
+# that hold it call vk_test_code() first, which makes every target made
+# there or below cheaper to build without checking any less:
+# - one translation unit per batch of sources (a unity build), so the test
+#   framework's and the fixtures' headers are read once a batch rather than
+#   once a file. Sources then share one scope: a file-scope name two of them
+#   both define clashes, and the fix is to rename one, or to set
+#   SKIP_UNITY_BUILD_INCLUSION on a source that must stand alone;
+# - debug information of line tables only (-g1) where the build type asks
+#   for debug information: backtraces, sanitizer reports and breakpoints by
+#   line still work; -DVK_TEST_DEBUG_INFO=ON gives them full debug
+#   information, to step through a test with its variables.
+# The optimisation level and the warnings are the build type's, as for the
+# programs.
+option(VK_TEST_DEBUG_INFO "Full debug information for tests, fixtures and benchmarks" OFF)
+
+macro(vk_test_code)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  if(NOT VK_TEST_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  endif()
+endmacro()
