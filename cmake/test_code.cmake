@@ -10,7 +10,9 @@
 # - debug information of line tables only (-g1) where the build type asks
 #   for debug information: backtraces, sanitizer reports and breakpoints by
 #   line still work; -DVK_TEST_DEBUG_INFO=ON gives them full debug
-#   information, to step through a test with its variables.
+#   information, to step through a test with its variables. With line
+#   tables only there are no variables to place, so GCC's tracking of
+#   their locations, a quarter of a test file's compile time, is left out;
 # The optimisation level and the warnings are the build type's, as for the
 # programs.
 option(VK_TEST_DEBUG_INFO "Full debug information for tests, fixtures and benchmarks" OFF)
@@ -20,5 +22,6 @@ macro(vk_test_code)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
   if(NOT VK_TEST_DEBUG_INFO)
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+    add_compile_options($<$<AND:$<CONFIG:Debug,RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-fno-var-tracking>)
   endif()
 endmacro()

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const score_row A = {"ALICE", "ZAROK", 9000}, B = {"BRUNO", "VANTIR", 7000}, C = {"CLARA", "MIRELO", 5000},
-                D = {"DAVID", "TORVIK", 3000};
+const score_row ALICE = {"ALICE", "ZAROK", 9000}, BRUNO = {"BRUNO", "VANTIR", 7000}, CLARA = {"CLARA", "MIRELO", 5000},
+                DAVID = {"DAVID", "TORVIK", 3000};
 
 class ScoresSave : public FlowTest {
 protected:
@@ -82,11 +82,11 @@ class ScoresSaveFailure : public ScoresSave, public ::testing::WithParamInterfac
 
 TEST_P(ScoresSaveFailure, KeepsTheOldTableIsToldAndTheGameGoesOn)
 {
-    const std::string old = score_file({A, B, C});
+    const std::string old = score_file({ALICE, BRUNO, CLARA});
     write_table(old);
     const std::vector<std::string> before = folder_names(dir.path());
     score_arrays t;
-    t.set_all({D});
+    t.set_all({DAVID});
     std::string err;
     {
         const std::shared_ptr<void> undo = GetParam().make(dir.path());
@@ -105,7 +105,7 @@ TEST_F(ScoresSave, AGameFolderThatIsGoneIsTold)
 {
     fs::remove_all(dir.path());
     score_arrays t;
-    t.set_all({D});
+    t.set_all({DAVID});
     EXPECT_EQ(save_told(t),
               told(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new: No such file or directory"));
     expect_told_in_a_box();
@@ -117,7 +117,7 @@ TEST_F(ScoresSave, AFolderInTheTablesPlaceStaysAndNothingIsLeft)
     dir.write(fixture_flow_data().scores_load_name + "/inside", "x");
     const std::vector<std::string> before = folder_names(dir.path());
     score_arrays t;
-    t.set_all({D});
+    t.set_all({DAVID});
     EXPECT_EQ(save_told(t), told(table_path() + ": Is a directory"));
     expect_told_in_a_box();
     EXPECT_EQ(folder_names(table_path()), std::vector<std::string>{"inside"});
@@ -131,17 +131,17 @@ TEST_F(ScoresSave, ALinkInTheNewFilesPlaceIsNeverWrittenThrough)
 {
     for (const bool to_a_file : {false, true}) {
         SCOPED_TRACE(to_a_file ? "to a file" : "to a full device");
-        write_table(score_file({A}));
+        write_table(score_file({ALICE}));
         const std::string victim = dir.write("NOTES.TXT", "the player's notes");
         const std::string link = table_path() + ".new";
         fs::remove(link);
         fs::create_symlink(to_a_file ? victim : "/dev/full", link);
         const std::vector<std::string> before = folder_names(dir.path());
         score_arrays t;
-        t.set_all({B, C});
+        t.set_all({BRUNO, CLARA});
         EXPECT_EQ(save_told(t), "");
         EXPECT_TRUE(plat_test().boxes.empty());
-        EXPECT_EQ(table_text(), score_file({B, C, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0},
+        EXPECT_EQ(table_text(), score_file({BRUNO, CLARA, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0},
                                             {" ", " ", 0}, {" ", " ", 0}}));
         EXPECT_EQ(fs::read_symlink(link).string(), to_a_file ? victim : "/dev/full");
         const bytes notes = read_file(victim);
@@ -216,9 +216,9 @@ TEST_F(ScoresSaveScreens, AFailedSavesEntryStaysForTheRestOfTheRun)
     EXPECT_EQ(t.name(1), nul_padded("ZO" + std::string(13, ' ')));
     t.save();
     EXPECT_THAT(table_text(), ::testing::HasSubstr(score_pair({"ZO", car(3), 870}, 1)));
-    write_table(score_file({A}));
+    write_table(score_file({ALICE}));
     t.load();
-    EXPECT_EQ(t.name(0), padded(A.name));
+    EXPECT_EQ(t.name(0), padded(ALICE.name));
 }
 
 }  // namespace
