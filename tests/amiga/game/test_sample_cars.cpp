@@ -14,6 +14,7 @@
 #include "screen_fixture.h"
 #include "showroom.h"
 #include "screen_art.h"
+#include "text_contrast.h"
 
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
@@ -145,7 +146,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
     for (const auto& [what, p] : {std::pair{"within the time limit", &seen.within}, {"over it", &seen.over}}) {
         const text_seen t = text_at(*p, 0, 198, "Press the joystick button to continue");
         EXPECT_TRUE(t.reads) << name << ", " << what;
-        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ", " << what;
+        EXPECT_GE(contrast_ratio(t.ink, t.paper), READABLE_CONTRAST) << name << ", " << what;
         EXPECT_EQ(t.paper, screen_rgb(GAS_PAPER)) << name << ", " << what;
         EXPECT_EQ(t.ink, screen_rgb(GAS_INK)) << name << ", " << what;
     }
@@ -155,7 +156,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
                                      {30, 160, "of Velkaromba's best drivers."}, {25, 180, "Enter your name:"}}) {
         const text_seen t = text_at(seen.name, x, y, text);
         EXPECT_TRUE(t.reads) << name << ": " << text;
-        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ": " << text;
+        EXPECT_GE(contrast_ratio(t.ink, t.paper), READABLE_CONTRAST) << name << ": " << text;
     }
     EXPECT_EQ(folder_file("HighScores").substr(0, 4), "Ada\n") << name;
 }

@@ -62,8 +62,8 @@ TEST_F(Intro, PlaysToItsEnd)
     EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0);
     // The last screen: the help text on row 180 in the bright colour, the
     // two closing pictures at their own places.
-    EXPECT_EQ(text_foreground(fixture_flow_data().help_text.size(), 180), FLOW_TEXT.bright);
-    EXPECT_EQ(text_background(fixture_flow_data().help_text.size(), 180), 0);
+    EXPECT_EQ(text_foreground(fixture_flow_data().help_text, 180), FLOW_TEXT.bright);
+    EXPECT_EQ(text_background(fixture_flow_data().help_text, 180), 0);
     EXPECT_NE(gfx_screen_pixel(0, 186) | gfx_screen_pixel(8, 186), 0);
     EXPECT_NE(gfx_screen_pixel(240, 186) | gfx_screen_pixel(248, 186), 0);
 }

@@ -14,13 +14,10 @@
 
 namespace {
 
-// Texts are read when their ink stands out from their paper at least so.
-constexpr double READABLE = 4.5;
-
-// A text of n characters centred on row y.
+// A text of n characters centred on row y: its cells.
 shown_text centred_text_shown(size_t n, int y)
 {
-    return shown_text_in(text_start(n), y, text_start(n) + 8 * int(n) + 8, y + 8);
+    return shown_text_in(text_start(n), y, text_start(n) + 8 * int(n), y + SAMPLE_GLYPH_ROWS);
 }
 
 // The tachometer's needle at the engine speed shown: every pixel a third to
@@ -120,8 +117,8 @@ private:
                 results_checked = true;
                 bool reads = true;
                 for (int line = 0; line < 3; line++) {
-                    const shown_text t = shown_text_in(0, 176 + 8 * line, 320, 184 + 8 * line);
-                    reads = reads && t.contrast >= READABLE;
+                    const shown_text t = shown_text_in(0, 176 + 8 * line, 320, 176 + 8 * line + SAMPLE_GLYPH_ROWS);
+                    reads = reads && t.contrast >= READABLE_CONTRAST;
                 }
                 // The car's picture from its showroom archive: a pixel of
                 // its second colour in both kinds of band, the car's own.
@@ -150,9 +147,9 @@ private:
                 bool reads = true;
                 for (int i = 0; i < 2; i++)
                     reads = reads && centred_text_shown(f.name_entry_texts[size_t(i)].size(), 150 + 10 * i).contrast >=
-                                         READABLE;
-                const shown_text field = shown_text_in(20, 180, 20 + 8 * int(f.name_entry_texts[2].size()), 188);
-                check("name entry", reads && field.contrast >= READABLE && shown_colour(104, 60) == car_colour);
+                                         READABLE_CONTRAST;
+                const shown_text field = shown_text_in(20, 180, 20 + 8 * int(f.name_entry_texts[2].size()), 180 + SAMPLE_GLYPH_ROWS);
+                check("name entry", reads && field.contrast >= READABLE_CONTRAST && shown_colour(104, 60) == car_colour);
             }
             if (typed < name.size()) {
                 plat_test_key(name[typed++], 0);

@@ -35,7 +35,7 @@ const std::vector<score_row> full = {
 bool title_shown()
 {
     const std::string& t = fixture_flow_data().scores_title;
-    return text_foreground(t.size(), 0) == 12 && text_background(t.size(), 0) == 0;
+    return text_foreground(t, 0) == 12 && text_background(t, 0) == 0;
 }
 
 TEST_F(ScoreScreens, NoPointsOnABlankTableOnlyShowIt)
@@ -67,7 +67,7 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     uint8_t sound = 0;
     at(5, [&] {
         picture = gfx_screen_pixel(104, 60);  // the car's picture at its own place
-        text_fg = text_foreground(fixture_flow_data().name_entry_texts[0].size(), 150);
+        text_fg = text_foreground(fixture_flow_data().name_entry_texts[0], 150);
         frame = gfx_screen_pixel(172, 175);
         sound = img_get(P_snd_flags);
     });
@@ -92,7 +92,7 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     // The picture's lookup padded its own copy of the name, not the list.
     EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 2))), "959");
     EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 3))), "F40");
-    EXPECT_EQ(text_foreground(std::string("Your Score : 800").size(), 190), 15);
+    EXPECT_EQ(text_foreground("Your Score : 800", 190), 15);
 }
 
 TEST_F(ScoreScreens, TheInsertedEntryHoldsTheTypedFieldAndTheCar)
@@ -151,15 +151,12 @@ TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
     for (int i = 0; i < SCORE_ENTRIES; i++)
         EXPECT_EQ(t.car(i), before.car(i)) << "the lookup changed the table";
     // Each entry's text at x 90 in the table's colours: the points right
-    // in seven places, their one digit the seventh (its byte starting at
-    // 136), then two blanks and the name; each on its own row, not a row
-    // off.
-    for (int row : {15, 50, 85, 120, 145, 155, 165, 175}) {
-        EXPECT_EQ(gfx_screen_pixel(137, row), 15) << row;
-        EXPECT_EQ(gfx_screen_pixel(137, row - 1), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(136, row), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(129, row), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(161, row), 15) << row;
+    // in seven places, then two blanks and the name; each on its own row,
+    // not a row off.
+    const int rows[SCORE_ENTRIES] = {15, 50, 85, 120, 145, 155, 165, 175};
+    for (int i = 0; i < SCORE_ENTRIES; i++) {
+        const std::string line = std::string(6, ' ') + char('9' - i) + "  " + char('A' + i);
+        EXPECT_TRUE(text_reads(line, 90, rows[i], 15, 0)) << rows[i];
     }
 }
 
@@ -194,8 +191,8 @@ TEST_P(TableBottom, RowBelowTheEntries)
         for (int x = 0; x < 320; x++)
             EXPECT_EQ(gfx_screen_pixel(x, 190), 0) << x;
     } else {
-        EXPECT_EQ(text_foreground(c.text.size(), 190), 15);
-        EXPECT_EQ(text_background(c.text.size(), 190), 0);
+        EXPECT_EQ(text_foreground(c.text, 190), 15);
+        EXPECT_EQ(text_background(c.text, 190), 0);
         EXPECT_EQ(gfx_screen_pixel(text_start(c.text.size()) - 1, 190), 0) << "a longer text";
     }
 }
@@ -218,7 +215,7 @@ TEST_F(ScoreScreens, AKeyInTheCreditsIsTheAnswer)
     press_at(2000 + 50, SDL_SCANCODE_K);
     EXPECT_EQ(high_scores(0), 'k');
     EXPECT_EQ(ticks, 2050);
-    EXPECT_EQ(text_background(fixture_flow_data().credits[0].size(), 0), 1);
+    EXPECT_EQ(text_background(fixture_flow_data().credits[0], 0), 1);
 }
 
 }  // namespace

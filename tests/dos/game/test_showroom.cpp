@@ -402,8 +402,8 @@ TEST_F(Showroom, CreditsShowEveryTextInItsColours)
     EXPECT_EQ(credits_show(), -1);
     EXPECT_EQ(ticks, 1000);
     for (int k = 0; k < 17; k++) {
-        EXPECT_EQ(text_foreground(d.credits[size_t(k)].size(), rows[k]), 15) << k;
-        EXPECT_EQ(text_background(d.credits[size_t(k)].size(), rows[k]), k < 4 ? 1 : 0) << k;
+        EXPECT_EQ(text_foreground(d.credits[size_t(k)], rows[k]), 15) << k;
+        EXPECT_EQ(text_background(d.credits[size_t(k)], rows[k]), k < 4 ? 1 : 0) << k;
     }
 }
 
