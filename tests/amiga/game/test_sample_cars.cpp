@@ -241,7 +241,7 @@ TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
         const picture& p = shown.back();
         const std::string name = car_title(car);
         EXPECT_GT(share(p, 120, 230, 48, 58, car_body(car)), 0.5) << name;
-        EXPECT_TRUE(text_at(p, 52 - text8_width(name) / 2, 58, name).reads) << name;
+        EXPECT_TRUE(text_at(p, 52 - pixel_canvas::text8_width(name) / 2, 58, name).reads) << name;
         int body = 0;
         for (int y = 88; y < 199; y++)
             for (int x = 0; x < FRAME_W; x++) body += p[size_t(y) * FRAME_W + size_t(x)] == drive_rgb(car_body(car));
