@@ -3,6 +3,7 @@
 #include "fatal_capture.h"
 #include "flow.h"
 #include "flow_data.h"
+#include "flow_pictures.h"
 #include "font_builder.h"
 #if VK_BUILD == VK_BUILD_EGA
 #include "gfx_builder.h"
@@ -23,6 +24,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 // The flow's image data and game files in a fresh folder, a host on the
 // test machine, and things to happen at given ticks while the flow waits
@@ -95,6 +98,29 @@ private:
 inline uint8_t gfx_target_pixel(farptr desc, int x, int y) { return uint8_t(cga_target_pixel(desc, x, y)); }
 inline uint8_t gfx_screen_pixel(int x, int y) { return gfx_target_pixel(vk_build.screen_target, x, y); }
 #endif
+
+// Whether a target (the screen by default) shows the picture with its top
+// left corner at (x, y): every pixel in this build's colour of it, the
+// clear ones in colour 0, as a picture is copied.
+inline bool shows_picture(const canvas& c, int x, int y, farptr target = vk_build.screen_target)
+{
+    for (int j = 0; j < c.h(); j++)
+        for (int i = 0; i < c.w(); i++) {
+            const int8_t want = c.at(i, j);
+            if (gfx_target_pixel(target, x + i, y + j) != (want == CLEAR ? 0 : stage_colour(want)))
+                return false;
+        }
+    return true;
+}
+
+// Which of the pictures the target shows at (x, y), or -1 for none.
+inline int picture_shown(const std::vector<canvas>& pictures, int x, int y, farptr target = vk_build.screen_target)
+{
+    for (size_t k = 0; k < pictures.size(); k++)
+        if (shows_picture(pictures[k], x, y, target))
+            return int(k);
+    return -1;
+}
 
 // The colours the flow's texts are drawn in, as each game has them: the
 // bright text (the menu's lines inverted in it), the quit prompt on its

@@ -227,8 +227,8 @@ TEST_F(SampleScreens, TheIntroShowsTheTitleCarAndTheLogo)
     ppm_on_request("sample_intro_logo", logo->data());
 }
 
-// The showroom: each car after the one before, its body under the lamps
-// and its name on the wall above a panel that is its own.
+// The showroom: each car after the one before, every pixel of it under the
+// lamps, and its name on the wall above a panel that is its own.
 TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
 {
     showroom_display_init();
@@ -241,6 +241,14 @@ TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
         const picture& p = shown.back();
         const std::string name = car_title(car);
         EXPECT_GT(share(p, 120, 230, 48, 58, car_body(car)), 0.5) << name;
+        // The car itself: every pixel of it in the showroom's lines in its
+        // colours, not the ground's.
+        const pixel_canvas alone = showroom_car_alone(car);
+        int wrong = 0;
+        for (int y = 0; y < 88; y++)
+            for (int x = 0; x < 320; x++)
+                wrong += alone.at(x, y) != CANVAS_CLEAR && lores_at(p, x, y) != drive_rgb(alone.at(x, y));
+        EXPECT_EQ(wrong, 0) << name << ": the car's own pixels";
         EXPECT_TRUE(text_at(p, 52 - pixel_canvas::text8_width(name) / 2, 58, name).reads) << name;
         int body = 0;
         for (int y = 88; y < 199; y++)

@@ -354,7 +354,8 @@ private:
         case phase::showroom:
             // The first car in the showroom's rows, in its background's colour.
             if (waited(3000) && !shots.taken("showroom")) {
-                check("showroom", gfx_screen_pixel(0, 0) == flow_colour(1) && gfx_screen_pixel(0, 87) == flow_colour(1));
+                check("showroom", gfx_screen_pixel(0, 0) == stage_colour(car_colour(0)) &&
+                                      gfx_screen_pixel(0, 87) == stage_colour(car_colour(0)));
                 take("showroom");
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
                 enter_at = now();

@@ -63,10 +63,11 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     write_table(full);
     img_set(P_selected_car, 2);
     img_set(P_score, 800);
-    int picture = -1, text_fg = -1, frame = -1;
+    int text_fg = -1, frame = -1;
+    bool badge = false;
     uint8_t sound = 0;
     at(5, [&] {
-        picture = gfx_screen_pixel(104, 60);  // the car's picture at its own place
+        badge = shows_picture(name_entry_badge(2, car(2)), NAME_BADGE_X, NAME_BADGE_Y);  // at its own place
         text_fg = text_foreground(fixture_flow_data().name_entry_texts[0], 150);
         frame = gfx_screen_pixel(172, 175);
         sound = img_get(P_snd_flags);
@@ -76,7 +77,7 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     press_at(30, SDL_SCANCODE_RETURN);
     press_at(60, SDL_SCANCODE_SPACE);
     EXPECT_EQ(high_scores(800), ' ');
-    EXPECT_EQ(picture, 1 + 2);
+    EXPECT_TRUE(badge);
     EXPECT_EQ(text_fg, 3);
     EXPECT_EQ(frame, 15);
     EXPECT_EQ(sound & SND_ONESHOT, SND_ONESHOT);
@@ -142,11 +143,11 @@ TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
     const score_arrays before = t;
     press_at(10, SDL_SCANCODE_SPACE);
     EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');
-    // Drawn by the hot spot (2, 2) at (34, row + 5), in colour 1 + the car.
-    EXPECT_EQ(gfx_screen_pixel(32, 15 + 3), 1 + 3);
+    // Drawn by the hot spot (2, 2) at (34, row + 5), each car's own.
+    EXPECT_TRUE(shows_picture(table_badge(3, car(3)), 32, 15 + 3));
     EXPECT_EQ(gfx_screen_pixel(32, 50 + 3), 0) << "a car without a picture";
     EXPECT_EQ(gfx_screen_pixel(32, 85 + 3), 0) << "a blank car";
-    EXPECT_EQ(gfx_screen_pixel(32, 120 + 3), 1 + 2);
+    EXPECT_TRUE(shows_picture(table_badge(2, car(2)), 32, 120 + 3));
     EXPECT_EQ(gfx_screen_pixel(32, 145 + 3), 0) << "from the fifth entry on, text only";
     for (int i = 0; i < SCORE_ENTRIES; i++)
         EXPECT_EQ(t.car(i), before.car(i)) << "the lookup changed the table";
