@@ -11,6 +11,7 @@
 #include "shown_picture.h"
 #include "stage_data.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ bool reads(int x0, int y0, int x1, int y1)
         if (shown_text_in(plat_test().picture, x0, y0, x1, y1, monitor).contrast < READABLE_CONTRAST)
             return false;
     return true;
+}
+
+// The text of a picture where the picture stands (one without text reads).
+bool caption_reads(const placed_canvas& p)
+{
+    const caption_box& b = p.caption;
+    return b.w == 0 || reads(p.x + b.x, p.y + b.y, p.x + b.x + b.w, p.y + b.y + b.h);
 }
 
 // A line of text from (x, y), n characters: its cells.
@@ -97,10 +105,27 @@ private:
         const flow_data& f = fixture_flow_data();
         const size_t car = GetParam();
         switch (p) {
-        case phase::intro:
-            if (left_the_intro())
-                next(phase::showroom);
+        case phase::intro: {
+            // The publisher's pictures once the last is in, the logo and
+            // the closing pictures once the help line is.
+            static const std::vector<placed_canvas> publisher = publisher_pictures();
+            if (!publisher_checked && shows_picture(publisher.back().pixels, publisher.back().x, publisher.back().y)) {
+                publisher_checked = true;
+                check("publisher", std::all_of(publisher.begin(), publisher.end(), caption_reads));
+            }
+            if (!intro_help_shown()) {
+                since = now();
+                break;
+            }
+            if (!waited(300))
+                break;
+            std::vector<placed_canvas> last = title_ends();
+            last.push_back(title_logo());
+            check("logo", std::all_of(last.begin(), last.end(), caption_reads));
+            left_the_intro();
+            next(phase::showroom);
             break;
+        }
         case phase::showroom:
             // Up to the car, a slide each, then Enter.
             if (!waited(2500))
@@ -111,9 +136,10 @@ private:
                 since = now();
                 break;
             }
-            // The car itself on its ground, its plate's name.
+            // The car itself on its ground, its plate's name, the sign.
             check("showroom", gfx_screen_pixel(0, 0) == stage_colour(car_colour(car)) && car_seen(car) &&
-                                  line_reads(SHOWROOM_PLATE_X + 8, SHOWROOM_PLATE_Y + 1, 10));
+                                  line_reads(SHOWROOM_PLATE_X + 8, SHOWROOM_PLATE_Y + 1, 10) &&
+                                  caption_reads({canvas(0, 0), 0, 0, showroom_sign_box()}));
             plat_test_key(SDL_SCANCODE_RETURN, 0);
             next(phase::stage_start);
             break;
@@ -209,7 +235,7 @@ private:
 
     uint64_t footer_at = 0, finish_at = 0;
     size_t ups = 0, typed = 0;
-    bool results_checked = false, finish_checked = false, table_checked = false;
+    bool publisher_checked = false, results_checked = false, finish_checked = false, table_checked = false;
     const std::vector<int> name = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
 };
 
@@ -217,8 +243,8 @@ TEST_P(SampleCar, ShowsItselfItsCockpitItsResultsAndItsNameEntry)
 {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(p, phase::prompt);
-    const std::vector<std::string> expected = {"showroom", "car file", "dashboard",  "tachometer",
-                                               "finish",   "results",  "name entry", "table"};
+    const std::vector<std::string> expected = {"publisher", "logo",   "showroom", "car file",   "dashboard",
+                                               "tachometer", "finish", "results",  "name entry", "table"};
     EXPECT_EQ(checked, expected);
     EXPECT_EQ(img_get(P_selected_car), GetParam());
 }
