@@ -23,7 +23,6 @@
 #include <SDL3/SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,15 +41,6 @@ inline picture shown_now()
 
 // A lores pixel of a picture as the player sees it.
 inline uint32_t lores_at(const picture& p, int x, int y) { return p[size_t(y) * FRAME_W + 2 * size_t(x)]; }
-
-// How far apart two colours are to the eye: the differences of red, green
-// and blue added up.
-inline int colours_apart(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift : {16, 8, 0}) d += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
-    return d;
-}
 
 // Shares of the frame's pixels in a block of picture rows and columns
 // (a lores pixel is two of the frame's), by colour of the driving palette;

@@ -3,6 +3,8 @@
 #include "fatal_capture.h"
 #include "flow.h"
 #include "flow_data.h"
+#include "flow_pictures.h"
+#include "font_builder.h"
 #if VK_BUILD == VK_BUILD_EGA
 #include "gfx_builder.h"
 #else
@@ -22,6 +24,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 // The flow's image data and game files in a fresh folder, a host on the
 // test machine, and things to happen at given ticks while the flow waits
@@ -95,6 +99,29 @@ inline uint8_t gfx_target_pixel(farptr desc, int x, int y) { return uint8_t(cga_
 inline uint8_t gfx_screen_pixel(int x, int y) { return gfx_target_pixel(vk_build.screen_target, x, y); }
 #endif
 
+// Whether a target (the screen by default) shows the picture with its top
+// left corner at (x, y): every pixel in this build's colour of it, the
+// clear ones in colour 0, as a picture is copied.
+inline bool shows_picture(const canvas& c, int x, int y, farptr target = vk_build.screen_target)
+{
+    for (int j = 0; j < c.h(); j++)
+        for (int i = 0; i < c.w(); i++) {
+            const int8_t want = c.at(i, j);
+            if (gfx_target_pixel(target, x + i, y + j) != (want == CLEAR ? 0 : stage_colour(want)))
+                return false;
+        }
+    return true;
+}
+
+// Which of the pictures the target shows at (x, y), or -1 for none.
+inline int picture_shown(const std::vector<canvas>& pictures, int x, int y, farptr target = vk_build.screen_target)
+{
+    for (size_t k = 0; k < pictures.size(); k++)
+        if (shows_picture(pictures[k], x, y, target))
+            return int(k);
+    return -1;
+}
+
 // The colours the flow's texts are drawn in, as each game has them: the
 // bright text (the menu's lines inverted in it), the quit prompt on its
 // background, the table's title, the credits' heads on theirs.
@@ -107,38 +134,76 @@ inline constexpr flow_text_colours FLOW_TEXT = {15, 15, 1, 12, 15, 1};
 inline constexpr flow_text_colours FLOW_TEXT = {3, 2, 1, 1, 2, 1};
 #endif
 
-// The first pixels of a centred text of n characters on row y (its start
-// rounded down to a byte, as glyphs are drawn): the glyphs' frame leaves
-// the first column background and the second foreground.
+// The first pixel of a centred text of n characters (its start rounded
+// down to a byte, as glyphs are drawn).
 inline int text_start(size_t n) { return (160 - 4 * int(n)) & -vk_build.pixels_per_byte; }
-inline uint8_t text_background(size_t n, int y) { return gfx_screen_pixel(text_start(n), y); }
-inline uint8_t text_foreground(size_t n, int y) { return gfx_screen_pixel(text_start(n) + 1, y); }
+
+// The colours of a centred text on row y, read along the top row of its
+// glyphs: the ink at the first pixel that a glyph sets there, the paper at
+// the first that none does (a row with no pixel set reads as paper).
+struct text_colours {
+    uint8_t paper = 0, ink = 0;
+};
+inline text_colours text_top_row(const std::string& text, int y)
+{
+    const int x0 = text_start(text.size());
+    int ink_x = -1, paper_x = -1;
+    for (size_t i = 0; i < text.size() && (ink_x < 0 || paper_x < 0); i++) {
+        const uint8_t row = sample_glyph(uint8_t(text[i]))[0];
+        for (int b = 0; b < 8; b++) {
+            int& at = (row >> (7 - b)) & 1 ? ink_x : paper_x;
+            if (at < 0)
+                at = x0 + 8 * int(i) + b;
+        }
+    }
+    text_colours c;
+    c.paper = gfx_screen_pixel(paper_x, y);
+    c.ink = ink_x < 0 ? c.paper : gfx_screen_pixel(ink_x, y);
+    return c;
+}
+inline uint8_t text_background(const std::string& text, int y) { return text_top_row(text, y).paper; }
+inline uint8_t text_foreground(const std::string& text, int y) { return text_top_row(text, y).ink; }
+
+// Whether the text drawn at (x, y) stands there in the sample's font as
+// it reads: every pixel its glyphs set in ink, every other pixel of their
+// cells in paper (from x rounded down to a byte, as glyphs are drawn).
+inline bool text_reads(const std::string& text, int x, int y, uint8_t ink, uint8_t paper)
+{
+    x &= -vk_build.pixels_per_byte;
+    for (size_t i = 0; i < text.size(); i++) {
+        const sample_glyph_rows g = sample_glyph(uint8_t(text[i]));
+        for (int r = 0; r < SAMPLE_GLYPH_ROWS; r++)
+            for (int b = 0; b < 8; b++)
+                if (gfx_screen_pixel(x + 8 * int(i) + b, y + r) != ((g[size_t(r)] >> (7 - b)) & 1 ? ink : paper))
+                    return false;
+    }
+    return true;
+}
 
 // What shows on the way, each drawn in its own colours (the intro's last
 // screen known by its help line below the logo).
 inline bool intro_help_shown()
 {
     const std::string& help = fixture_flow_data().help_text;
-    return text_foreground(help.size(), 180) == FLOW_TEXT.bright && text_background(help.size(), 180) == 0;
+    return text_foreground(help, 180) == FLOW_TEXT.bright && text_background(help, 180) == 0;
 }
 
 inline bool table_shown()
 {
     const std::string& title = fixture_flow_data().scores_title;
-    return text_foreground(title.size(), 0) == FLOW_TEXT.title && text_background(title.size(), 0) == 0;
+    return text_foreground(title, 0) == FLOW_TEXT.title && text_background(title, 0) == 0;
 }
 
 inline bool menu_shown()
 {
     const std::string& line = fixture_flow_data().menu_line_1;
-    return text_foreground(line.size(), 90) == 0 && text_background(line.size(), 90) == FLOW_TEXT.bright;
+    return text_foreground(line, 90) == 0 && text_background(line, 90) == FLOW_TEXT.bright;
 }
 
 inline bool quit_prompt_shown()
 {
     const std::string& text = fixture_flow_data().quit_prompt;
-    return text_foreground(text.size(), 100) == FLOW_TEXT.prompt &&
-           text_background(text.size(), 100) == FLOW_TEXT.prompt_back;
+    return text_foreground(text, 100) == FLOW_TEXT.prompt && text_background(text, 100) == FLOW_TEXT.prompt_back;
 }
 
 // The name entry's frame, in the brightest colour of each game.
@@ -151,6 +216,5 @@ inline bool name_entry_shown()
 inline bool credits_shown()
 {
     const std::string& text = fixture_flow_data().credits[0];
-    return text_foreground(text.size(), 0) == FLOW_TEXT.credits &&
-           text_background(text.size(), 0) == FLOW_TEXT.credits_back;
+    return text_foreground(text, 0) == FLOW_TEXT.credits && text_background(text, 0) == FLOW_TEXT.credits_back;
 }

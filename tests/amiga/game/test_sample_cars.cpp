@@ -14,6 +14,7 @@
 #include "screen_fixture.h"
 #include "showroom.h"
 #include "screen_art.h"
+#include "text_contrast.h"
 
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_scancode.h>
@@ -145,7 +146,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
     for (const auto& [what, p] : {std::pair{"within the time limit", &seen.within}, {"over it", &seen.over}}) {
         const text_seen t = text_at(*p, 0, 198, "Press the joystick button to continue");
         EXPECT_TRUE(t.reads) << name << ", " << what;
-        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ", " << what;
+        EXPECT_GE(contrast_ratio(t.ink, t.paper), READABLE_CONTRAST) << name << ", " << what;
         EXPECT_EQ(t.paper, screen_rgb(GAS_PAPER)) << name << ", " << what;
         EXPECT_EQ(t.ink, screen_rgb(GAS_INK)) << name << ", " << what;
     }
@@ -155,7 +156,7 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
                                      {30, 160, "of Velkaromba's best drivers."}, {25, 180, "Enter your name:"}}) {
         const text_seen t = text_at(seen.name, x, y, text);
         EXPECT_TRUE(t.reads) << name << ": " << text;
-        EXPECT_GE(colours_apart(t.ink, t.paper), 0x60) << name << ": " << text;
+        EXPECT_GE(contrast_ratio(t.ink, t.paper), READABLE_CONTRAST) << name << ": " << text;
     }
     EXPECT_EQ(folder_file("HighScores").substr(0, 4), "Ada\n") << name;
 }
@@ -226,8 +227,8 @@ TEST_F(SampleScreens, TheIntroShowsTheTitleCarAndTheLogo)
     ppm_on_request("sample_intro_logo", logo->data());
 }
 
-// The showroom: each car after the one before, its body under the lamps
-// and its name on the wall above a panel that is its own.
+// The showroom: each car after the one before, every pixel of it under the
+// lamps, and its name on the wall above a panel that is its own.
 TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
 {
     showroom_display_init();
@@ -240,7 +241,15 @@ TEST_F(SampleScreens, TheShowroomShowsEachCarWithItsPanel)
         const picture& p = shown.back();
         const std::string name = car_title(car);
         EXPECT_GT(share(p, 120, 230, 48, 58, car_body(car)), 0.5) << name;
-        EXPECT_TRUE(text_at(p, 52 - text8_width(name) / 2, 58, name).reads) << name;
+        // The car itself: every pixel of it in the showroom's lines in its
+        // colours, not the ground's.
+        const pixel_canvas alone = showroom_car_alone(car);
+        int wrong = 0;
+        for (int y = 0; y < 88; y++)
+            for (int x = 0; x < 320; x++)
+                wrong += alone.at(x, y) != CANVAS_CLEAR && lores_at(p, x, y) != drive_rgb(alone.at(x, y));
+        EXPECT_EQ(wrong, 0) << name << ": the car's own pixels";
+        EXPECT_TRUE(text_at(p, 52 - pixel_canvas::text8_width(name) / 2, 58, name).reads) << name;
         int body = 0;
         for (int y = 88; y < 199; y++)
             for (int x = 0; x < FRAME_W; x++) body += p[size_t(y) * FRAME_W + size_t(x)] == drive_rgb(car_body(car));

@@ -4,6 +4,7 @@
 #include "arast.h"
 #include "display.h"
 #include "drive_art.h"
+#include "text_contrast.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int STANDS_OUT = 0x60;
 
 std::string hex(uint32_t c)
 {
@@ -228,7 +227,7 @@ void Seen::results(int n) const
         uint32_t ink = paper;
         for (int y = 184; y < 200 && ink == paper; y++)
             for (int x = 0; x < 320 && ink == paper; x++) ink = lores_at(p, x, y);
-        EXPECT_GE(colours_apart(ink, paper), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(paper);
+        EXPECT_GE(contrast_ratio(ink, paper), READABLE_CONTRAST) << m << ": " << hex(ink) << " on " << hex(paper);
         if (m.find("line") != std::string::npos) continue;
         const std::string last = "Press the joystick button to continue";
         EXPECT_EQ(text_faults(p, 0, 198, last, ink, &paper), 0) << m;
@@ -250,7 +249,7 @@ void Seen::name_entry() const
     EXPECT_EQ(text_faults(name, 30, 160, "of Velkaromba's best drivers.", pen, nullptr), 0) << m;
     EXPECT_EQ(text_faults(name, 25, 180, "Enter your name:", pen, nullptr), 0) << m;
     EXPECT_EQ(text_faults(name, 25 + 16 * 8 + 5, 180, typed_, pen, nullptr), 0) << m;
-    EXPECT_GE(colours_apart(pen, paper), STANDS_OUT) << m << ": " << hex(pen) << " on " << hex(paper);
+    EXPECT_GE(contrast_ratio(pen, paper), READABLE_CONTRAST) << m << ": " << hex(pen) << " on " << hex(paper);
 }
 
 void Seen::table(int32_t score) const
@@ -262,7 +261,7 @@ void Seen::table(int32_t score) const
         EXPECT_EQ(back, screen_rgb(flow_logo_colour(0)));
         EXPECT_EQ(ink, screen_rgb(flow_logo_colour(1)));
     }
-    EXPECT_GE(colours_apart(ink, back), STANDS_OUT) << m << ": " << hex(ink) << " on " << hex(back);
+    EXPECT_GE(contrast_ratio(ink, back), READABLE_CONTRAST) << m << ": " << hex(ink) << " on " << hex(back);
     EXPECT_EQ(text_faults(table, 95, 9, "Velkaromba Top Scores", ink, &back), 0) << m;
     char line[64];
     std::snprintf(line, sizeof line, "%7d  %s", int(score), typed_.c_str());
@@ -303,7 +302,7 @@ void Seen::menu() const
     EXPECT_EQ(text_faults(menu, 48, 108, "      Select a new car      ", text, &box), 0);
     EXPECT_EQ(text_faults(moved, 48, 96, "Play again with the same car", text, &box), 0);
     EXPECT_EQ(text_faults(moved, 48, 108, "      Select a new car      ", text, &lit), 0);
-    EXPECT_GE(std::min(colours_apart(text, lit), colours_apart(text, box)), STANDS_OUT);
+    EXPECT_GE(std::min(contrast_ratio(text, lit), contrast_ratio(text, box)), READABLE_CONTRAST);
     EXPECT_EQ(not_in(menu, 38, 48, 86, 114, box), 0);
     EXPECT_EQ(not_in(menu, 272, 282, 86, 114, box), 0);
     EXPECT_EQ(not_in(menu, 0, 320, 0, 86, clear) + not_in(menu, 0, 320, 114, 200, clear), 0);

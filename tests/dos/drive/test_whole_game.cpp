@@ -15,6 +15,7 @@
 #include "picture_faults.h"
 #include "place.h"
 #include "reference_check.h"
+#include "shown_picture.h"
 #include "stage_data.h"
 #include "whole_game_frames.h"
 
@@ -84,7 +85,7 @@ bool rows_clear(int y0, int y1)
 // A centred text on row y in the bright colour on 0.
 bool centred_text(const std::string& text, int y)
 {
-    return text_foreground(text.size(), y) == BRIGHT && text_background(text.size(), y) == 0;
+    return text_foreground(text, y) == BRIGHT && text_background(text, y) == 0;
 }
 
 // A moment's screen; a moment missed (the test fails on it already) shows
@@ -110,30 +111,16 @@ std::vector<std::pair<double, uint8_t>> colours_of(const screen_shot& s, int x0,
     return v;
 }
 
-// How far apart text stands from its paper in a block of rows as the
-// player sees it: the two commonest colours of the block (paper, then
-// ink) summed apart over red, green and blue in the picture. The Hercules
-// card shows every colour number as a pattern of its own of lit and dark
-// pixels, so there the two stand apart when their numbers differ.
-int text_contrast(const screen_shot& s, const rgb_picture& picture, int y0, int y1)
+// How well a text reads on a moment's picture as the player sees it, on
+// the monitor it is looked at on (the Hercules card's phosphors): the
+// luminance contrast of the commonest colour of its block (the paper) and
+// the next (the ink); 0 where the block shows no text.
+double text_contrast(const rgb_picture& picture, int x0, int x1, int y0, int y1, uint32_t monitor)
 {
-    const auto colours = colours_of(s, 0, SCREEN_W, y0, y1);
-    if (picture.px.size() < size_t(SCREEN_W * SCREEN_H) || colours.size() < 2 || colours[1].first * SCREEN_W * (y1 - y0) < 8)
+    if (picture.px.size() < size_t(vk_build.frame_w) * size_t(vk_build.frame_h))
         return 0;
-    if (VK_BUILD == VK_BUILD_HERC)
-        return 0x300;
-    const auto rgb = [&](uint8_t c) {
-        for (int y = y0; y < y1; y++)
-            for (int x = 0; x < SCREEN_W; x++)
-                if (s.at(x, y) == c)
-                    return picture.at(x, y);
-        return 0u;
-    };
-    const uint32_t paper = rgb(colours[0].second), ink = rgb(colours[1].second);
-    int d = 0;
-    for (int shift : {16, 8, 0})
-        d += std::abs(int(paper >> shift & 255) - int(ink >> shift & 255));
-    return d;
+    const shown_text t = shown_text_in(picture.px, x0, y0, x1, y1, monitor);
+    return t.ink_pixels < 8 ? 0 : t.contrast;
 }
 
 class WholeGame : public ProgramTest {
@@ -284,7 +271,8 @@ private:
         case phase::showroom:
             // The first car in the showroom's rows, in its background's colour.
             if (waited(3000) && !shots.taken("showroom")) {
-                check("showroom", gfx_screen_pixel(0, 0) == flow_colour(1) && gfx_screen_pixel(0, 87) == flow_colour(1));
+                check("showroom", gfx_screen_pixel(0, 0) == stage_colour(car_colour(0)) &&
+                                      gfx_screen_pixel(0, 87) == stage_colour(car_colour(0)));
                 take("showroom");
                 plat_test_key(SDL_SCANCODE_RETURN, 0);
                 enter_at = now();
@@ -409,7 +397,7 @@ private:
         // typed into blind after a while, so that the game still ends.
         if (name_entry_shown() || (dealer_seen && waited(200000))) {
             check("name entry", name_entry_shown() && rows_clear(168, 174) && rows_clear(192, 199) &&
-                                    text_foreground(f.name_entry_texts[0].size(), 150) == 3);
+                                    text_foreground(f.name_entry_texts[0], 150) == 3);
             typed = 0;
             next(phase::name);
         }
@@ -492,15 +480,39 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));
 
     // What the pictures must show whatever their references hold. Text
-    // stands out from its paper on every screen that has some.
-    const std::pair<const char*, int> text_rows[] = {
-        {"intro-help", 180}, {"results-1-line-3", 176}, {"results-1-line-6", 176}, {"results-1", 176},
-        {"results-4", 176},  {"name-entry", 150},       {"name-entry", 160},       {"name-entry", 180},
-        {"table", 0},        {"table", 15},             {"table", 190},            {"menu", 90},
-        {"menu", 100},       {"quit-prompt", 100},
+    // reads on every screen that has some: each line's cells, or the
+    // part of a row its lines take.
+    const flow_data& f = fixture_flow_data();
+    struct text_block {
+        const char* moment;
+        int y, x0, x1;
     };
-    for (const auto& [moment, y] : text_rows)
-        EXPECT_GE(text_contrast(screen_of(screens, moment), shots[moment], y, y + 8), 0x60) << moment << " row " << y;
+    const auto centred = [](const char* moment, int y, const std::string& text) {
+        return text_block{moment, y, text_start(text.size()), text_start(text.size()) + 8 * int(text.size())};
+    };
+    const text_block texts[] = {
+        centred("intro-help", 180, f.help_text), {"results-1-line-3", 176, 0, SCREEN_W},
+        {"results-1-line-6", 176, 0, SCREEN_W},  {"results-1", 176, 0, SCREEN_W},
+        {"results-4", 176, 0, SCREEN_W},         centred("name-entry", 150, f.name_entry_texts[0]),
+        centred("name-entry", 160, f.name_entry_texts[1]), {"name-entry", 180, 20, 20 + 8 * int(f.name_entry_texts[2].size())},
+        {"name-entry", 180, 184, 200},           centred("table", 0, f.scores_title),
+        {"table", 15, 90, SCREEN_W},             {"table", 190, 0, SCREEN_W},
+        centred("menu", 90, f.menu_line_1),      centred("menu", 100, f.menu_line_2),
+        centred("quit-prompt", 100, f.quit_prompt),
+    };
+    for (const text_block& t : texts) {
+        // The 2-bit games draw their quit prompt in colours 2 on 1 whatever
+        // the game's files hold (magenta on cyan, one shade on the
+        // Hercules card): there the colours are checked as they are.
+        if (VK_BUILD != VK_BUILD_EGA && std::string(t.moment) == "quit-prompt") {
+            const auto colours = colours_of(screen_of(screens, t.moment), t.x0, t.x1, t.y, t.y + SAMPLE_GLYPH_ROWS);
+            EXPECT_TRUE(colours.size() == 2 && colours[0].second == 1 && colours[1].second == 2) << t.moment;
+            continue;
+        }
+        for (const uint32_t monitor : shown_monitors())
+            EXPECT_GE(text_contrast(shots[t.moment], t.x0, t.x1, t.y, t.y + SAMPLE_GLYPH_ROWS, monitor), READABLE_CONTRAST)
+                << t.moment << " row " << t.y << " from x " << t.x0 << " on monitor " << std::hex << monitor;
+    }
 
     // The instruments' panel changes between three seconds in and speed.
     const screen_shot &start = screen_of(screens, "stage-1"), &fast = screen_of(screens, "traffic-ahead");

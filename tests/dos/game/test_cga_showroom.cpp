@@ -13,9 +13,9 @@ namespace {
 
 constexpr int SHOW_ROWS = 88;
 
-// Row r of car c's background shows its colour when r / 6 is even, 0
-// otherwise.
-int car_row(int car, int row) { return (row / 6) % 2 == 0 ? flow_colour(uint8_t(1 + car)) : 0; }
+// Column 0 of row r of car c's background, its pillar, shows the car's
+// colour when r / 6 is even, 0 otherwise.
+int car_row(int car, int row) { return (row / 6) % 2 == 0 ? stage_colour(car_colour(size_t(car))) : 0; }
 
 class CgaShowroom : public FlowTest {
 protected:
@@ -42,7 +42,9 @@ TEST_F(CgaShowroom, ACarIsDrawnAtOnceWithItsPlate)
     EXPECT_EQ(shown_archive(), fixture_flow_data().cars[1] + "sb.cmp");
     for (int y : {0, 6, 87})
         EXPECT_EQ(gfx_screen_pixel(0, y), car_row(1, y)) << y;
-    EXPECT_EQ(gfx_screen_pixel(112, 100), flow_colour(15));  // the plate below the showroom
+    // the car over the background, the plate below the showroom
+    EXPECT_TRUE(shows_picture(showroom_car_picture(1), SHOWROOM_CAR_X, SHOWROOM_CAR_Y));
+    EXPECT_TRUE(shows_picture(showroom_plate(1, fixture_flow_data().cars[1]), SHOWROOM_PLATE_X, SHOWROOM_PLATE_Y));
     EXPECT_EQ(gfx_screen_pixel(0, 88), 0);                    // the showroom's rows only
 }
 

@@ -228,13 +228,13 @@ TEST_F(FlowTest, PlayAgainMenuShowsTheSelectedLineInverted)
     const flow_data& d = fixture_flow_data();
     // On a cleared screen, the lines from rows 90 and 100 and no higher.
     EXPECT_EQ(gfx_screen_pixel(0, 0), 0);
-    EXPECT_EQ(text_background(d.menu_line_1.size(), 89), 0);
-    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 89), 0);
-    EXPECT_EQ(text_background(d.menu_line_2.size(), 99), 0);
-    EXPECT_EQ(text_background(d.menu_line_1.size(), 90), 0);
-    EXPECT_EQ(text_foreground(d.menu_line_1.size(), 90), FLOW_TEXT.bright);
-    EXPECT_EQ(text_background(d.menu_line_2.size(), 100), FLOW_TEXT.bright);
-    EXPECT_EQ(text_foreground(d.menu_line_2.size(), 100), 0);
+    EXPECT_EQ(text_background(d.menu_line_1, 89), 0);
+    EXPECT_EQ(text_foreground(d.menu_line_1, 89), 0);
+    EXPECT_EQ(text_background(d.menu_line_2, 99), 0);
+    EXPECT_EQ(text_background(d.menu_line_1, 90), 0);
+    EXPECT_EQ(text_foreground(d.menu_line_1, 90), FLOW_TEXT.bright);
+    EXPECT_EQ(text_background(d.menu_line_2, 100), FLOW_TEXT.bright);
+    EXPECT_EQ(text_foreground(d.menu_line_2, 100), 0);
 }
 
 // ---- quit prompt ----------------------------------------------------------------------
@@ -266,8 +266,8 @@ TEST_P(QuitPrompt, OnlyYQuits)
     EXPECT_EQ(quit_prompt(), c.quits);
     EXPECT_EQ(ticks, 30);
     const std::string& text = fixture_flow_data().quit_prompt;
-    EXPECT_EQ(text_background(text.size(), 100), FLOW_TEXT.prompt_back);
-    EXPECT_EQ(text_foreground(text.size(), 100), FLOW_TEXT.prompt);
+    EXPECT_EQ(text_background(text, 100), FLOW_TEXT.prompt_back);
+    EXPECT_EQ(text_foreground(text, 100), FLOW_TEXT.prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, QuitPrompt, ::testing::ValuesIn(quit_cases),
@@ -304,7 +304,7 @@ TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
     bool demo_text = false, attract = false;
     when(table_shown, [&] {
         table_at = ticks;
-        demo_text = text_foreground(fixture_flow_data().scores_demo.size(), 190) == FLOW_TEXT.bright;
+        demo_text = text_foreground(fixture_flow_data().scores_demo, 190) == FLOW_TEXT.bright;
         when(credits_shown, [&] {
             credits_at = ticks;
             when([] { return dos_img_string(img_addr(P_showroom_archive_name)) == showroom_archive_name("ZAROK"); }, [&] {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST_F(Intro, PlaysToItsEnd)
     EXPECT_EQ(img_get(P_snd_flags) & SND_ONESHOT, 0);
     // The last screen: the help text on row 180 in the bright colour, the
     // two closing pictures at their own places.
-    EXPECT_EQ(text_foreground(fixture_flow_data().help_text.size(), 180), FLOW_TEXT.bright);
-    EXPECT_EQ(text_background(fixture_flow_data().help_text.size(), 180), 0);
+    EXPECT_EQ(text_foreground(fixture_flow_data().help_text, 180), FLOW_TEXT.bright);
+    EXPECT_EQ(text_background(fixture_flow_data().help_text, 180), 0);
     EXPECT_NE(gfx_screen_pixel(0, 186) | gfx_screen_pixel(8, 186), 0);
     EXPECT_NE(gfx_screen_pixel(240, 186) | gfx_screen_pixel(248, 186), 0);
 }
@@ -75,21 +76,12 @@ TEST_F(Intro, PublisherScreenDrawsItsPicturesAndStrip)
     EXPECT_EQ(intro_tovarine(), -1);
     // 8 dissolve steps, the strip every second pixel, then 100 ticks.
     EXPECT_EQ(ticks, 8 + d.anim_count / 2 + 100);
-    // The strip's last copy lies at x = 42 on its row: its top row is
-    // colour 14 for two bytes (the 2-bit games' band steps every byte of
-    // four pixels), then 6.
-    const int step = VK_BUILD == VK_BUILD_EGA ? 16 : 4;
-    EXPECT_EQ(gfx_screen_pixel(42 + step - 1, d.anim_row), flow_colour(14));
-    EXPECT_EQ(gfx_screen_pixel(42 + step, d.anim_row), flow_colour(6));
-    // The three pictures at their places: (0, 10) in colours 1 and 9,
-    // (64, 80) in 4 and 12, (96, 140) in 2 and 10.
-    const auto either = [](int x, int y, uint8_t a, uint8_t b) {
-        const uint8_t p = gfx_screen_pixel(x, y);
-        return p == flow_colour(a) || p == flow_colour(b);
-    };
-    EXPECT_TRUE(either(0, 10, 1, 9));
-    EXPECT_TRUE(either(64, 80, 4, 12));
-    EXPECT_TRUE(either(96, 140, 2, 10));
+    // The strip's last copy lies at x = 42 on its row; the three pictures
+    // stand at their places, whole.
+    EXPECT_TRUE(shows_picture(publisher_strip(), 42, d.anim_row));
+    EXPECT_FALSE(shows_picture(publisher_strip(), 40, d.anim_row));
+    for (const placed_canvas& p : publisher_pictures())
+        EXPECT_TRUE(shows_picture(p.pixels, p.x, p.y)) << p.x << ", " << p.y;
 }
 
 TEST_F(Intro, StartsOnACleanScreen)
@@ -104,12 +96,18 @@ TEST_F(Intro, StartsOnACleanScreen)
     std::memset(vid.video_memory, 0xFF, sizeof vid.video_memory);
     constexpr uint8_t white = 3;
 #endif
+    // The screen the dissolve leads to: the publisher's pictures on colour 0.
+    canvas to(320, 200);
+    for (const placed_canvas& p : publisher_pictures())
+        for (int y = 0; y < p.pixels.h(); y++)
+            for (int x = 0; x < p.pixels.w(); x++)
+                to.set(p.x + x, p.y + y, p.pixels.at(x, y));
     int whites = -1;
     at(1, [&] {
         whites = 0;
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++)
-                whites += gfx_screen_pixel(x, y) == white;
+                whites += gfx_screen_pixel(x, y) == white && (to.at(x, y) == CLEAR || stage_colour(to.at(x, y)) != white);
     });
     press_at(2, SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(run_intro(), 1);
@@ -207,6 +205,27 @@ TEST_P(TitleCar, FrameByFrame)
     gfx_put_tables(t);
     title_archive();
     const farptr buffer = img_get(P_picture_buffer);
+    std::vector<canvas> slow_wheels, fast_wheels;
+    for (size_t k = 0; k < fd.slow_names.size(); k++)
+        slow_wheels.push_back(title_wheel(false, int(k), int(fd.slow_names.size())));
+    for (size_t k = 0; k < fd.fast_names.size(); k++)
+        fast_wheels.push_back(title_wheel(true, int(k), int(fd.fast_names.size())));
+    // Tile i in the buffer, as far as the wheels, drawn over the tiles once
+    // the car drives, leave it.
+    const auto tile_shown = [&fd, buffer](int i) {
+        const canvas tile = title_tile(i);
+        const auto under_a_wheel = [&fd](int x, int y) {
+            return y >= fd.shapes_y && y < fd.shapes_y + fd.WHEEL_SIZE &&
+                   ((x >= fd.fast_x && x < fd.fast_x + fd.WHEEL_SIZE) || (x >= fd.slow_x && x < fd.slow_x + fd.WHEEL_SIZE));
+        };
+        for (int y = 0; y < tile.h(); y++)
+            for (int x = 0; x < tile.w(); x++) {
+                const int bx = fd.car_x(i) + x, by = fd.car_y(i) + y;
+                if (!under_a_wheel(bx, by) && gfx_target_pixel(buffer, bx, by) != stage_colour(tile.at(x, y)))
+                    return false;
+            }
+        return true;
+    };
 
     auto repaint = [] {
         for (auto& p : ega.planes)
@@ -220,23 +239,14 @@ TEST_P(TitleCar, FrameByFrame)
         const int d = df ? df->d : 0;
         SCOPED_TRACE(testing::Message() << "frame " << frame << " d " << d);
         // The picture buffer: build-up shapes 0 to the frame's, the slow
-        // shape last drawn (only 3 exist), the fast one of this frame.
+        // shape last drawn (only 3 exist), the fast one of this frame; no
+        // wheel turns before the car drives.
         for (int i = 0; i < listed; i++)
-            EXPECT_EQ(gfx_target_pixel(buffer, fd.car_x(i), fd.car_y(i)) == fd.car_colour(i), i <= frame) << i;
-        if (df && df->slow < int(fd.slow_colours.size()))
+            EXPECT_EQ(tile_shown(i), i <= frame) << i;
+        if (df && df->slow < int(slow_wheels.size()))
             slow_shown = df->slow;
-        const uint8_t slow = gfx_target_pixel(buffer, fd.slow_x, fd.shapes_y);
-        if (slow_shown < 0) {
-            EXPECT_EQ(std::count(fd.slow_colours.begin(), fd.slow_colours.end(), slow), 0);
-        } else {
-            EXPECT_EQ(slow, fd.slow_colours[size_t(slow_shown)]);
-        }
-        const uint8_t fast = gfx_target_pixel(buffer, fd.fast_x, fd.shapes_y);
-        if (df) {
-            EXPECT_EQ(fast, fd.fast_colours[size_t(df->fast)]);
-        } else {
-            EXPECT_EQ(std::count(fd.fast_colours.begin(), fd.fast_colours.end(), fast), 0);
-        }
+        EXPECT_EQ(picture_shown(slow_wheels, fd.slow_x, fd.shapes_y, buffer), slow_shown);
+        EXPECT_EQ(picture_shown(fast_wheels, fd.fast_x, fd.shapes_y, buffer), df ? df->fast : -1);
         // The screen: rows 100 to 179 are blank for min(d, 32) pixels from
         // x = 320 - d, counted along the page (before x = 0 is the end of
         // the row above); rows 100 to 199 left of that show the buffer,

@@ -31,7 +31,7 @@ bool as_expected_below(int x, int y, int cell, int colour)
 {
     const int cursor_x = FIELD_X + 8 * cell, bar_y = FIELD_Y + FLOW_CURSOR_BAR_ROW;
     if (y >= bar_y && y < bar_y + FLOW_CURSOR_ROWS && x >= cursor_x && x < cursor_x + 8)
-        return colour == flow_colour(FLOW_CURSOR_COLOUR);
+        return colour == stage_colour(int8_t(FLOW_CURSOR_COLOUR));
     if (y > FRAME_Y1)
         return colour == 0;
     if (x == FRAME_X0 || x == FRAME_X1 || (y == FRAME_Y1 && x >= FRAME_X0 && x <= FRAME_X1))
@@ -89,7 +89,7 @@ protected:
     static bytes bytes_of(const std::string& s) { return bytes(s.begin(), s.end()); }
     static bool cursor_on(int cell)
     {
-        return gfx_screen_pixel(FIELD_X + 8 * cell, FIELD_Y + FLOW_CURSOR_BAR_ROW) == flow_colour(FLOW_CURSOR_COLOUR);
+        return gfx_screen_pixel(FIELD_X + 8 * cell, FIELD_Y + FLOW_CURSOR_BAR_ROW) == stage_colour(int8_t(FLOW_CURSOR_COLOUR));
     }
 
     enum class phase { title, shown, entry, typed, prompt };

@@ -1,26 +1,69 @@
 // Every car of the sample, played by the program itself as a player plays
 // it and checked on the picture the player sees (the frame presented, after
-// the palette): chosen in the showroom, the first stage with its cockpit
-// and its instruments, driven to the finish, the results, the second stage
-// crashed out, the name entry and the table, each showing this car.
+// the palette; on the Hercules card on every monitor): chosen in the
+// showroom, where its own pixels stand on their ground, the first stage
+// with its cockpit and its instruments, driven to the finish, the results,
+// the second stage crashed out, the name entry and the table, each showing
+// this car and every text reading.
 
 #include "program_test.h"
 
 #include "shown_picture.h"
 #include "stage_data.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Texts are read when their ink stands out from their paper at least so.
-constexpr double READABLE = 4.5;
+// The row of the finish on the windscreen.
+constexpr int FINISH_ROW = 80;
 
-// A text of n characters centred on row y.
-shown_text centred_text_shown(size_t n, int y)
+// Whether the text in the rectangle reads on every monitor the picture is
+// looked at on.
+bool reads(int x0, int y0, int x1, int y1)
 {
-    return shown_text_in(text_start(n), y, text_start(n) + 8 * int(n) + 8, y + 8);
+    for (const uint32_t monitor : shown_monitors())
+        if (shown_text_in(plat_test().picture, x0, y0, x1, y1, monitor).contrast < READABLE_CONTRAST)
+            return false;
+    return true;
+}
+
+// The text of a picture where the picture stands (one without text reads).
+bool caption_reads(const placed_canvas& p)
+{
+    const caption_box& b = p.caption;
+    return b.w == 0 || reads(p.x + b.x, p.y + b.y, p.x + b.x + b.w, p.y + b.y + b.h);
+}
+
+// A line of text from (x, y), n characters: its cells.
+bool line_reads(int x, int y, size_t n) { return reads(x, y, x + 8 * int(n), y + SAMPLE_GLYPH_ROWS); }
+bool centred_reads(const std::string& text, int y) { return line_reads(text_start(text.size()), y, text.size()); }
+
+// The car in the showroom as the player sees it: every pixel of it in its
+// colours, and its body standing apart from the wall behind it on every
+// monitor.
+bool car_seen(size_t car)
+{
+    const canvas alone = showroom_car_alone(car);
+    uint32_t body = 0;
+    for (int y = 0; y < alone.h(); y++)
+        for (int x = 0; x < alone.w(); x++)
+            if (alone.at(x, y) != CLEAR) {
+                if (gfx_screen_pixel(x, y) != stage_colour(alone.at(x, y)))
+                    return false;
+                if (alone.at(x, y) == car_colour(car))
+                    body = uint32_t(y) << 16 | uint32_t(x);
+            }
+    const int bx = int(body & 0xFFFF), by = int(body >> 16);
+    for (const uint32_t monitor : shown_monitors()) {
+        const std::vector<uint32_t>& frame = plat_test().picture;
+        if (shown_contrast(shown_colour_in(frame, bx, by, monitor),
+                           shown_colour_in(frame, SHOWROOM_CAR_X, SHOWROOM_CAR_Y, monitor)) < 3)
+            return false;
+    }
+    return true;
 }
 
 // The tachometer's needle at the engine speed shown: every pixel a third to
@@ -49,7 +92,6 @@ class SampleCar : public ProgramTest, public ::testing::WithParamInterface<size_
 protected:
     enum class phase { intro, showroom, stage_start, stage, results, crashing, name_entry, table, prompt };
     phase p = phase::intro;
-    uint32_t car_colour = 0;  // the showroom's background, as shown
 
 private:
     void next(phase to)
@@ -63,10 +105,27 @@ private:
         const flow_data& f = fixture_flow_data();
         const size_t car = GetParam();
         switch (p) {
-        case phase::intro:
-            if (left_the_intro())
-                next(phase::showroom);
+        case phase::intro: {
+            // The publisher's pictures once the last is in, the logo and
+            // the closing pictures once the help line is.
+            static const std::vector<placed_canvas> publisher = publisher_pictures();
+            if (!publisher_checked && shows_picture(publisher.back().pixels, publisher.back().x, publisher.back().y)) {
+                publisher_checked = true;
+                check("publisher", std::all_of(publisher.begin(), publisher.end(), caption_reads));
+            }
+            if (!intro_help_shown()) {
+                since = now();
+                break;
+            }
+            if (!waited(300))
+                break;
+            std::vector<placed_canvas> last = title_ends();
+            last.push_back(title_logo());
+            check("logo", std::all_of(last.begin(), last.end(), caption_reads));
+            left_the_intro();
+            next(phase::showroom);
             break;
+        }
         case phase::showroom:
             // Up to the car, a slide each, then Enter.
             if (!waited(2500))
@@ -77,9 +136,10 @@ private:
                 since = now();
                 break;
             }
-            car_colour = shown_colour(0, 0);
-            check("showroom", gfx_screen_pixel(0, 0) == flow_colour(uint8_t(1 + car)) &&
-                                  shown_contrast(car_colour, shown_colour(0, 6)) >= 1.5);
+            // The car itself on its ground, its plate's name, the sign.
+            check("showroom", gfx_screen_pixel(0, 0) == stage_colour(car_colour(car)) && car_seen(car) &&
+                                  line_reads(SHOWROOM_PLATE_X + 8, SHOWROOM_PLATE_Y + 1, 10) &&
+                                  caption_reads({canvas(0, 0), 0, 0, showroom_sign_box()}));
             plat_test_key(SDL_SCANCODE_RETURN, 0);
             next(phase::stage_start);
             break;
@@ -102,10 +162,16 @@ private:
         }
         case phase::stage:
             // Pedal down through the gears on the straight road, to the
-            // finish and the stop.
+            // finish and the stop; the finish on the windscreen read.
             if (!kb_active()) {
                 next(phase::results);
                 break;
+            }
+            if (img_get(P_game_state) == 2 && !finish_at)
+                finish_at = now();
+            if (finish_at && !finish_checked && now() - finish_at > 300 * MS) {
+                finish_checked = true;
+                check("finish", centred_reads(fixture_stage_data().finish_texts[0], FINISH_ROW));
             }
             player_accelerate(5600);
             break;
@@ -118,14 +184,11 @@ private:
                 footer_at = now();
             if (!results_checked && footer_at && now() - footer_at > 200 * MS) {
                 results_checked = true;
-                bool reads = true;
-                for (int line = 0; line < 3; line++) {
-                    const shown_text t = shown_text_in(0, 176 + 8 * line, 320, 184 + 8 * line);
-                    reads = reads && t.contrast >= READABLE;
-                }
-                // The car's picture from its showroom archive: a pixel of
-                // its second colour in both kinds of band, the car's own.
-                check("results", reads && shown_colour(124, 40) == car_colour);
+                bool lines = true;
+                for (int line = 0; line < 3; line++)
+                    lines = lines && reads(0, 176 + 8 * line, 320, 176 + 8 * line + SAMPLE_GLYPH_ROWS);
+                // The car's picture from its showroom archive, the car's own.
+                check("results", lines && shows_picture(showroom_car_picture(car), SHOWROOM_CAR_X, SHOWROOM_CAR_Y));
             }
             type_every(300 * MS, SDL_SCANCODE_SPACE);
             break;
@@ -146,14 +209,10 @@ private:
         case phase::name_entry:
             if (!waited(300))
                 break;
-            if (typed == 0) {
-                bool reads = true;
-                for (int i = 0; i < 2; i++)
-                    reads = reads && centred_text_shown(f.name_entry_texts[size_t(i)].size(), 150 + 10 * i).contrast >=
-                                         READABLE;
-                const shown_text field = shown_text_in(20, 180, 20 + 8 * int(f.name_entry_texts[2].size()), 188);
-                check("name entry", reads && field.contrast >= READABLE && shown_colour(104, 60) == car_colour);
-            }
+            if (typed == 0)
+                check("name entry", centred_reads(f.name_entry_texts[0], 150) && centred_reads(f.name_entry_texts[1], 160) &&
+                                        line_reads(20, 180, f.name_entry_texts[2].size()) &&
+                                        shows_picture(name_entry_badge(car, f.cars[car]), NAME_BADGE_X, NAME_BADGE_Y));
             if (typed < name.size()) {
                 plat_test_key(name[typed++], 0);
                 since = now();
@@ -165,7 +224,7 @@ private:
             // The car in the table's first row; then to the quit prompt.
             if (!table_checked && table_shown() && waited(500)) {
                 table_checked = true;
-                check("table", shown_colour(32, 18) == car_colour);
+                check("table", shows_picture(table_badge(car, fixture_flow_data().cars[car]), 32, 18));
             } else if (table_checked && quit_at_the_prompt()) {
                 next(phase::prompt);
             }
@@ -174,9 +233,9 @@ private:
         }
     }
 
-    uint64_t footer_at = 0;
+    uint64_t footer_at = 0, finish_at = 0;
     size_t ups = 0, typed = 0;
-    bool results_checked = false, table_checked = false;
+    bool publisher_checked = false, results_checked = false, finish_checked = false, table_checked = false;
     const std::vector<int> name = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
 };
 
@@ -184,8 +243,8 @@ TEST_P(SampleCar, ShowsItselfItsCockpitItsResultsAndItsNameEntry)
 {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(p, phase::prompt);
-    const std::vector<std::string> expected = {"showroom", "car file", "dashboard", "tachometer",
-                                               "results",  "name entry", "table"};
+    const std::vector<std::string> expected = {"publisher", "logo",   "showroom", "car file",   "dashboard",
+                                               "tachometer", "finish", "results",  "name entry", "table"};
     EXPECT_EQ(checked, expected);
     EXPECT_EQ(img_get(P_selected_car), GetParam());
 }

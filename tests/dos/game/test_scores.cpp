@@ -49,7 +49,7 @@ const std::vector<score_row> full = {
 bool title_shown()
 {
     const std::string& t = fixture_flow_data().scores_title;
-    return text_foreground(t.size(), 0) == 12 && text_background(t.size(), 0) == 0;
+    return text_foreground(t, 0) == 12 && text_background(t, 0) == 0;
 }
 
 TEST_F(ScoreScreens, NoPointsOnABlankTableOnlyShowIt)
@@ -77,11 +77,12 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     write_table(full);
     img_set(P_selected_car, 2);
     img_set(P_score, 800);
-    int picture = -1, text_fg = -1, frame = -1;
+    int text_fg = -1, frame = -1;
+    bool badge = false;
     uint8_t sound = 0;
     at(5, [&] {
-        picture = gfx_screen_pixel(104, 60);  // the car's picture at its own place
-        text_fg = text_foreground(fixture_flow_data().name_entry_texts[0].size(), 150);
+        badge = shows_picture(name_entry_badge(2, car(2)), NAME_BADGE_X, NAME_BADGE_Y);  // at its own place
+        text_fg = text_foreground(fixture_flow_data().name_entry_texts[0], 150);
         frame = gfx_screen_pixel(172, 175);
         sound = img_get(P_snd_flags);
     });
@@ -90,7 +91,7 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     press_at(30, SDL_SCANCODE_RETURN);
     press_at(60, SDL_SCANCODE_SPACE);
     EXPECT_EQ(high_scores(800), ' ');
-    EXPECT_EQ(picture, 1 + 2);
+    EXPECT_TRUE(badge);
     EXPECT_EQ(text_fg, 3);
     EXPECT_EQ(frame, 15);
     EXPECT_EQ(sound & SND_ONESHOT, SND_ONESHOT);
@@ -106,7 +107,7 @@ TEST_F(ScoreScreens, TheNameIsTypedAndTheEntryGoesBelowEqualPoints)
     // The picture's lookup padded its own copy of the name, not the list.
     EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 2))), "VYL");
     EXPECT_EQ(dos_img_string(ds(img_get(P_car_name_table, 3))), "ORK");
-    EXPECT_EQ(text_foreground(std::string("Your Score : 800").size(), 190), 15);
+    EXPECT_EQ(text_foreground("Your Score : 800", 190), 15);
 }
 
 TEST_F(ScoreScreens, TheInsertedEntryHoldsTheTypedFieldAndTheCar)
@@ -156,24 +157,21 @@ TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
     const score_arrays before = t;
     press_at(10, SDL_SCANCODE_SPACE);
     EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');
-    // Drawn by the hot spot (2, 2) at (34, row + 5), in colour 1 + the car.
-    EXPECT_EQ(gfx_screen_pixel(32, 15 + 3), 1 + 3);
+    // Drawn by the hot spot (2, 2) at (34, row + 5), each car's own.
+    EXPECT_TRUE(shows_picture(table_badge(3, car(3)), 32, 15 + 3));
     EXPECT_EQ(gfx_screen_pixel(32, 50 + 3), 0) << "a car without a picture";
     EXPECT_EQ(gfx_screen_pixel(32, 85 + 3), 0) << "a blank car";
-    EXPECT_EQ(gfx_screen_pixel(32, 120 + 3), 1 + 2);
+    EXPECT_TRUE(shows_picture(table_badge(2, car(2)), 32, 120 + 3));
     EXPECT_EQ(gfx_screen_pixel(32, 145 + 3), 0) << "from the fifth entry on, text only";
     for (int i = 0; i < SCORE_ENTRIES; i++)
         EXPECT_EQ(t.car(i), before.car(i)) << "the lookup changed the table";
     // Each entry's text at x 90 in the table's colours: the points right
-    // in seven places, their one digit the seventh (its byte starting at
-    // 136), then two blanks and the name; each on its own row, not a row
-    // off.
-    for (int row : {15, 50, 85, 120, 145, 155, 165, 175}) {
-        EXPECT_EQ(gfx_screen_pixel(137, row), 15) << row;
-        EXPECT_EQ(gfx_screen_pixel(137, row - 1), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(136, row), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(129, row), 0) << row;
-        EXPECT_EQ(gfx_screen_pixel(161, row), 15) << row;
+    // in seven places, then two blanks and the name; each on its own row,
+    // not a row off.
+    const int rows[SCORE_ENTRIES] = {15, 50, 85, 120, 145, 155, 165, 175};
+    for (int i = 0; i < SCORE_ENTRIES; i++) {
+        const std::string line = std::string(6, ' ') + char('9' - i) + "  " + char('A' + i);
+        EXPECT_TRUE(text_reads(line, 90, rows[i], 15, 0)) << rows[i];
     }
 }
 
@@ -208,8 +206,8 @@ TEST_P(TableBottom, RowBelowTheEntries)
         for (int x = 0; x < 320; x++)
             EXPECT_EQ(gfx_screen_pixel(x, 190), 0) << x;
     } else {
-        EXPECT_EQ(text_foreground(c.text.size(), 190), 15);
-        EXPECT_EQ(text_background(c.text.size(), 190), 0);
+        EXPECT_EQ(text_foreground(c.text, 190), 15);
+        EXPECT_EQ(text_background(c.text, 190), 0);
         EXPECT_EQ(gfx_screen_pixel(text_start(c.text.size()) - 1, 190), 0) << "a longer text";
     }
 }
@@ -232,7 +230,7 @@ TEST_F(ScoreScreens, AKeyInTheCreditsIsTheAnswer)
     press_at(2000 + 50, SDL_SCANCODE_K);
     EXPECT_EQ(high_scores(0), 'k');
     EXPECT_EQ(ticks, 2050);
-    EXPECT_EQ(text_background(fixture_flow_data().credits[0].size(), 0), 1);
+    EXPECT_EQ(text_background(fixture_flow_data().credits[0], 0), 1);
 }
 
 }  // namespace

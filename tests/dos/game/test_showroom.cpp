@@ -33,9 +33,21 @@ protected:
         img_set(P_car_by_timeout, 7);
     }
     static std::string shown_archive() { return dos_img_string(img_addr(P_showroom_archive_name)); }
-    // The car in the showroom's rows: its background's colour is 1 + its
-    // index at the top left.
-    static int shown_car() { return gfx_screen_pixel(0, 0) - 1; }
+    // The car in the showroom's rows: the pillar at the top left shows its
+    // colour.
+    static int shown_car()
+    {
+        for (size_t i = 0; i < fixture_flow_data().cars.size(); i++)
+            if (gfx_screen_pixel(0, 0) == car_colour(i))
+                return int(i);
+        return -1;
+    }
+    // The showroom's rows as they show car i.
+    static bool shows_showroom(size_t car) { return shows_picture(showroom_view(car).cut(0, 0, 320, 88), 0, 0); }
+    static bool shows_plate(size_t car)
+    {
+        return shows_picture(showroom_plate(car, fixture_flow_data().cars[car]), SHOWROOM_PLATE_X, SHOWROOM_PLATE_Y);
+    }
     // The picture row a showroom row shows: the background numbers its rows.
     static int shown_row(int y)
     {
@@ -53,14 +65,14 @@ TEST_F(Showroom, ACarIsDrawnAtOnceWithItsPlate)
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(shown_archive(), "MIRELOsb.pes");
     EXPECT_EQ(shown_car(), 2);
-    EXPECT_EQ(gfx_screen_pixel(96, 40), 12);    // the car over the background
-    EXPECT_EQ(gfx_screen_pixel(112, 100), 15);  // the plate below the showroom
-    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);      // the showroom's rows only
+    EXPECT_TRUE(shows_showroom(2));          // the car over the background
+    EXPECT_TRUE(shows_plate(2));             // the plate below the showroom
+    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);   // the showroom's rows only
     EXPECT_EQ(far_linear(img_get(P_showroom_background)) > far_linear(img_get(P_showroom_archive)), true);
 }
 
-// The new car's background is in colour 1 + index in bands of six rows,
-// so that picture row r of car c shows c + 1 when r / 6 is even and 0
+// The new car's pillar is in the car's colour in bands of six rows, so
+// that picture row r of car c shows its colour when r / 6 is even and 0
 // otherwise; the old car's rows that slid out leave its last row behind.
 TEST_F(Showroom, TheNextCarComesInFromTheBottom)
 {
@@ -75,9 +87,9 @@ TEST_F(Showroom, TheNextCarComesInFromTheBottom)
     });
     show_car(1, -1);
     EXPECT_EQ(ticks - start, SLIDE);
-    EXPECT_THAT(seen_rows, ::testing::ElementsAre(1, 2, 0));
+    EXPECT_THAT(seen_rows, ::testing::ElementsAre(car_colour(0), car_colour(1), 0));
     EXPECT_EQ(shown_car(), 1);
-    EXPECT_EQ(gfx_screen_pixel(0, 87), 1 + 1);  // row 87: 87 / 6 = 14
+    EXPECT_EQ(gfx_screen_pixel(0, 87), car_colour(1));  // row 87: 87 / 6 = 14
 }
 
 TEST_F(Showroom, ThePreviousCarComesInFromTheTop)
@@ -92,7 +104,7 @@ TEST_F(Showroom, ThePreviousCarComesInFromTheTop)
     });
     show_car(5, 1);
     EXPECT_EQ(ticks - start, SLIDE);
-    EXPECT_THAT(seen_rows, ::testing::ElementsAre(0, 6, 1));
+    EXPECT_THAT(seen_rows, ::testing::ElementsAre(0, car_colour(5), car_colour(0)));
     EXPECT_EQ(shown_car(), 5);
 }
 
@@ -337,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Flow, DriveAway, ::testing::ValuesIn(drive_cases),
 
 // Each step of the drive draws wheel A ((x + 4) / 5 mod 3) and, while
 // there is one, wheel B (x mod 3) from the travel x before the step, and
-// shows the picture moved by the travel after it.
+// shows the picture moved by the travel after it. The wheels are told by
+// their lower halves, which the body frames of the first steps leave.
 TEST_F(Showroom, TheWheelsTurnWithTheTravel)
 {
     struct step {
@@ -352,31 +365,41 @@ TEST_F(Showroom, TheWheelsTurnWithTheTravel)
         {216, 7, 1, 1},  {222, 10, 2, 1}, {228, 14, 2, 1}, {234, 19, 0, 1}, {240, 24, 1, 1},
         {246, 30, 2, 0}, {252, 36, 0, 0}, {258, 43, 2, 0},
     };
+    const flow_data::ss_script& script = fixture_flow_data().script;
+    std::vector<canvas> wheels[2];
+    for (int w = 0; w < 2; w++) {
+        const size_t n = (w == 0 ? script.wheels_a : script.wheels_b).size();
+        for (size_t k = 0; k < n; k++)
+            wheels[w].push_back(showroom_wheel(1, w == 0, int(k), int(n)).cut(0, 8, 16, 8));
+    }
     show_car(1, 0);
     std::vector<std::pair<int, int>> seen;
     for (const step& s : steps)
-        at(s.tick + 2, [&seen, x = s.x] {
-            seen.push_back({gfx_screen_pixel(104 - x + 4, 72), gfx_screen_pixel(200 - x + 4, 72)});
+        at(s.tick + 2, [&, x = s.x] {
+            seen.push_back({picture_shown(wheels[0], SHOWROOM_WHEEL_X[0] - x, SHOWROOM_WHEEL_Y + 8),
+                            picture_shown(wheels[1], SHOWROOM_WHEEL_X[1] - x, SHOWROOM_WHEEL_Y + 8)});
         });
     showroom_drive_away(1);
     ASSERT_EQ(seen.size(), std::size(steps));
     for (size_t k = 0; k < seen.size(); k++) {
         SCOPED_TRACE(steps[k].tick);
-        EXPECT_EQ(seen[k].first, 9 + steps[k].wheel_a);
-        EXPECT_EQ(seen[k].second, 11 + steps[k].wheel_b);
+        EXPECT_EQ(seen[k].first, steps[k].wheel_a);
+        EXPECT_EQ(seen[k].second, steps[k].wheel_b);
     }
 }
 
 TEST_F(Showroom, TheCarLeavesTheBackgroundBehind)
 {
     show_car(3, 0);
-    int mid = -1;
-    at(400, [&] { mid = gfx_screen_pixel(96, 40); });
+    bool at_start = false, mid = true;
+    at(1, [&] { at_start = shows_picture(showroom_car_picture(3), SHOWROOM_CAR_X, SHOWROOM_CAR_Y); });
+    at(400, [&] { mid = shows_picture(showroom_car_picture(3), SHOWROOM_CAR_X, SHOWROOM_CAR_Y); });
     showroom_drive_away(3);
     // Midway the car has moved off its place; at the end the showroom's
     // rows have left the picture, and the plate below stays.
-    EXPECT_NE(mid, 12);
-    EXPECT_EQ(gfx_screen_pixel(112, 100), 15);
+    EXPECT_TRUE(at_start);
+    EXPECT_FALSE(mid);
+    EXPECT_TRUE(shows_plate(3));
 }
 
 TEST_F(Showroom, ScriptLinesLoseTheirLastCharacter)
@@ -402,8 +425,8 @@ TEST_F(Showroom, CreditsShowEveryTextInItsColours)
     EXPECT_EQ(credits_show(), -1);
     EXPECT_EQ(ticks, 1000);
     for (int k = 0; k < 17; k++) {
-        EXPECT_EQ(text_foreground(d.credits[size_t(k)].size(), rows[k]), 15) << k;
-        EXPECT_EQ(text_background(d.credits[size_t(k)].size(), rows[k]), k < 4 ? 1 : 0) << k;
+        EXPECT_EQ(text_foreground(d.credits[size_t(k)], rows[k]), 15) << k;
+        EXPECT_EQ(text_background(d.credits[size_t(k)], rows[k]), k < 4 ? 1 : 0) << k;
     }
 }
 
