@@ -7,8 +7,12 @@
 #include "stage_data.h"
 #include "stage_player.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+
+// A millisecond on the test machine's clock, in its nanoseconds.
+inline constexpr uint64_t MS = 1000000;
 
 // The whole synthetic game, started, with car 0 selected. The flow
 // fixture's tick count runs until a stage replaces it with the driving

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint64_t MS = 1000000;
-
 // The share of a picture's edges (two neighbouring pixels of different
 // colours in the drawing) that the screen, on the monitor, still shows: the
 // two sides in colours of their own. Where the 2-bit games give two of

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint64_t MS = 1000000;
-
 class StageGame : public StageTest {
 protected:
     static uint64_t now() { return plat_test().now_ns; }

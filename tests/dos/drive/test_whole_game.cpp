@@ -70,7 +70,7 @@ constexpr int RADAR_STAGE = 2;
 
 constexpr uint8_t BRIGHT = FLOW_TEXT.bright;
 // The clear colour of the road buffer and of the screen below it.
-constexpr uint8_t CLEAR = 8;
+constexpr uint8_t ROAD_CLEAR = 8;
 
 // Whether every pixel of rows y0..y1 is colour 0.
 bool rows_clear(int y0, int y1)
@@ -530,7 +530,7 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
         EXPECT_GE(cockpit.size(), 3u) << moment;
         EXPECT_LT(cockpit[0].first, 0.8) << moment << ": the cockpit";
         for (const auto& [share, c] : cockpit) {
-            if (c == CLEAR) {
+            if (c == ROAD_CLEAR) {
                 EXPECT_LT(share, 0.3) << moment << ": the cockpit's pictures";
             }
         }
