@@ -13,8 +13,14 @@
 #   information, to step through a test with its variables. With line
 #   tables only there are no variables to place, so GCC's tracking of
 #   their locations, a quarter of a test file's compile time, is left out;
-# The optimisation level and the warnings are the build type's, as for the
-# programs.
+# - optimisation level 1 where the build type is RelWithDebInfo (what
+#   scripts/setup.sh builds): the game code a test runs keeps its own
+#   level, so the suite takes no longer, and a test file compiles in a
+#   third less time. Release keeps its level for test code too, so the
+#   warnings that only a fully optimised build gives (CI builds Release)
+#   still see it. Benchmarks call vk_test_code(KEEP_OPTIMISATION): they
+#   time loops of their own.
+# The warnings are the build type's, as for the programs.
 option(VK_TEST_DEBUG_INFO "Full debug information for tests, fixtures and benchmarks" OFF)
 
 macro(vk_test_code)
@@ -23,5 +29,8 @@ macro(vk_test_code)
   if(NOT VK_TEST_DEBUG_INFO)
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
     add_compile_options($<$<AND:$<CONFIG:Debug,RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-fno-var-tracking>)
+  endif()
+  if(NOT "KEEP_OPTIMISATION" IN_LIST ARGN)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-O1>)
   endif()
 endmacro()

@@ -367,7 +367,7 @@ TEST(AmigaProcess, ShowsADrivingFrameUnderXvfb)
                                "i=0\n"
                                "while [ -n \"$w\" ] && [ ! -e driving ] && [ $i -lt 60 ] && kill -0 $pid 2>/dev/null; do\n"
                                "  xdotool keydown Control_R; sleep 0.25; xdotool keyup Control_R; sleep 0.25\n"
-                               "  import -window \"$w\" -depth 8 shot.ppm && mv shot.ppm shot$i.ppm && echo \"shot $i\"\n"
+                               "  timeout 10 import -window \"$w\" -depth 8 shot.ppm && mv shot.ppm shot$i.ppm && echo \"shot $i\"\n"
                                "  i=$((i+1))\n"
                                "done\n"
                                "kill -INT $pid; wait $pid; echo \"status $?\"\n";
