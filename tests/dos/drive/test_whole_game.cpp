@@ -513,6 +513,27 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
             EXPECT_GE(text_contrast(shots[t.moment], t.x0, t.x1, t.y, t.y + SAMPLE_GLYPH_ROWS, monitor), READABLE_CONTRAST)
                 << t.moment << " row " << t.y << " from x " << t.x0 << " on monitor " << std::hex << monitor;
     }
+    // The texts the stages' pictures carry, over what the road view showed.
+    const std::pair<const char*, caption_box> picture_texts[] = {
+        {"dealership", dealership_text_box(false)},
+        {"dealership-inside", dealership_text_box(true)},
+        {"police-stop", police_stop_text_box()},
+    };
+    for (const auto& [moment, b] : picture_texts)
+        for (const uint32_t monitor : shown_monitors())
+            EXPECT_GE(text_contrast(shots[moment], b.x, b.x + b.w, b.y, b.y + b.h, monitor), READABLE_CONTRAST)
+                << moment << " on monitor " << std::hex << monitor;
+    // The gate's digits three seconds in, the car in second gear: its
+    // lever's knob covers that one.
+    const std::vector<caption_box> gate = gear_gate_digit_boxes();
+    for (size_t g = 1; g <= gate.size(); g++) {
+        const caption_box& b = gate[g - 1];
+        if (g == 2)
+            continue;
+        for (const uint32_t monitor : shown_monitors())
+            EXPECT_GE(text_contrast(shots["stage-1"], b.x, b.x + b.w, b.y, b.y + b.h, monitor), READABLE_CONTRAST)
+                << "the gate's digit " << g << " on monitor " << std::hex << monitor;
+    }
 
     // The instruments' panel changes between three seconds in and speed.
     const screen_shot &start = screen_of(screens, "stage-1"), &fast = screen_of(screens, "traffic-ahead");

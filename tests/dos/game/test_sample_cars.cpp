@@ -30,11 +30,13 @@ bool reads(int x0, int y0, int x1, int y1)
     return true;
 }
 
-// The text of a picture where the picture stands (one without text reads).
+// A text in its box on the screen; one in a picture where the picture
+// stands (one without text reads).
+bool box_reads(const caption_box& b) { return reads(b.x, b.y, b.x + b.w, b.y + b.h); }
 bool caption_reads(const placed_canvas& p)
 {
     const caption_box& b = p.caption;
-    return b.w == 0 || reads(p.x + b.x, p.y + b.y, p.x + b.x + b.w, p.y + b.y + b.h);
+    return b.w == 0 || box_reads({p.x + b.x, p.y + b.y, b.w, b.h});
 }
 
 // A line of text from (x, y), n characters: its cells.
@@ -192,8 +194,23 @@ private:
             }
             type_every(300 * MS, SDL_SCANCODE_SPACE);
             break;
-        case phase::crashing:
-            // Off the road again and again until no car is left.
+        case phase::crashing: {
+            // Off the road again and again until no car is left. The EGA
+            // game draws the lost game's picture through its mask, as it
+            // is: its text is read once it has stood a while, fire held
+            // back till then. (The 2-bit games OR it onto the crashed
+            // view, whose colour its paper takes.)
+            static const placed_canvas over = game_over_picture();
+            if (VK_BUILD == VK_BUILD_EGA && !over_checked && shows_picture(over.pixels, over.x, over.y)) {
+                hold(SDL_SCANCODE_A, false);
+                if (!over_at)
+                    over_at = now();
+                if (now() - over_at > 300 * MS) {
+                    over_checked = true;
+                    check("game over", caption_reads(over));
+                }
+                break;
+            }
             if (!kb_active()) {
                 if (name_entry_shown())
                     next(phase::name_entry);
@@ -206,6 +223,7 @@ private:
                 player_drive_off_the_road();
             }
             break;
+        }
         case phase::name_entry:
             if (!waited(300))
                 break;
@@ -233,9 +251,10 @@ private:
         }
     }
 
-    uint64_t footer_at = 0, finish_at = 0;
+    uint64_t footer_at = 0, finish_at = 0, over_at = 0;
     size_t ups = 0, typed = 0;
-    bool publisher_checked = false, results_checked = false, finish_checked = false, table_checked = false;
+    bool publisher_checked = false, results_checked = false, finish_checked = false, table_checked = false,
+         over_checked = false;
     const std::vector<int> name = {SDL_SCANCODE_A, SDL_SCANCODE_C, SDL_SCANCODE_E, SDL_SCANCODE_RETURN};
 };
 
@@ -243,8 +262,10 @@ TEST_P(SampleCar, ShowsItselfItsCockpitItsResultsAndItsNameEntry)
 {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(p, phase::prompt);
-    const std::vector<std::string> expected = {"publisher", "logo",   "showroom", "car file",   "dashboard",
-                                               "tachometer", "finish", "results",  "name entry", "table"};
+    std::vector<std::string> expected = {"publisher", "logo",    "showroom",   "car file", "dashboard",
+                                         "tachometer", "finish", "results", "name entry", "table"};
+    if (VK_BUILD == VK_BUILD_EGA)
+        expected.insert(expected.begin() + 8, "game over");
     EXPECT_EQ(checked, expected);
     EXPECT_EQ(img_get(P_selected_car), GetParam());
 }
