@@ -14,7 +14,9 @@ namespace {
 // systems: "<path>.new", then names with a random part.
 constexpr int NAMES_TRIED = 64;
 
-std::string reason(DWORD error)
+}  // namespace
+
+std::string plat_error_text(unsigned long error)
 {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -32,10 +34,12 @@ std::string reason(DWORD error)
     return out;
 }
 
+namespace {
+
 bool fail(std::string* failure, const std::string& what, DWORD error)
 {
     if (failure != nullptr)
-        *failure = what + ": " + reason(error);
+        *failure = what + ": " + plat_error_text(error);
     return false;
 }
 

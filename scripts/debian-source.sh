@@ -6,8 +6,9 @@
 #
 #   debian_source_open <work folder>    # once: the entry and its lists
 #   debian_source_fetch <package> [version]
-#       downloads the source package into the current folder, the given
-#       version when the release has it, else the release's own
+#       downloads the source package's upstream tarball (the builds apply
+#       no Debian patches) into the current folder, the given version when
+#       the release has it, else the release's own
 #   DEBIAN_NEXT                         # the release the sources come from
 #
 # Both need root (apt's own folders are not touched, but apt downloads as
@@ -75,9 +76,9 @@ debian_source_fetch() {
   local package="$1" version="${2:-}"
   say "downloading the $package source package"
   if [ -n "$version" ]; then
-    apt-get "${DEBIAN_APT_OWN[@]}" source --download-only -q "$package=$version" && return
+    apt-get "${DEBIAN_APT_OWN[@]}" source --download-only --tar-only -q "$package=$version" && return
   fi
-  apt-get "${DEBIAN_APT_OWN[@]}" source --download-only -q "$package"
+  apt-get "${DEBIAN_APT_OWN[@]}" source --download-only --tar-only -q "$package"
 }
 
 # debian_source_unpack <package>: unpacks the upstream tarball of a fetched

@@ -89,7 +89,7 @@ debian_source_open "$WORK"
 cd "$WORK"
 sdl3_source_fetch
 if [ "$check" -eq 1 ]; then
-  say "SDL3 $SDL3_GOT would be built from $SDL3_DSC"
+  say "SDL3 $SDL3_GOT would be built from $SDL3_TAR"
   exit 0
 fi
 srcdir=$(debian_source_unpack libsdl3)

@@ -9,13 +9,13 @@ SDL3_WANT="$SDL3_MIN+ds-1"
 sdl3_new_enough() { dpkg --compare-versions "$1" ge "$SDL3_MIN"; }
 
 # sdl3_source_fetch: downloads the libsdl3 source package into the current
-# folder and sets SDL3_GOT (its upstream version) and SDL3_DSC; dies when it
-# is older than SDL3_MIN.
+# folder and sets SDL3_GOT (its upstream version) and SDL3_TAR (the
+# tarball); dies when it is older than SDL3_MIN.
 sdl3_source_fetch() {
   debian_source_fetch libsdl3 "$SDL3_WANT"
-  SDL3_DSC=$(ls libsdl3_*.dsc | head -n 1)
-  SDL3_GOT=${SDL3_DSC#libsdl3_}
-  SDL3_GOT=${SDL3_GOT%.dsc}
+  SDL3_TAR=$(ls libsdl3_*.orig.tar.* | head -n 1)
+  SDL3_GOT=${SDL3_TAR#libsdl3_}
+  SDL3_GOT=${SDL3_GOT%%.orig.tar.*}
   SDL3_GOT=${SDL3_GOT%%[+~-]*}
   sdl3_new_enough "$SDL3_GOT" ||
     die "$DEBIAN_NEXT offers only SDL3 $SDL3_GOT, older than $SDL3_MIN that the project is tested with; install SDL3 $SDL3_MIN or newer by hand and run this again"
