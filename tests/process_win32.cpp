@@ -32,13 +32,20 @@ std::wstring quoted(const std::wstring& arg)
     return out + L"\"";
 }
 
-// Reads a pipe to its end.
+// Reads a pipe to its end. The C runtime writes a text stream's line
+// ends as CR LF on Windows; the tests compare lines as the programs write
+// them.
 void drain(HANDLE pipe, std::string* sink)
 {
     char buf[4096];
     DWORD n = 0;
     while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0)
         sink->append(buf, n);
+    std::string lines;
+    for (size_t i = 0; i < sink->size(); i++)
+        if (!((*sink)[i] == '\r' && i + 1 < sink->size() && (*sink)[i + 1] == '\n'))
+            lines += (*sink)[i];
+    *sink = lines;
 }
 
 }  // namespace

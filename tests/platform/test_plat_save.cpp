@@ -103,7 +103,7 @@ TEST_F(PlatSave, ReplacesTheFileAndLeavesNothingElse)
 // replaced: on Windows a plain rename would refuse, as the name is taken.
 TEST_F(PlatSave, ReplacesAnExistingFileWithAUtf8Name)
 {
-    const std::string name = "T\xc3\xa1bl\xc3\xa1zat";
+    const std::string name = "T\xc3\xa1" "bl\xc3\xa1" "zat";
     dir.write(name, OLD);
     std::string failure;
     ASSERT_TRUE(save(dir.path() + "/" + name, &failure)) << failure;
