@@ -330,6 +330,7 @@ class AdiskSample : public testing::TestWithParam<bool> {};
 
 TEST_P(AdiskSample, UnadfListsAndExtractsEveryFile)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("unadf")) GTEST_SKIP() << "unadf (Debian's package unadf) is not installed";
     TempDir dir;
     const amiga_files files = amiga_game_files();

@@ -137,10 +137,42 @@ TEST_P(VkportProcess, PrintsAndExits)
 INSTANTIATE_TEST_SUITE_P(Vkport, VkportProcess, ::testing::ValuesIn(process_cases),
                          [](const ::testing::TestParamInfo<process_case>& i) { return i.param.name; });
 
+// A game folder named outside ASCII ("J\u00e1t\u00e9k"), given on the
+// command line: on Windows it comes through the wide command line.
+TEST(WindowsProgram, AGameFolderNamedInUtf8IsChecked)
+{
+    TempDir folder;
+    const std::string name = "J\xc3\xa1t\xc3\xa9k";
+    write_game_folder(folder.path() + "/" + name);
+    run_result r = run_vkport({"--check", "--game-dir", name}, folder.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, check_line());
+    EXPECT_EQ(r.err, "");
+}
+
+// Started from Explorer the program opens no console window: a GUI
+// program, subsystem 2 in its PE header.
+TEST(WindowsProgram, IsAGuiProgram)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only";
+#else
+    const bytes b = read_file(program_path);
+    ASSERT_GT(b.size(), 0x40u);
+    const size_t pe = size_t(b[0x3c]) | size_t(b[0x3d]) << 8 | size_t(b[0x3e]) << 16 | size_t(b[0x3f]) << 24;
+    ASSERT_GT(b.size(), pe + 24 + 70);
+    EXPECT_EQ(std::string(b.begin() + long(pe), b.begin() + long(pe) + 4), std::string("PE\0\0", 4));
+    // The optional header's subsystem field; 2 is the Windows GUI.
+    EXPECT_EQ(b[pe + 24 + 68] | b[pe + 24 + 69] << 8, 2);
+#endif
+}
+
 // Without --check the program opens its window and plays its intro until
 // the window is closed, which ends it with status 0.
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
+    if (!process_can_interrupt())
+        GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     run_result r = run_vkport({"--scale", "1"}, folder.path(), 700);
@@ -214,6 +246,7 @@ std::string window_shell()
 // the intro, whose pictures are lit and dark all over.
 TEST(ScreenCheck, TellsEachScreenOfAWholeGameOnlyWhereTheGameShowsIt)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     const struct {
         const char* screen;
         std::vector<std::string> moments;  // the moments that show it, by how their names begin
@@ -267,6 +300,7 @@ bool window_tools_missing()
 // window takes keys is lost, so it is pressed again until the prompt shows.
 TEST(VkportXvfb, EscapeThenYQuits)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
@@ -314,6 +348,7 @@ const std::string window_options = " --scale 1";
 // phosphor only).
 TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
@@ -365,6 +400,7 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 // Every wait is for what the window shows, within a generous bound.
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     const std::string game = folder.path() + "/Game";
