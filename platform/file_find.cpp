@@ -1,4 +1,5 @@
 #include "file_find.h"
+#include "plat_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -33,11 +34,11 @@ std::string plat_find_file(const std::string& dir, const std::string& name)
         return {};
     std::error_code ec;
     const std::string exact = dir + "/" + name;
-    if (fs::exists(exact, ec))
+    if (fs::exists(plat_path(exact), ec))
         return exact;
     std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+    for (fs::directory_iterator it(plat_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = plat_utf8(it->path().filename());
         if (equal_nocase(entry, name) && (best.empty() || entry < best))
             best = entry;
     }

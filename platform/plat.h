@@ -83,7 +83,8 @@ struct plat_ops {
 
     // An error box, over the window when one is open. Where windows come
     // from X11 or Wayland and neither is named, no box could show (and the
-    // helper programs SDL falls back on could block), so it is skipped.
+    // helper programs SDL falls back on could block), so it is skipped; on
+    // Windows too under SDL's headless video drivers (dummy, offscreen).
     // Key events not yet polled when it returns, typed before or while it
     // was open, are dropped: none of them was meant for what follows.
     void (*message_box)(const char* title, const char* text);
@@ -93,7 +94,8 @@ struct plat_ops {
 
 extern const plat_ops plat_sdl;
 // Whether an error box can show at all: false only where windows come from
-// X11 or Wayland and neither DISPLAY nor WAYLAND_DISPLAY names a display.
+// X11 or Wayland and neither DISPLAY nor WAYLAND_DISPLAY names a display,
+// and on Windows where SDL_VIDEO_DRIVER names a headless driver.
 bool plat_box_can_show();
 // The implementation in use: plat_sdl until a test selects another.
 extern const plat_ops* plat;

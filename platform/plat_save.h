@@ -19,3 +19,7 @@
 // does not replace a file that exists, the implementation must replace it
 // in the one step all the same, so path never stands missing.
 bool plat_save_file(const std::string& path, const void* data, size_t length, std::string* failure);
+
+// The words a failure gives for a system error code (errno on POSIX
+// systems, GetLastError's on Windows), in UTF-8 on one line.
+std::string plat_error_text(unsigned long code);

@@ -20,7 +20,7 @@ constexpr int NAMES_TRIED = 64;
 bool fail(std::string* failure, const std::string& what, int error)
 {
     if (failure != nullptr)
-        *failure = what + ": " + std::strerror(error);
+        *failure = what + ": " + plat_error_text(unsigned(error));
     return false;
 }
 
@@ -84,6 +84,8 @@ void flush_folder(const std::string& folder)
 }
 
 }  // namespace
+
+std::string plat_error_text(unsigned long code) { return std::strerror(int(code)); }
 
 bool plat_save_file(const std::string& path, const void* data, size_t length, std::string* failure)
 {

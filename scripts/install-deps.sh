@@ -26,10 +26,8 @@ if [ "$(id -u)" -ne 0 ]; then
   die "run as root"
 fi
 
-# The SDL3 the project is tested with; an older one is refused.
-SDL3_MIN=3.2.10
-SDL3_WANT="$SDL3_MIN+ds-1"
-sdl3_new_enough() { dpkg --compare-versions "$1" ge "$SDL3_MIN"; }
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/sdl3-source.sh"
 
 # Earlier versions of this script left their source entry in apt's own
 # folder, which every apt-get update then fetched; take it away, with the
@@ -82,85 +80,19 @@ elif [ -n "$have" ]; then
   say "SDL3 $have is older than $SDL3_MIN: building $SDL3_MIN"
 fi
 
-. /etc/os-release
-case "${VERSION_CODENAME:-}" in
-  bookworm) NEXT=trixie ;;
-  trixie) NEXT=forky ;;
-  *) die "unknown Debian release '${VERSION_CODENAME:-}'" ;;
-esac
+. "$here/debian-source.sh"
 
-# The mirror is whatever this machine already uses for its main archive.
-mirror_uri() {
-  local f uri
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    uri=$(awk -v rel="$VERSION_CODENAME" '
-      BEGIN { RS=""; FS="\n" }
-      {
-        u=""; s=""
-        for (i = 1; i <= NF; i++) {
-          if ($i ~ /^URIs:/)   { u = $i; sub(/^URIs:[ \t]*/, "", u) }
-          if ($i ~ /^Suites:/) { s = $i; sub(/^Suites:[ \t]*/, "", s) }
-        }
-        n = split(s, w, /[ \t]+/)
-        for (j = 1; j <= n; j++) if (w[j] == rel) { split(u, uu, /[ \t]+/); print uu[1]; exit }
-      }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    uri=$(awk -v rel="$VERSION_CODENAME" '
-      $1 == "deb" {
-        i = 2
-        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-        if ($(i+1) == rel) { print $i; exit }
-      }' "$f")
-    [ -n "$uri" ] && { echo "$uri"; return; }
-  done
-}
-
-URI=$(mirror_uri)
-[ -n "$URI" ] || die "no apt source for $VERSION_CODENAME found to take the mirror from"
-
-# The source entry, its package lists and apt's cache for it live in the
-# work folder only, so that the machine's apt sees none of them and the
-# trap takes them all away, whether the script succeeds or fails.
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/apt/sources" "$WORK/apt/lists/partial" "$WORK/apt/cache/archives/partial"
-say "using a source entry for $NEXT from $URI, for this run only"
-cat > "$WORK/apt/sources/velkaromba-$NEXT-src.sources" <<SRC
-Types: deb-src
-URIs: $URI
-Suites: $NEXT
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-# The work folder is root's alone, so apt downloads as root.
-APT_OWN=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$WORK/apt/sources"
-  -o "Dir::State::Lists=$WORK/apt/lists" -o "Dir::Cache=$WORK/apt/cache" -o APT::Sandbox::User=root)
-say "reading the $NEXT source package lists"
-apt-get "${APT_OWN[@]}" update -q
+debian_source_open "$WORK"
 
 cd "$WORK"
-say "downloading the libsdl3 source package"
-apt-get "${APT_OWN[@]}" source --download-only -q "libsdl3=$SDL3_WANT" ||
-  apt-get "${APT_OWN[@]}" source --download-only -q libsdl3
-dsc=$(ls libsdl3_*.dsc | head -n 1)
-got=${dsc#libsdl3_}
-got=${got%.dsc}
-got=${got%%[+~-]*}
-sdl3_new_enough "$got" ||
-  die "$NEXT offers only SDL3 $got, older than $SDL3_MIN that the project is tested with; install SDL3 $SDL3_MIN or newer into /usr/local by hand and run this again"
+sdl3_source_fetch
 if [ "$check" -eq 1 ]; then
-  say "SDL3 $got would be built from $dsc"
+  say "SDL3 $SDL3_GOT would be built from $SDL3_TAR"
   exit 0
 fi
-orig=$(ls libsdl3_*.orig.tar.* | head -n 1)
-say "unpacking $orig"
-mkdir src
-tar xf "$orig" -C src
-srcdir=$(find src -mindepth 1 -maxdepth 1 -type d | head -n 1)
+srcdir=$(debian_source_unpack libsdl3)
 
 say "building SDL3 in $srcdir"
 cmake -S "$srcdir" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \

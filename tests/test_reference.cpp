@@ -194,6 +194,7 @@ TEST(ReferenceRun, TellsItsWriteMode) { std::printf("write mode: %d\n", int(refe
 // with the option, it writes.
 TEST(ReferenceRun, NoEnvironmentTurnsTheWriteModeOn)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     const std::string self = testing::internal::GetArgvs().at(0);
     const std::string run = "env VK_WRITE_REFERENCES=1 '" + self + "' --gtest_filter=ReferenceRun.TellsItsWriteMode";
     const command_result plain = run_command(run + " 2>&1");

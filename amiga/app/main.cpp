@@ -1,6 +1,9 @@
 #include "amain.h"
+#include "plat_process.h"
 
 int main(int argc, char** argv)
 {
-    return amain_run(argc, argv);
+    plat_args args;
+    plat_process_start(argc, argv, &args);
+    return amain_run(args.argc(), args.argv.data());
 }

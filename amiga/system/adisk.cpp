@@ -1,6 +1,7 @@
 #include "adisk.h"
 
 #include "file_find.h"
+#include "plat_path.h"
 #include "plat_save.h"
 #include "say.h"
 
@@ -122,10 +123,10 @@ std::string base_name(const char* name)
 bool read_host_file(const std::string& path, uintmax_t limit, std::vector<uint8_t>* out)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    const uintmax_t size = fs::file_size(path, ec);
+    if (!fs::is_regular_file(plat_path(path), ec)) return false;
+    const uintmax_t size = fs::file_size(plat_path(path), ec);
     if (ec || size > limit) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat_path(path), std::ios::binary);
     out->resize(size_t(size));
     in.read(reinterpret_cast<char*>(out->data()), std::streamsize(size));
     return bool(in) && in.gcount() == std::streamsize(size);
@@ -147,7 +148,7 @@ enum class image_test { ok, unreadable, not_image };
 image_test load_image(const std::string& path, std::vector<uint8_t>* data)
 {
     std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
+    const uintmax_t size = fs::file_size(plat_path(path), ec);
     if (!ec && size > MAX_IMAGE) return image_test::not_image;
     if (!read_host_file(path, MAX_IMAGE, data)) return image_test::unreadable;
     if (data->size() < MIN_IMAGE || std::memcmp(data->data(), "DOS", 3) != 0) return image_test::not_image;
@@ -277,12 +278,12 @@ bool adisk_open(const char* path, char* message, size_t message_size)
     adisk_close();
     std::error_code ec;
     const std::string p = path;
-    if (!fs::exists(p, ec)) {
+    if (!fs::exists(plat_path(p), ec)) {
         say(message, message_size, "The game folder %s does not exist.", path);
         return false;
     }
     std::vector<uint8_t> data;
-    if (!fs::is_directory(p, ec)) {
+    if (!fs::is_directory(plat_path(p), ec)) {
         switch (load_image(p, &data)) {
         case image_test::unreadable: say(message, message_size, "Cannot read the disk image %s.", path); return false;
         case image_test::not_image: say(message, message_size, "%s is not an AmigaDOS disk image.", path); return false;
@@ -295,8 +296,8 @@ bool adisk_open(const char* path, char* message, size_t message_size)
         return true;
     }
     std::vector<std::string> images;
-    for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
+    for (fs::directory_iterator it(plat_path(p), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = plat_utf8(it->path().filename());
         if (is_adf_name(n)) images.push_back(n);
     }
     std::sort(images.begin(), images.end());
@@ -335,7 +336,7 @@ bool adisk_write(const char* name, const void* data, size_t length, char* messag
     std::string target;
     if (mode == disk_mode::image) {
         std::error_code ec;
-        fs::create_directories(saves, ec);
+        fs::create_directories(plat_path(saves), ec);
         if (ec) {
             say(message, message_size, "%s: %s", saves.c_str(), ec.message().c_str());
             return false;
@@ -362,9 +363,9 @@ void adisk_list(adisk_list_fn callback, void* user)
     } else if (mode == disk_mode::folder) {
         std::vector<std::string> files;
         std::error_code ec;
-        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(plat_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
-            std::string rel = fs::relative(it->path(), folder, ec).string();
+            std::string rel = plat_utf8(fs::relative(it->path(), plat_path(folder), ec));
             std::replace(rel.begin(), rel.end(), '\\', '/');
             files.push_back(rel);
         }

@@ -6,6 +6,7 @@
 #include "host.h"
 #include "keybind.h"
 #include "mem.h"
+#include "plat_path.h"
 #if VK_BUILD == VK_BUILD_HERC
 #include "cga.h"
 #endif
@@ -44,7 +45,7 @@ static int usage(const char* program)
 static std::string exe_path(const std::string& game_dir)
 {
     const std::string path = game_dir + "/" + vk_build.exe_name;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = plat_fopen(path, "rb");
     if (f != nullptr) {
         std::fclose(f);
         return path;

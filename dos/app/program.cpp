@@ -1,6 +1,9 @@
 #include "main.h"
+#include "plat_process.h"
 
 int main(int argc, char** argv)
 {
-    return main_run(argc, argv);
+    plat_args args;
+    plat_process_start(argc, argv, &args);
+    return main_run(args.argc(), args.argv.data());
 }

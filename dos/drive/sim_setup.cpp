@@ -5,6 +5,7 @@
 #include "sim.h"
 
 #include "host.h"
+#include "plat_path.h"
 #include "res.h"
 #include "gfx_draw.h"
 #include "sim_internal.h"
@@ -115,7 +116,7 @@ bool sim_load_car_block(const char* car_name)
     char* path = host_game_path(name, false);
     if (path == nullptr)
         return false;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = plat_fopen(path, "rb");
     host_free(path);
     if (f == nullptr)
         return false;

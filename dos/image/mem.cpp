@@ -2,6 +2,7 @@
 
 #include "build.h"
 #include "identity.h"
+#include "plat_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -101,7 +102,7 @@ static bool read_more(exe_load& ld, FILE* f, size_t want)
 // The header first, then as much as it says the loader needs.
 static bool read_exe_file(exe_load& ld)
 {
-    FILE* f = std::fopen(ld.path, "rb");
+    FILE* f = plat_fopen(ld.path, "rb");
     if (f == nullptr) {
         set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
         return false;

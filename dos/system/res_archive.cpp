@@ -3,6 +3,7 @@
 #include "res_file.h"
 
 #include "host.h"
+#include "plat_path.h"
 #include "place.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ res_file res_open(uint32_t name)
     char* path = host_game_path(bare.c_str(), false);
     if (path == nullptr)
         return nullptr;
-    res_file f(std::fopen(path, "rb"));
+    res_file f(plat_fopen(path, "rb"));
     host_free(path);
     return f;
 }

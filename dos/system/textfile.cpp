@@ -5,6 +5,7 @@
 #include "res.h"
 
 #include "host.h"
+#include "plat_path.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +58,7 @@ bool flow_text_open(flow_text* reader, const char* name)
         return false;
     // Only a plain file: a folder or a pipe of that name is no text.
     std::error_code ec;
-    FILE* f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path, "rb") : nullptr;
+    FILE* f = std::filesystem::is_regular_file(plat_path(path), ec) ? plat_fopen(path, "rb") : nullptr;
     host_free(path);
     if (f == nullptr)
         return false;
@@ -138,7 +139,7 @@ FILE* flow_fopen_game(const char* name, bool keep, const char* mode)
     char* path = host_game_path(name, keep);
     if (path == nullptr)
         return nullptr;
-    FILE* f = std::fopen(path, mode);
+    FILE* f = plat_fopen(path, mode);
     host_free(path);
     return f;
 }

@@ -1,4 +1,6 @@
 #include "file_find.h"
+#include "fixture_files.h"
+#include "plat_path.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +14,21 @@ namespace {
 
 class FileFind : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vk-find-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    void touch(const std::string& name) { std::ofstream(dir + "/" + name) << name; }
-    std::string dir;
+    void touch(const std::string& name) { folder.write(name, name); }
+    TempDir folder;
+    const std::string dir = folder.path();
 };
+
+#ifdef _WIN32
+#define VK_SKIP_ON_CASE_BLIND_FILES() \
+    GTEST_SKIP() << "Windows file systems ignore case: names that differ only in case are one file"
+#else
+#define VK_SKIP_ON_CASE_BLIND_FILES() static_cast<void>(0)
+#endif
 
 TEST_F(FileFind, ExactNameComesFirst)
 {
+    VK_SKIP_ON_CASE_BLIND_FILES();
     touch("CARS.TXT");
     touch("cars.txt");
     EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + "/cars.txt");
@@ -32,6 +36,7 @@ TEST_F(FileFind, ExactNameComesFirst)
 
 TEST_F(FileFind, OtherCaseIsFoundAndTheSmallestNameWins)
 {
+    VK_SKIP_ON_CASE_BLIND_FILES();
     touch("cars.txt");
     touch("Cars.Txt");
     touch("cArs.txt");
@@ -48,6 +53,28 @@ TEST_F(FileFind, NamesThatAreNotBareAreNotFound)
         EXPECT_EQ(plat_find_file(dir, name), "") << name;
     EXPECT_TRUE(plat_is_bare_name("VKEGA.EXE"));
     EXPECT_TRUE(plat_is_bare_name("..x"));
+}
+
+// Where the file system ignores case as well, one file in another case is
+// found under the name asked for, and it is that file.
+TEST_F(FileFind, OneFileInAnotherCaseIsFound)
+{
+    touch("Cars.Txt");
+    const std::string found = plat_find_file(dir, "CARS.TXT");
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(read_file(found), bytes({'C', 'a', 'r', 's', '.', 'T', 'x', 't'}));
+}
+
+// UTF-8 names (a folder and a file, "J\u00e1t\u00e9k/\u00c1UT\u00d3.TXT"):
+// each is the name on the disk, not the bytes read in another code page.
+TEST_F(FileFind, NamesOutsideAsciiAreFoundByTheirUtf8Text)
+{
+    const std::string sub = dir + "/J\xc3\xa1t\xc3\xa9k";
+    const std::string name = "\xc3\x81UT\xc3\x93.TXT";
+    folder.write("J\xc3\xa1t\xc3\xa9k/" + name, std::string("car"));
+    EXPECT_TRUE(fs::exists(plat_path(dir) / u8"J\u00e1t\u00e9k" / u8"\u00c1UT\u00d3.TXT"));
+    EXPECT_EQ(plat_find_file(sub, name), sub + "/" + name);
+    EXPECT_EQ(read_file(sub + "/" + name), bytes({'c', 'a', 'r'}));
 }
 
 TEST_F(FileFind, MissingFolderFindsNothing)

@@ -8,10 +8,15 @@ namespace {
 
 void set(const char* name, const char* value)
 {
+#ifdef _WIN32
+    // An empty value removes the variable there.
+    _putenv_s(name, value != nullptr ? value : "");
+#else
     if (value != nullptr)
         setenv(name, value, 1);
     else
         unsetenv(name);
+#endif
 }
 
 TEST(PlatBox, WhereXOrWaylandDrawsTheBoxItNeedsANamedDisplay)
@@ -23,12 +28,33 @@ TEST(PlatBox, WhereXOrWaylandDrawsTheBoxItNeedsANamedDisplay)
         set("WAYLAND_DISPLAY", c.wayland);
 #if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
         EXPECT_EQ(plat_box_can_show(), c.shows) << (c.x11 ? c.x11 : "unset") << " " << (c.wayland ? c.wayland : "unset");
+#elif defined(_WIN32)
+        static_cast<void>(c.shows);
 #else
         EXPECT_TRUE(plat_box_can_show());
 #endif
     }
     set("DISPLAY", nullptr);
     set("WAYLAND_DISPLAY", nullptr);
+}
+
+// Windows draws the box whatever SDL drives, so under the headless drivers
+// nobody could close it; under any other it shows.
+TEST(PlatBox, OnWindowsTheHeadlessVideoDriversShowNoBox)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only: elsewhere the display variables decide";
+#else
+    const char* before = std::getenv("SDL_VIDEO_DRIVER");
+    const std::string kept = before != nullptr ? before : "";
+    for (const auto& [driver, shows] : {std::pair{"dummy", false}, {"offscreen", false}, {"windows", true}}) {
+        set("SDL_VIDEO_DRIVER", driver);
+        EXPECT_EQ(plat_box_can_show(), shows) << driver;
+    }
+    set("SDL_VIDEO_DRIVER", nullptr);
+    EXPECT_TRUE(plat_box_can_show());
+    set("SDL_VIDEO_DRIVER", before != nullptr ? kept.c_str() : nullptr);
+#endif
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 
 #include "file_faults.h"
 #include "fixture_files.h"
+#include "plat_path.h"
 #include "plat_save.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -26,7 +29,7 @@ namespace {
 // the size of what it flushed, and the text the watched file held then.
 struct flush_seen {
     bool folder;
-    off_t size;
+    long long size;
     std::string watched_text;
 };
 std::vector<flush_seen> flushes;
@@ -41,6 +44,7 @@ std::string text_of(const std::string& path)
 
 }  // namespace
 
+#ifndef _WIN32
 // Stands in for the C library's own: the save's flushes are what keeps a
 // table through a power loss, and no test could see them otherwise.
 extern "C" int fsync(int fd)
@@ -55,6 +59,7 @@ extern "C" int fsync(int fd)
     }
     return int(syscall(SYS_fsync, fd));
 }
+#endif
 
 namespace {
 
@@ -94,14 +99,30 @@ TEST_F(PlatSave, ReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(fs::file_size(table), 0u);
 }
 
+// An existing file with a name outside ASCII ("T\u00e1bl\u00e1zat") is
+// replaced: on Windows a plain rename would refuse, as the name is taken.
+TEST_F(PlatSave, ReplacesAnExistingFileWithAUtf8Name)
+{
+    const std::string name = "T\xc3\xa1" "bl\xc3\xa1" "zat";
+    dir.write(name, OLD);
+    std::string failure;
+    ASSERT_TRUE(save(dir.path() + "/" + name, &failure)) << failure;
+    EXPECT_EQ(text_of(dir.path() + "/" + name), NEW);
+    EXPECT_TRUE(fs::exists(plat_path(dir.path()) / u8"T\u00e1bl\u00e1zat"));
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{name});
+}
+
 TEST_F(PlatSave, TheFileIsFlushedBeforeTheRenameAndTheFolderAfter)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the flushes are seen by standing in for fsync, which Windows does not call";
+#endif
     dir.write("Table", OLD);
     watched_file = table;
     ASSERT_TRUE(save(table));
     ASSERT_EQ(flushes.size(), 2u);
     EXPECT_FALSE(flushes[0].folder);
-    EXPECT_EQ(flushes[0].size, off_t(NEW.size())) << "flushed before it was whole";
+    EXPECT_EQ(flushes[0].size, (long long)NEW.size()) << "flushed before it was whole";
     EXPECT_EQ(flushes[0].watched_text, OLD) << "flushed after it took the table's place";
     EXPECT_TRUE(flushes[1].folder);
     EXPECT_EQ(flushes[1].watched_text, NEW) << "the folder flushed before the rename";
@@ -117,13 +138,17 @@ struct standing_case {
 
 void PrintTo(const standing_case& c, std::ostream* os) { *os << c.name; }
 
+// Links on Windows need rights a player's account does not have, and the
+// save takes no path through them there.
 const standing_case standing_cases[] = {
+#ifndef _WIN32
     {"link_to_a_file", [](const TempDir& d, const std::string& at) {
          d.write("Victim", OLD);
          fs::create_symlink(d.path() + "/Victim", at);
      }},
     {"link_to_a_full_device", [](const TempDir&, const std::string& at) { fs::create_symlink("/dev/full", at); }},
     {"link_to_nothing", [](const TempDir& d, const std::string& at) { fs::create_symlink(d.path() + "/Victim", at); }},
+#endif
     {"folder", [](const TempDir&, const std::string& at) { fs::create_directory(at); }},
     {"file", [](const TempDir& d, const std::string&) { d.write("Table.new", OLD); }},
 };
@@ -137,7 +162,7 @@ TEST_P(PlatSaveStanding, IsNeverWrittenThrough)
     GetParam().put(dir, at);
     const std::vector<std::string> before = folder_names(dir.path());
     const bool link = fs::is_symlink(at);
-    const std::string points_to = link ? fs::read_symlink(at).string() : "";
+    const std::string points_to = link ? plat_utf8(fs::read_symlink(at)) : "";
     const bool victim = fs::exists(dir.path() + "/Victim");
 
     ASSERT_TRUE(save(table));
@@ -145,7 +170,7 @@ TEST_P(PlatSaveStanding, IsNeverWrittenThrough)
     EXPECT_EQ(folder_names(dir.path()), before) << "a name left behind, or the one standing replaced";
     EXPECT_EQ(fs::is_symlink(at), link);
     if (link) {
-        EXPECT_EQ(fs::read_symlink(at).string(), points_to);
+        EXPECT_EQ(plat_utf8(fs::read_symlink(at)), points_to);
     }
     EXPECT_EQ(fs::exists(dir.path() + "/Victim"), victim);
     if (victim) {
@@ -167,7 +192,7 @@ struct failure_case {
     // undoes it once the save is over.
     std::function<std::shared_ptr<void>(const TempDir&, std::string& path)> make;
     std::string failed;  // the file or folder named, below the folder
-    const char* reason;
+    std::string reason;
 };
 
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
@@ -176,7 +201,8 @@ const failure_case failure_cases[] = {
     {"no_folder", [](const TempDir& d, std::string& path) {
          path = d.path() + "/Gone/Table";
          return nullptr;
-     }, "/Gone/Table.new", "No such file or directory"},
+     }, "/Gone/Table.new", reason_no_folder()},
+#ifndef _WIN32
     {"read_only_folder", [](const TempDir& d, std::string&) { return std::make_shared<ReadOnlyFolder>(d.path()); },
      "/Table.new", "Permission denied"},
     {"full_disk", [](const TempDir&, std::string&) { return std::make_shared<FileSizeLimit>(NEW.size() / 3); },
@@ -185,11 +211,12 @@ const failure_case failure_cases[] = {
          flush_error = EIO;
          return nullptr;
      }, "/Table.new", "Input/output error"},
+#endif
     {"a_folder_in_the_files_place", [](const TempDir& d, std::string& path) {
          fs::remove(path);
          d.write("Table/inside", OLD);
          return nullptr;
-     }, "/Table", "Is a directory"},
+     }, "/Table", reason_folder_in_the_way()},
 };
 
 class PlatSaveFailure : public PlatSave, public ::testing::WithParamInterface<failure_case> {};

@@ -266,6 +266,7 @@ TEST(Amain, AWindowThatCannotOpenEndsWithStatusOne)
 // The real program, headless.
 TEST(AmigaProcess, ChecksTheSampleGame)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     TempDir dir;
     const amiga_files files = amiga_game_files();
     write_amiga_folder(dir.path() + "/Game Amiga", files);
@@ -285,6 +286,7 @@ TEST(AmigaProcess, ChecksTheSampleGame)
 // event), which ends it with status 0.
 TEST(AmigaProcess, PlaysHeadlessUntilTheWindowIsClosed)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     const std::string program = std::string(VK_BIN_DIR) + "/vkport-amiga";
@@ -296,6 +298,7 @@ TEST(AmigaProcess, PlaysHeadlessUntilTheWindowIsClosed)
 
 TEST(AmigaProcess, OpensItsWindowUnderXvfb)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("xvfb-run") || !on_path("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempDir dir;
@@ -355,6 +358,7 @@ windscreen_look look_at_windscreen(const bytes& ppm, double depth)
 // road's colours, several of them, none covering nearly all of it.
 TEST(AmigaProcess, ShowsADrivingFrameUnderXvfb)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
         GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
     TempDir dir;

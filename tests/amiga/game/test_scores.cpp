@@ -171,6 +171,7 @@ TEST_F(Scores, ScanHexTakesSignsAndPrefixes)
 // box; the game goes on.
 TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
 {
+    VK_SKIP_WITHOUT_FILE_FAULTS();
     const std::string old = high_scores_text({{"Ann", 5000, "Karvex"}});
     open_with(old);
     put_place(0, "New", 1, "X");
@@ -197,7 +198,7 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
     fs::create_directory(table_file);
     testing::internal::CaptureStderr();
     scores_save(names, scores, texts, true);
-    text = "The high scores were not saved: " + table_file + ": Is a directory";
+    text = "The high scores were not saved: " + table_file + ": " + reason_folder_in_the_way();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 2u);
     EXPECT_EQ(m.boxes[1].text, text);
@@ -560,7 +561,7 @@ TEST_F(TableScreen, AnEnteredScoreThatCannotBeSavedIsToldAndTheGameGoesOn)
     EXPECT_TRUE(m.boxes.empty());
     type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
     EXPECT_EQ(high_scores(350, 2), -1);
-    const std::string text = "The high scores were not saved: " + dir_.path() + "/HighScores: Is a directory";
+    const std::string text = "The high scores were not saved: " + dir_.path() + "/HighScores: " + reason_folder_in_the_way();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(m.boxes[0].text, text);
@@ -588,6 +589,7 @@ std::vector<uint32_t> table_seen_in(const std::function<void()>& show)
 
 TEST_F(TableScreen, AFailedSavesEntryStaysForTheRestOfTheRun)
 {
+    VK_SKIP_WITHOUT_FILE_FAULTS();
     const std::string old = high_scores_text({{"Ann", 5000, "Quillon"}, {"Bo", 70, "Daveno"}});
     dir_.write("HighScores", old);
     g_flow.last_car = 2;

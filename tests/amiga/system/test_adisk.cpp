@@ -330,6 +330,7 @@ class AdiskSample : public testing::TestWithParam<bool> {};
 
 TEST_P(AdiskSample, UnadfListsAndExtractsEveryFile)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("unadf")) GTEST_SKIP() << "unadf (Debian's package unadf) is not installed";
     TempDir dir;
     const amiga_files files = amiga_game_files();
@@ -474,7 +475,7 @@ TEST_F(AdiskOpen, AFailedSaveNamesWhatFailedAndWhy)
     fs::create_directories(dir_.path() + "/Game files/HighScores");
     ASSERT_EQ(open_message(image), "ok");
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
-    EXPECT_EQ(std::string(message), dir_.path() + "/Game files/HighScores: Is a directory");
+    EXPECT_EQ(std::string(message), dir_.path() + "/Game files/HighScores: " + reason_folder_in_the_way());
     EXPECT_FALSE(fs::exists(dir_.path() + "/Game files/HighScores.new"));
 }
 
@@ -482,6 +483,7 @@ TEST_F(AdiskOpen, AFailedSaveNamesWhatFailedAndWhy)
 // whole, the message says which file failed and why, and nothing is left.
 TEST_F(AdiskOpen, AFailedSaveKeepsTheOldFileAndLeavesNothing)
 {
+    VK_SKIP_WITHOUT_FILE_FAULTS();
     const std::string old(300, 'o'), fresh(900, 'n');
     struct Case {
         const char* name;
@@ -514,7 +516,7 @@ TEST_F(AdiskOpen, AFailedSaveKeepsTheOldFileAndLeavesNothing)
     fs::remove_all(dir_.path());
     char message[512] = "";
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
-    EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: No such file or directory");
+    EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: " + reason_no_folder());
     EXPECT_FALSE(fs::exists(dir_.path()));
 }
 

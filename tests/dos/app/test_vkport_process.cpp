@@ -6,19 +6,13 @@
 #include "game_folder.h"
 #include "identity.h"
 #include "png_io.h"
+#include "process_run.h"
 #include "ppm_rows.h"
 #include "reference_check.h"
 #include "run_command.h"
 #include "score_table.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +25,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr char program_path[] = VK_PROGRAM;
@@ -41,120 +33,12 @@ constexpr char invocation[] = "vkport-under-test";
 const std::string exe = vk_build.exe_name;
 constexpr int default_time_limit_ms = 10000;
 
-struct run_result {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string out, err;
-    bool interrupted = false;  // was still running when SIGINT came
-};
-
 // The environment of this process without any display, so that no message
 // box can open, and with SDL's dummy drivers.
 std::vector<std::string> headless_environment()
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string v = *e;
-        for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEO_DRIVER=", "SDL_AUDIO_DRIVER="})
-            if (v.rfind(drop, 0) == 0)
-                v.clear();
-        if (!v.empty())
-            env.push_back(v);
-    }
-    env.push_back("SDL_VIDEO_DRIVER=dummy");
-    env.push_back("SDL_AUDIO_DRIVER=dummy");
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> p;
-    for (std::string& t : texts)
-        p.push_back(t.data());
-    p.push_back(nullptr);
-    return p;
-}
-
-// Reads both pipes to their end, killing the program when it overruns the
-// time limit. With interrupt_ms set, the program gets SIGINT after that
-// long, which SDL turns into the window's quit event.
-void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms, int time_limit_ms)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::milliseconds(time_limit_ms);
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    std::string* sinks[2] = {&r.out, &r.err};
-    int open_fds = 2;
-    while (open_fds > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            kill(pid, SIGKILL);
-            ADD_FAILURE() << "vkport did not end within " << time_limit_ms << " ms";
-            break;
-        }
-        int wait_ms = int(left.count());
-        if (interrupt_ms >= 0) {
-            auto to_interrupt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                start + std::chrono::milliseconds(interrupt_ms) - std::chrono::steady_clock::now());
-            if (to_interrupt.count() <= 0) {
-                kill(pid, SIGINT);
-                r.interrupted = true;
-                interrupt_ms = -1;
-                continue;
-            }
-            wait_ms = std::min(wait_ms, int(to_interrupt.count()));
-        }
-        if (poll(fds, 2, wait_ms) < 0)
-            break;
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, size_t(n));
-            } else {
-                fds[i].fd = -1;
-                open_fds--;
-            }
-        }
-    }
-}
-
-// Runs program (argv[0] is the invocation name) in cwd with the given
-// environment.
-run_result run_program(const char* program, std::vector<std::string> args, std::vector<std::string> env,
-                       const std::string& cwd, int interrupt_ms = -1,
-                       int time_limit_ms = default_time_limit_ms)
-{
-    run_result r;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return r;
-    }
-    std::vector<char*> argv = pointers(args);
-    std::vector<char*> envp = pointers(env);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = -1;
-    int failed = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (failed == 0)
-        collect(pid, out[0], err[0], r, interrupt_ms, time_limit_ms);
-    else
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(failed);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    if (failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    return r;
+    return environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER"},
+                               {"SDL_VIDEO_DRIVER=dummy", "SDL_AUDIO_DRIVER=dummy"});
 }
 
 run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
@@ -253,10 +137,42 @@ TEST_P(VkportProcess, PrintsAndExits)
 INSTANTIATE_TEST_SUITE_P(Vkport, VkportProcess, ::testing::ValuesIn(process_cases),
                          [](const ::testing::TestParamInfo<process_case>& i) { return i.param.name; });
 
+// A game folder named outside ASCII ("J\u00e1t\u00e9k"), given on the
+// command line: on Windows it comes through the wide command line.
+TEST(WindowsProgram, AGameFolderNamedInUtf8IsChecked)
+{
+    TempDir folder;
+    const std::string name = "J\xc3\xa1t\xc3\xa9k";
+    write_game_folder(folder.path() + "/" + name);
+    run_result r = run_vkport({"--check", "--game-dir", name}, folder.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, check_line());
+    EXPECT_EQ(r.err, "");
+}
+
+// Started from Explorer the program opens no console window: a GUI
+// program, subsystem 2 in its PE header.
+TEST(WindowsProgram, IsAGuiProgram)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only";
+#else
+    const bytes b = read_file(program_path);
+    ASSERT_GT(b.size(), 0x40u);
+    const size_t pe = size_t(b[0x3c]) | size_t(b[0x3d]) << 8 | size_t(b[0x3e]) << 16 | size_t(b[0x3f]) << 24;
+    ASSERT_GT(b.size(), pe + 24 + 70);
+    EXPECT_EQ(std::string(b.begin() + long(pe), b.begin() + long(pe) + 4), std::string("PE\0\0", 4));
+    // The optional header's subsystem field; 2 is the Windows GUI.
+    EXPECT_EQ(b[pe + 24 + 68] | b[pe + 24 + 69] << 8, 2);
+#endif
+}
+
 // Without --check the program opens its window and plays its intro until
 // the window is closed, which ends it with status 0.
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
+    if (!process_can_interrupt())
+        GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     run_result r = run_vkport({"--scale", "1"}, folder.path(), 700);
@@ -296,17 +212,11 @@ TEST(VkportWindow, MissingGameFilesEndThroughTheFatalPath)
 run_result run_under_xvfb(const std::string& script, const std::string& cwd,
                           int time_limit_ms = default_time_limit_ms)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        const std::string v = *e;
-        if (v.rfind("SDL_VIDEO_DRIVER=", 0) != 0 && v.rfind("SDL_AUDIO_DRIVER=", 0) != 0 &&
-            v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0)
-            env.push_back(v);
-    }
-    env.push_back("SDL_AUDIO_DRIVER=dummy");
     // The X11 client libraries keep allocations past SDL_Quit; the headless
     // runs check the program's own.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    const std::vector<std::string> env = environment_without(
+        {"SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
+        {"SDL_AUDIO_DRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, -1, time_limit_ms);
 }
 
@@ -336,6 +246,7 @@ std::string window_shell()
 // the intro, whose pictures are lit and dark all over.
 TEST(ScreenCheck, TellsEachScreenOfAWholeGameOnlyWhereTheGameShowsIt)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     const struct {
         const char* screen;
         std::vector<std::string> moments;  // the moments that show it, by how their names begin
@@ -389,6 +300,7 @@ bool window_tools_missing()
 // window takes keys is lost, so it is pressed again until the prompt shows.
 TEST(VkportXvfb, EscapeThenYQuits)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
@@ -436,6 +348,7 @@ const std::string window_options = " --scale 1";
 // phosphor only).
 TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
@@ -487,6 +400,7 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 // Every wait is for what the window shows, within a generous bound.
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     const std::string game = folder.path() + "/Game";

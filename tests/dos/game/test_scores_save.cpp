@@ -82,6 +82,7 @@ class ScoresSaveFailure : public ScoresSave, public ::testing::WithParamInterfac
 
 TEST_P(ScoresSaveFailure, KeepsTheOldTableIsToldAndTheGameGoesOn)
 {
+    VK_SKIP_WITHOUT_FILE_FAULTS();
     const std::string old = score_file({ALICE, BRUNO, CLARA});
     write_table(old);
     const std::vector<std::string> before = folder_names(dir.path());
@@ -107,7 +108,7 @@ TEST_F(ScoresSave, AGameFolderThatIsGoneIsTold)
     score_arrays t;
     t.set_all({DAVID});
     EXPECT_EQ(save_told(t),
-              told(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new: No such file or directory"));
+              told(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new: " + reason_no_folder()));
     expect_told_in_a_box();
     EXPECT_FALSE(fs::exists(dir.path()));
 }
@@ -118,7 +119,7 @@ TEST_F(ScoresSave, AFolderInTheTablesPlaceStaysAndNothingIsLeft)
     const std::vector<std::string> before = folder_names(dir.path());
     score_arrays t;
     t.set_all({DAVID});
-    EXPECT_EQ(save_told(t), told(table_path() + ": Is a directory"));
+    EXPECT_EQ(save_told(t), told(table_path() + ": " + reason_folder_in_the_way()));
     expect_told_in_a_box();
     EXPECT_EQ(folder_names(table_path()), std::vector<std::string>{"inside"});
     EXPECT_EQ(folder_names(dir.path()), before);
@@ -178,6 +179,7 @@ protected:
 
 TEST_F(ScoresSaveScreens, AFailedSavesEntryStaysForTheRestOfTheRun)
 {
+    VK_SKIP_WITHOUT_FILE_FAULTS();
     write_table(score_file({{"ANNA", car(0), 900}, {"BEN", car(1), 850}, {"CLEO", car(2), 800}}));
     img_set(P_score, 870);
     img_set(P_selected_car, 3);

@@ -70,8 +70,10 @@ TEST(HostSdlDeathTest, FatalPrintsTheMessageAndExitsThree)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+#ifndef _WIN32
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
+#endif
             if (host_init(".", 1))
                 host_fatal("road %s broken at %d", "ROAD1", 12);
         },

@@ -25,6 +25,7 @@ command_result run_probe(const std::string& screen, const std::string& scale)
 // 1280 x 960.
 TEST(HostWindow, OpensAndPresentsUnderXvfbInAWindowThatFitsTheScreen)
 {
+    VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed";
     struct Case { const char *screen, *scale, *window; };

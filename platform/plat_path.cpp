@@ -1,0 +1,24 @@
+#include "plat_path.h"
+
+std::filesystem::path plat_path(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string plat_utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::FILE* plat_fopen(const std::string& utf8, const char* mode)
+{
+#ifdef _WIN32
+    // The mode is ASCII, so widening it byte by byte is exact.
+    const std::string narrow = mode;
+    const std::wstring wide_mode(narrow.begin(), narrow.end());
+    return _wfopen(plat_path(utf8).c_str(), wide_mode.c_str());
+#else
+    return std::fopen(utf8.c_str(), mode);
+#endif
+}
