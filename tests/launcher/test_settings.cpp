@@ -1,6 +1,7 @@
 #include "game_folder.h"
 #include "launcher_settings.h"
 #include "settings.h"
+#include "system_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -525,10 +526,10 @@ TEST(LauncherSettings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
 
 TEST(LauncherSettings, FolderIsBelowTheXdgConfigurationFolder)
 {
-    EXPECT_EQ(S(SettingsFolderFor("/x/cfg", "/home/u")), "/x/cfg/Velkaromba Launcher");
-    EXPECT_EQ(S(SettingsFolderFor("", "/home/u")), "/home/u/.config/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("/x/cfg", "/home/u"))), "/x/cfg/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("", "/home/u"))), "/home/u/.config/Velkaromba Launcher");
     // The XDG rules ignore a relative path.
-    EXPECT_EQ(S(SettingsFolderFor("cfg", "/home/u")), "/home/u/.config/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("cfg", "/home/u"))), "/home/u/.config/Velkaromba Launcher");
 
     TempDir dir;
     const std::string config = dir.path() + "/deep/config";
