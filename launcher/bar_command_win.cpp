@@ -5,9 +5,11 @@
 
 #include <wx/menu.h>
 
-#include <windows.h>
-
 #include "launcher_frame.h"
+
+// After every wx header: the system's macros would rename the library's
+// functions.
+#include <wx/msw/wrapwin.h>
 
 bool AppendBarCommand(wxMenuBar* bar, LauncherFrame* frame)
 {

@@ -5,6 +5,27 @@
 
 namespace fs = std::filesystem;
 
+// Names are UTF-8. Windows would read a narrow name in its ANSI code page,
+// which loses every character outside it.
+static fs::path to_path(const std::string& utf8)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return fs::path(utf8);
+#endif
+}
+
+static std::string from_path(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return path.string();
+#endif
+}
+
 bool plat_is_bare_name(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
@@ -33,11 +54,11 @@ std::string plat_find_file(const std::string& dir, const std::string& name)
         return {};
     std::error_code ec;
     const std::string exact = dir + "/" + name;
-    if (fs::exists(exact, ec))
+    if (fs::exists(to_path(exact), ec))
         return exact;
     std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+    for (fs::directory_iterator it(to_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = from_path(it->path().filename());
         if (equal_nocase(entry, name) && (best.empty() || entry < best))
             best = entry;
     }
