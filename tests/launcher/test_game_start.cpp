@@ -1,5 +1,5 @@
 #include "disk_image.h"
-#include "game_folder.h"
+#include "fixture_files.h"
 #include "game_start.h"
 #include "keys.h"
 #include "versions.h"
@@ -51,7 +51,7 @@ struct LauncherDir {
         : path(dir.path() + kSep + "the launcher \xC3\xA9t\xC3\xA9 \xE5\xA4\xA7")
     {
         fs::create_directories(P(path));
-        fs::copy_file(VK_STANDIN, P(path + kSep + version.program + kExe));
+        fs::copy_file(P(S(LauncherFolder()) + kSep + VK_STANDIN_NAME), P(path + kSep + version.program + kExe));
     }
     // The stand-in's record: working directory, then argv. The stand-in
     // renames it into place once it is whole.
@@ -208,13 +208,20 @@ TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
     const Case cases[] = {
         {"ega", {"VKEGA.EXE", "CARS.TXT"}, "VKEGA.EXE"},
         {"ega", {"VKCGA.EXE"}, ""},
+#ifdef _WIN32
+        // The system finds a name in any case, and gives it back as asked.
+        {"cga", {"vkcga.exe"}, "VKCGA.EXE"},
+        {"herc", {"vkcga.exe", "x.cmp"}, "VKCGA.EXE"},
+        {"amiga", {"Vk", "disk.adf*"}, "vk"},
+#else
         {"cga", {"vkcga.exe"}, "vkcga.exe"},
         {"herc", {"vkcga.exe", "x.cmp"}, "vkcga.exe"},
         // Matched as the game programs match it: first by byte order.
         {"ega", {"vkega.exe", "VkEga.Exe"}, "VkEga.Exe"},
+        {"amiga", {"Vk", "disk.adf*"}, "Vk"},
+#endif
         {"ega", {"VKEGA.EXE/"}, ""},
         {"amiga", {"vk", "disk.adf*"}, "vk"},
-        {"amiga", {"Vk", "disk.adf*"}, "Vk"},
         {"amiga", {"b.adf*", "a.adf*", "c.ADF*"}, "a.adf"},
         {"amiga", {"DISK.ADF*"}, "DISK.ADF"},
         {"amiga", {"Disk.Adf*", "notes.txt"}, "Disk.Adf"},
