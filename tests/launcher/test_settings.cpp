@@ -296,8 +296,13 @@ std::string Encoded(const std::string& text, int width, bool big)
         for (int i = 0; i < width; i++) out += char(u >> (8 * (big ? width - 1 - i : i)) & 0xFF);
     };
     unit(0xFEFF);
-    for (const wchar_t c : W(text)) {
-        const uint32_t code = uint32_t(c);
+    const std::wstring wide = W(text).ToStdWstring();
+    for (size_t i = 0; i < wide.size(); i++) {
+        uint32_t code = uint32_t(wide[i]);
+        // Where wchar_t is UTF-16 (Windows) a character past U+FFFF comes
+        // as two units.
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size())
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(wide[++i]) - 0xDC00);
         if (width == 2 && code >= 0x10000) {
             unit(0xD800 + ((code - 0x10000) >> 10));
             unit(0xDC00 + ((code - 0x10000) & 0x3FF));
