@@ -43,4 +43,8 @@ dep_wxwidgets_build() {
   windows_cmake_build "$src" "$work/build" -DwxBUILD_SHARED=OFF -DwxBUILD_PRECOMP=OFF \
     -DwxBUILD_LOCALES=OFF -DwxBUILD_DEBUG_LEVEL=0 -DwxBUILD_SAMPLES=OFF -DwxBUILD_TESTS=OFF \
     -DCMAKE_C_FLAGS_RELEASE=-O1 -DCMAKE_CXX_FLAGS_RELEASE=-O1 "${options[@]}"
+  # The launcher in the zip carries the library, so the zip carries its
+  # licence.
+  mkdir -p "$PREFIX/share/licenses/wxWidgets"
+  cp "$src/docs/licence.txt" "$PREFIX/share/licenses/wxWidgets/licence.txt"
 }
