@@ -27,6 +27,8 @@
 
 #include "fixture_files.h"
 #include "game_start.h"
+#include "key_dialog.h"
+#include "keys.h"
 #include "launcher_frame.h"
 #include "settings.h"
 
@@ -45,6 +47,8 @@ class TestFrame : public LauncherFrame {
 public:
     using LauncherFrame::LauncherFrame;
     using LauncherFrame::book;
+    using LauncherFrame::editedKeys;
+    using LauncherFrame::keyButtons;
     using LauncherFrame::playButton;
     using LauncherFrame::statusText;
 };
@@ -66,7 +70,7 @@ struct WindowsLauncher {
         services.folder = W(folder);
         services.store = store.get();
         services.launch = LaunchGame;
-        services.askKey = [](wxWindow*, const wxString&) { return -1; };
+        services.askKey = keys::AskKey;
         services.openLink = [this](const wxString& url) {
             openedLinks.push_back(S(url));
             return true;
@@ -182,7 +186,93 @@ void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD)
     SendMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
 }
 
+// The key dialog's window, once it is up and has the focus.
+HWND KeyDialogWithFocus()
+{
+    HWND focus = GetFocus();
+    HWND top = focus != nullptr ? GetAncestor(focus, GA_ROOT) : nullptr;
+    wchar_t title[32] = {};
+    if (top != nullptr)
+        GetWindowTextW(top, title, 32);
+    return std::wstring(title) == L"Press new key" ? top : nullptr;
+}
+
+// A key pressed in the key dialog as the keyboard presses it: J, by its
+// scan code 0x24, through the system's input (the library sees keys in a
+// keyboard hook, which posted key messages pass by). Should the dialog not
+// take it, it is closed after a while, so that the test fails rather than
+// waits.
+int keyTicks = 0;
+bool keyPressed = false;
+void CALLBACK PressJ(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = KeyDialogWithFocus();
+    if (dialog == nullptr)
+        return;
+    if (!keyPressed) {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = 'J';
+            key.ki.wScan = 0x24;
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+        keyPressed = true;
+    } else if (++keyTicks == 50) {
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        KillTimer(nullptr, timer);
+    }
+}
+
+void Command(wxFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+}
+
 }  // namespace
+
+TEST(LauncherWindowsWindow, SettingsPagesDisableTheGameSettingsMenuButNotAbout)
+{
+    WindowsLauncher launcher;
+    TestFrame* frame = launcher.Open();
+    Command(frame, ID_OPTIONS_PAGE);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(frame->book->GetSelection(), 2);
+    HMENU bar = GetMenu(static_cast<HWND>(frame->GetHWND()));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(GetMenuState(GetSubMenu(bar, 1), ID_KEYS_PAGE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(GetSubMenu(bar, 0), wxID_PREFERENCES, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(bar, ID_ABOUT, MF_BYCOMMAND) & MF_GRAYED);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+TEST(LauncherWindowsWindow, TheKeyDialogTakesThePressedKeysScanCode)
+{
+    WindowsLauncher launcher;
+    TestFrame* frame = launcher.Open();
+    Command(frame, ID_KEYS_PAGE);
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(frame->book->GetSelection(), 4);
+    ASSERT_NE(frame->editedKeys[0], 0x24);
+    keyPressed = false;
+    keyTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, PressJ);
+    wxButton* first = frame->keyButtons[0];
+    wxCommandEvent click(wxEVT_BUTTON, first->GetId());
+    click.SetEventObject(first);
+    first->GetEventHandler()->ProcessEvent(click);  // returns once the dialog has closed
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(keyPressed);
+    EXPECT_LT(keyTicks, 50) << "the dialog did not take the key";
+    EXPECT_EQ(frame->editedKeys[0], 0x24);
+    EXPECT_EQ(S(first->GetLabel()), S(keys::KeyLabel(0x24)));
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
 
 TEST(LauncherWindowsWindow, MainPageFindsTheGameBesideTheLauncher)
 {
