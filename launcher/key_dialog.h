@@ -7,12 +7,9 @@ class wxKeyEvent;
 class wxStaticText;
 class wxWindow;
 
-namespace keys {
+#include "key_scan.h"
 
-// The launcher's key code (set-1 make code, 0x100 for an E0 key) of a key
-// known by its X11/GTK hardware keycode, which is the Linux input code + 8;
-// 0 for a key the set-1 keyboard does not have.
-int ScanCodeFromHardware(unsigned hardwareKeycode);
+namespace keys {
 
 // Asks for the new key of one action in a modal dialog: a usable key code
 // (modifiers included), 0 for "No key", or -1 when cancelled.

@@ -47,6 +47,11 @@ public:
     // The About box; returns when it is closed.
     void ShowAbout();
 
+#ifdef __WXMSW__
+    // Catches the About command of the menu bar (bar_command_win.cpp).
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
+
 protected:
     // Main page (page 0) and the status check.
     wxWindow* CreateMainPage(wxWindow* parent);

@@ -1,11 +1,9 @@
 #include "launcher_services.h"
 
-#include <wx/log.h>
-#include <wx/utils.h>
-
 #include "game_start.h"
 #include "key_dialog.h"
 #include "settings.h"
+#include "shell_open.h"
 
 LauncherServices DefaultServices()
 {
@@ -14,10 +12,7 @@ LauncherServices DefaultServices()
     s.store = &Settings();
     s.launch = LaunchGame;
     s.askKey = keys::AskKey;
-    s.openLink = [](const wxString& url) {
-        // A link that cannot be opened is not reported.
-        wxLogNull quiet;
-        return wxLaunchDefaultBrowser(url);
-    };
+    // A link that cannot be opened is not reported.
+    s.openLink = OpenInShell;
     return s;
 }

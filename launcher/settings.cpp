@@ -17,6 +17,7 @@
 
 #include "native_path.h"
 #include "settings_text.h"
+#include "system_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -117,18 +118,16 @@ wxString SettingsKey(const wxString& group, const wxString& key)
     return "/" + group + "/" + key;
 }
 
-wxString SettingsFolderFor(const wxString& xdgConfigHome, const wxString& home)
+wxString SettingsFolderIn(const wxString& configFolder)
 {
-    const wxString base = xdgConfigHome.StartsWith("/") ? xdgConfigHome : home + "/.config";
-    return base + "/Velkaromba Launcher";
+    return configFolder + wxFILE_SEP_PATH + "Velkaromba Launcher";
 }
 
 wxString SettingsFolder()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const wxString folder = SettingsFolderFor(FromNative(xdg ? xdg : ""), wxGetHomeDir());
+    const wxString folder = SettingsFolderIn(UserConfigFolder());
     std::error_code ec;
-    fs::create_directories(ToNative(folder), ec);
+    fs::create_directories(ToNativePath(folder), ec);
     return folder;
 }
 
@@ -147,7 +146,7 @@ bool ParseSettingInt(const wxString& text, int* value)
     return true;
 }
 
-SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings.ini")
+SettingsStore::SettingsStore(const wxString& folder) : path_(folder + wxFILE_SEP_PATH + "settings.ini")
 {
     // The configuration library reports unreadable files and bad lines in
     // message boxes; the launcher reports nothing and uses the defaults.
@@ -155,8 +154,8 @@ SettingsStore::SettingsStore(const wxString& folder) : path_(folder + "/settings
     // The path is absolute already: asking for relative paths keeps the
     // library from looking up a standard folder to put it in.
     const long style = wxCONFIG_USE_NO_ESCAPE_CHARACTERS | wxCONFIG_USE_RELATIVE_PATH;
-    if (Readable(ToNative(path_))) {
-        const wxString file = FromNative(WriteTarget(ToNative(path_)).string());
+    if (Readable(ToNativePath(path_))) {
+        const wxString file = FromNativePath(WriteTarget(ToNativePath(path_)));
         config_ = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, file, wxEmptyString,
                                                  style | wxCONFIG_USE_LOCAL_FILE, SettingsConv());
     } else {

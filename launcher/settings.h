@@ -18,9 +18,8 @@ class wxFileConfig;
 // "/group/key": an entry's address in the store.
 wxString SettingsKey(const wxString& group, const wxString& key);
 
-// The settings folder below an XDG configuration folder: $XDG_CONFIG_HOME
-// when it is an absolute path, else home + "/.config".
-wxString SettingsFolderFor(const wxString& xdgConfigHome, const wxString& home);
+// The launcher's own folder in a per-user configuration folder.
+wxString SettingsFolderIn(const wxString& configFolder);
 // The settings folder of this user, created (with its parents) when missing.
 wxString SettingsFolder();
 

@@ -10,7 +10,9 @@ class wxWindow;
 
 // A message dialog with a main icon, a main instruction, content that may
 // hold links, and one OK button; Esc and the close box close it too. It is
-// centred over its parent.
+// placed over its parent. On Windows it is the system's task dialog
+// (task_dialog_win.cpp); elsewhere a dialog of the library's controls
+// (task_dialog_wx.cpp).
 
 // A run of the content: plain text, or a link when target is not empty.
 struct TaskDialogRun {
@@ -30,3 +32,7 @@ struct TaskDialogConfig {
 };
 
 void ShowTaskDialog(const TaskDialogConfig& config);
+
+// The content in the task dialog's own markup: one line of text a line,
+// each link as <a href="target">text</a>.
+wxString TaskDialogMarkup(const std::vector<TaskDialogLine>& content);

@@ -11,6 +11,7 @@
 
 #include "file_find.h"
 #include "native_path.h"
+#include "system_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -57,19 +58,19 @@ bool IsDiskImage(const fs::path& path)
 // The disk image the Amiga program would open in this folder: the first
 // "*.adf" (any case) by byte order of the names that is an AmigaDOS image,
 // so the answer does not depend on the order of the listing either.
-std::string FirstDiskImage(const std::string& dir)
+wxString FirstDiskImage(const fs::path& dir)
 {
     std::error_code ec;
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string name = ToLookupName(FromNativePath(it->path().filename()));
         if (EndsWithAdf(name))
             names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
-        if (IsDiskImage(fs::path(dir) / name))
-            return name;
+        if (IsDiskImage(dir / ToNativePath(FromLookupName(name))))
+            return FromLookupName(name);
     return {};
 }
 
@@ -77,33 +78,30 @@ std::string FirstDiskImage(const std::string& dir)
 
 wxString LauncherFolder()
 {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    fs::path folder = ec ? fs::current_path(ec) : exe.parent_path();
-    return FromNative(folder.string());
+    return ProgramFolder();
 }
 
 wxString DefaultGameFolder(bool amiga, const wxString& base)
 {
-    return base + (amiga ? "/Game Amiga" : "/Game");
+    return base + wxFILE_SEP_PATH + (amiga ? "Game Amiga" : "Game");
 }
 
 wxString PortExecutablePath(const GameVersion& version, const wxString& base)
 {
-    return base + "/" + version.program;
+    return base + wxFILE_SEP_PATH + version.program + kProgramExtension;
 }
 
 bool PortInstalled(const GameVersion& version, const wxString& base)
 {
     std::error_code ec;
-    return fs::is_regular_file(ToNative(PortExecutablePath(version, base)), ec);
+    return fs::is_regular_file(ToNativePath(PortExecutablePath(version, base)), ec);
 }
 
 wxString ResolveGameFolder(const wxString& folder, const wxString& base)
 {
-    if (folder.empty() || folder.StartsWith("/"))
+    if (folder.empty() || wxIsAbsolutePath(folder))
         return folder;
-    return base + "/" + folder;
+    return base + wxFILE_SEP_PATH + folder;
 }
 
 bool SameFolder(const wxString& a, const wxString& b, const wxString& base)
@@ -113,21 +111,22 @@ bool SameFolder(const wxString& a, const wxString& b, const wxString& base)
         name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, base);
         return name.GetFullPath();
     };
-    return normal(a) == normal(b);
+    // Where the file system ignores case, so does the comparison.
+    return normal(a).IsSameAs(normal(b), wxFileName::IsCaseSensitive());
 }
 
 wxString FindGameFile(const GameVersion& version, const wxString& folder, const wxString& base)
 {
     if (folder.empty())
         return {};
-    const std::string dir = ToNative(ResolveGameFolder(folder, base));
+    const wxString dir = ResolveGameFolder(folder, base);
     std::error_code ec;
-    if (!fs::is_directory(dir, ec))
+    if (!fs::is_directory(ToNativePath(dir), ec))
         return {};
-    const std::string found = plat_find_file(dir, version.original);
-    if (!found.empty() && fs::is_regular_file(found, ec))
-        return FromNative(fs::path(found).filename().string());
+    const wxString found = FromLookupName(plat_find_file(ToLookupName(dir), version.original));
+    if (!found.empty() && fs::is_regular_file(ToNativePath(found), ec))
+        return FromNativePath(ToNativePath(found).filename());
     if (version.amiga)
-        return FromNative(FirstDiskImage(dir));
+        return FirstDiskImage(ToNativePath(dir));
     return {};
 }

@@ -1,27 +1,76 @@
 // Stands in for a game program in the launcher's tests: it writes its
 // working directory and every argument, each ended by a NUL byte, to the
-// file "launch-record" in its working directory.
+// file "launch-record" in its working directory. On Windows it takes them
+// as the system gives them, in UTF-16, and writes them in UTF-8. The record
+// is written under another name and then renamed, so that it is whole once
+// it is there.
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-static void put(std::FILE* out, const char* text)
+namespace {
+
+#ifdef _WIN32
+std::string Utf8(const wchar_t* text)
 {
-    std::fwrite(text, 1, std::strlen(text) + 1, out);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
 }
 
-int main(int argc, char** argv)
+bool Items(std::vector<std::string>& items)
+{
+    wchar_t cwd[MAX_PATH * 4];
+    if (GetCurrentDirectoryW(MAX_PATH * 4, cwd) == 0)
+        return false;
+    items.push_back(Utf8(cwd));
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr)
+        return false;
+    for (int i = 0; i < argc; i++)
+        items.push_back(Utf8(argv[i]));
+    LocalFree(argv);
+    return true;
+}
+#else
+bool Items(std::vector<std::string>& items, int argc, char** argv)
 {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr)
-        return 1;
-    std::FILE* out = std::fopen("launch-record", "wb");
+        return false;
+    items.push_back(cwd);
+    for (int i = 0; i < argc; i++)
+        items.push_back(argv[i]);
+    return true;
+}
+#endif
+
+}  // namespace
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
+{
+    std::vector<std::string> items;
+#ifdef _WIN32
+    const bool got = Items(items);
+#else
+    const bool got = Items(items, argc, argv);
+#endif
+    std::FILE* out = got ? std::fopen("launch-record.part", "wb") : nullptr;
     if (out == nullptr)
         return 1;
-    put(out, cwd);
-    for (int i = 0; i < argc; i++)
-        put(out, argv[i]);
-    return std::fclose(out) == 0 ? 0 : 1;
+    for (const std::string& item : items)
+        std::fwrite(item.c_str(), 1, item.size() + 1, out);
+    if (std::fclose(out) != 0)
+        return 1;
+    return std::rename("launch-record.part", "launch-record") == 0 ? 0 : 1;
 }

@@ -1,16 +1,22 @@
 #include "disk_image.h"
-#include "game_folder.h"
+#include "fixture_files.h"
 #include "game_start.h"
 #include "keys.h"
 #include "versions.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -19,6 +25,16 @@ namespace {
 
 std::string S(const wxString& text) { return text.utf8_string(); }
 wxString W(const std::string& text) { return wxString::FromUTF8(text); }
+// A path from its UTF-8 text, whatever the system's narrow encoding.
+fs::path P(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+#ifdef _WIN32
+const std::string kSep = "\\";
+const std::string kExe = ".exe";
+#else
+const std::string kSep = "/";
+const std::string kExe = "";
+#endif
 
 const GameVersion& Version(const char* key)
 {
@@ -28,18 +44,24 @@ const GameVersion& Version(const char* key)
     throw std::runtime_error(key);
 }
 
-// A launcher folder (with a space in its name) holding the stand-in under
-// the version's program name.
+// A launcher folder (with spaces and characters outside ASCII in its name)
+// holding the stand-in under the version's program name.
 struct LauncherDir {
-    explicit LauncherDir(const GameVersion& version) : path(dir.path() + "/the launcher")
+    explicit LauncherDir(const GameVersion& version)
+        : path(dir.path() + kSep + "the launcher \xC3\xA9t\xC3\xA9 \xE5\xA4\xA7")
     {
-        fs::create_directories(path);
-        fs::copy_file(VK_STANDIN, path + "/" + version.program);
+        fs::create_directories(P(path));
+        fs::copy_file(P(S(LauncherFolder()) + kSep + VK_STANDIN_NAME), P(path + kSep + version.program + kExe));
     }
-    // The stand-in's record: working directory, then argv.
+    // The stand-in's record: working directory, then argv. The stand-in
+    // renames it into place once it is whole.
     std::vector<std::string> Record() const
     {
-        const bytes b = read_file(path + "/launch-record");
+        const fs::path file = P(path + kSep + "launch-record");
+        for (int waited = 0; waited < 20000 && !fs::exists(file); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(file, std::ios::binary);
+        const bytes b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::vector<std::string> items;
         std::string item;
         for (uint8_t c : b) {
@@ -56,12 +78,15 @@ struct LauncherDir {
     std::string path;
 };
 
-// The one child the test started has ended well.
+// The one child the test started has ended well. On Windows the launcher
+// keeps no handle of it to wait on; its record shows that it ran.
 void ExpectChildExitedCleanly()
 {
+#ifndef _WIN32
     int status = 0;
     ASSERT_GT(waitpid(-1, &status, 0), 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 }  // namespace
@@ -77,6 +102,9 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
         std::vector<std::string> want;  // after the program's path
     };
     const std::string dir = "/games/my game folder";
+    // Quotes, backslashes before a quote and at the end, characters outside
+    // ASCII: the Windows command line must carry them all unchanged.
+    const std::string tricky = "C:\\my \"quoted\\\" f\xC3\xB6lder \xE5\xA4\xA7\\";
     const Case cases[] = {
         {"ega", {W(dir), 3, 8, false, "green", false, ""},
          {"--game-dir", dir, "--scale", "3", "--frame-rate", "8"}},
@@ -86,6 +114,8 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
          {"--game-dir", dir, "--scale", "3", "--original-bugs", "--keys", "fire=0x21"}},
         {"cga", {"Game", 6, 0, false, "white", true, keys::FormatKeysOption(amigaOnlyMoved, keys::kDosMask)},
          {"--game-dir", "Game", "--scale", "6", "--frame-rate", "0"}},
+        {"ega", {W(tricky), 2, 8, false, "green", false, ""},
+         {"--game-dir", tricky, "--scale", "2", "--frame-rate", "8"}},
         {"ega", {W(dir), 1, 100, true, "", false, "accelerate=0x11,brake=0x0"},
          {"--game-dir", dir, "--scale", "1", "--frame-rate", "100", "--bios-keys", "--keys",
           "accelerate=0x11,brake=0x0"}},
@@ -97,12 +127,41 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
         wxString error;
         ASSERT_TRUE(LaunchGame(v, c.options, &error, W(launcher.path))) << S(error);
         ExpectChildExitedCleanly();
-        std::vector<std::string> want = {launcher.path, launcher.path + "/" + v.program};
+        std::vector<std::string> want = {launcher.path, launcher.path + kSep + v.program + kExe};
         want.insert(want.end(), c.want.begin(), c.want.end());
         EXPECT_EQ(launcher.Record(), want);
     }
 }
 
+#ifdef _WIN32
+// The system's own message follows the program's name; its wording is the
+// system's (Wine's differs from Windows'), so only its presence is checked.
+TEST(LauncherStart, AProgramThatCannotRunIsAFailedStart)
+{
+    struct Case {
+        const char* version;
+        const char* content;  // nullptr: no program file
+        const char* want;     // up to the system's message
+    };
+    const Case cases[] = {
+        {"ega", nullptr, "Couldn't start vkport.exe.\n\n"},
+        {"amiga", "not a program at all", "Couldn't start vkport-amiga.exe.\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        TempDir dir;
+        const GameVersion& v = Version(c.version);
+        if (c.content)
+            dir.write(std::string(v.program) + ".exe", c.content);
+        wxString error;
+        EXPECT_FALSE(LaunchGame(v, LaunchOptions{}, &error, W(dir.path())));
+        const std::string text = S(error);
+        EXPECT_EQ(text.substr(0, std::strlen(c.want)), c.want);
+        EXPECT_GT(text.size(), std::strlen(c.want)) << "no system message";
+        EXPECT_NE(text.back(), '\n');
+    }
+}
+#else
 TEST(LauncherStart, AProgramThatCannotRunIsAFailedStart)
 {
     struct Case {
@@ -135,6 +194,7 @@ TEST(LauncherStart, AProgramThatCannotRunIsAFailedStart)
     EXPECT_FALSE(LaunchGame(Version("herc"), LaunchOptions{}, &error));
     EXPECT_EQ(S(error), "Couldn't start vkport-herc.\n\nNo such file or directory");
 }
+#endif
 
 TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
 {
@@ -148,13 +208,20 @@ TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
     const Case cases[] = {
         {"ega", {"VKEGA.EXE", "CARS.TXT"}, "VKEGA.EXE"},
         {"ega", {"VKCGA.EXE"}, ""},
+#ifdef _WIN32
+        // The system finds a name in any case, and gives it back as asked.
+        {"cga", {"vkcga.exe"}, "VKCGA.EXE"},
+        {"herc", {"vkcga.exe", "x.cmp"}, "VKCGA.EXE"},
+        {"amiga", {"Vk", "disk.adf*"}, "vk"},
+#else
         {"cga", {"vkcga.exe"}, "vkcga.exe"},
         {"herc", {"vkcga.exe", "x.cmp"}, "vkcga.exe"},
         // Matched as the game programs match it: first by byte order.
         {"ega", {"vkega.exe", "VkEga.Exe"}, "VkEga.Exe"},
+        {"amiga", {"Vk", "disk.adf*"}, "Vk"},
+#endif
         {"ega", {"VKEGA.EXE/"}, ""},
         {"amiga", {"vk", "disk.adf*"}, "vk"},
-        {"amiga", {"Vk", "disk.adf*"}, "Vk"},
         {"amiga", {"b.adf*", "a.adf*", "c.ADF*"}, "a.adf"},
         {"amiga", {"DISK.ADF*"}, "DISK.ADF"},
         {"amiga", {"Disk.Adf*", "notes.txt"}, "Disk.Adf"},
@@ -189,21 +256,27 @@ TEST(LauncherStart, RelativeGameFolderIsBelowTheLaunchersFolder)
     TempDir launcher;
     launcher.write("Game/VKEGA.EXE", "");
     TempDir elsewhere;
-    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    fs::current_path(elsewhere.path());
     EXPECT_EQ(S(FindGameFile(Version("ega"), "Game", W(launcher.path()))), "VKEGA.EXE");
+#ifdef _WIN32
+    EXPECT_EQ(S(ResolveGameFolder("Game", "C:\\vk")), "C:\\vk\\Game");
+    EXPECT_EQ(S(ResolveGameFolder("D:\\abs\\Game", "C:\\vk")), "D:\\abs\\Game");
+    EXPECT_EQ(S(ResolveGameFolder("\\\\server\\Game", "C:\\vk")), "\\\\server\\Game");
+#else
     EXPECT_EQ(S(ResolveGameFolder("Game", "/opt/vk")), "/opt/vk/Game");
     EXPECT_EQ(S(ResolveGameFolder("/abs/Game", "/opt/vk")), "/abs/Game");
+#endif
 }
 
 TEST(LauncherStart, ProgramsAndDefaultFoldersAreBesideTheLauncher)
 {
     const std::string folder = S(LauncherFolder());
     ASSERT_FALSE(folder.empty());
-    EXPECT_NE(folder.back(), '/');
-    EXPECT_TRUE(fs::exists(folder + "/test_launcher_start"));
-    EXPECT_EQ(S(DefaultGameFolder(false)), folder + "/Game");
-    EXPECT_EQ(S(DefaultGameFolder(true)), folder + "/Game Amiga");
-    EXPECT_EQ(S(PortExecutablePath(Version("herc"))), folder + "/vkport-herc");
+    EXPECT_NE(folder.back(), kSep.back());
+    EXPECT_TRUE(fs::exists(P(folder + kSep + "test_launcher_start" + kExe)));
+    EXPECT_EQ(S(DefaultGameFolder(false)), folder + kSep + "Game");
+    EXPECT_EQ(S(DefaultGameFolder(true)), folder + kSep + "Game Amiga");
+    EXPECT_EQ(S(PortExecutablePath(Version("herc"))), folder + kSep + "vkport-herc" + kExe);
 
     LauncherDir launcher(Version("cga"));
     EXPECT_TRUE(PortInstalled(Version("cga"), W(launcher.path)));

@@ -1,11 +1,13 @@
-#include "game_folder.h"
+#include "fixture_files.h"
 #include "launcher_settings.h"
 #include "settings.h"
+#include "system_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +21,35 @@ namespace {
 std::string S(const wxString& text) { return text.utf8_string(); }
 wxString W(const std::string& text) { return wxString::FromUTF8(text); }
 
+// The system's folder separator, and a launcher folder written in its way.
+#ifdef _WIN32
+const std::string kSep = "\\";
+const std::string kBase = "C:\\opt\\vk";
+#else
+const std::string kSep = "/";
+const std::string kBase = "/opt/vk";
+#endif
+
+std::string SettingsFile(const std::string& folder)
+{
+    return folder + kSep + "settings.ini";
+}
+
+// The file's text with its lines ended by LF. The store writes the
+// system's own line ends: CR LF on Windows.
 std::string FileText(const TempDir& dir)
 {
-    const bytes b = read_file(dir.path() + "/settings.ini");
-    return std::string(b.begin(), b.end());
+    const bytes b = read_file(SettingsFile(dir.path()));
+    std::string text(b.begin(), b.end());
+#ifdef _WIN32
+    std::string lines;
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
+            lines += text[i];
+    return lines;
+#else
+    return text;
+#endif
 }
 
 // A store over a settings file with the given text.
@@ -84,17 +111,17 @@ TEST(LauncherSettings, NoFileReadsAsTheDefaultsAndWritesNothing)
 {
     TempDir dir;
     SettingsStore store(W(dir.path()));
-    const LauncherSettings s = ReadLauncherSettings(store, "/opt/vk");
+    const LauncherSettings s = ReadLauncherSettings(store, W(kBase));
     EXPECT_EQ(s.version, 0u);
-    EXPECT_EQ(S(s.folders[0]), "/opt/vk/Game");
-    EXPECT_EQ(S(s.folders[1]), "/opt/vk/Game Amiga");
+    EXPECT_EQ(S(s.folders[0]), kBase + kSep + "Game");
+    EXPECT_EQ(S(s.folders[1]), kBase + kSep + "Game Amiga");
     EXPECT_EQ(s.scale, 3);
     EXPECT_EQ(s.frameRate, 8);
     EXPECT_FALSE(s.biosKeys);
     EXPECT_FALSE(s.originalBugs);
     EXPECT_EQ(s.monitor, 0);
     EXPECT_EQ(keys::LoadKeys(store), keys::DefaultCodes());
-    EXPECT_FALSE(fs::exists(dir.path() + "/settings.ini"));
+    EXPECT_FALSE(fs::exists(SettingsFile(dir.path())));
 }
 
 // Numbers are clamped or, when they do not parse, their defaults; texts
@@ -122,7 +149,7 @@ TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         StoredFile f(std::string("[Launcher]\n") + c.lines + "\n");
-        const LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
+        const LauncherSettings s = ReadLauncherSettings(f.store, W(kBase));
         EXPECT_EQ(s.scale, c.scale);
         EXPECT_EQ(s.frameRate, c.frameRate);
         EXPECT_EQ(s.version, c.version);
@@ -149,7 +176,7 @@ TEST(LauncherSettings, GarbageLinesLoseOnlyWhatIsBad)
     EXPECT_EQ(k[0], 0x148);
     EXPECT_EQ(k[1], 0x150);
     EXPECT_EQ(k[2], 17);
-    const LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
+    const LauncherSettings s = ReadLauncherSettings(f.store, W(kBase));
     EXPECT_EQ(s.monitor, 2);
     EXPECT_EQ(s.scale, 5);
     EXPECT_EQ(s.version, 0u);  // its group was there, the entry not
@@ -207,6 +234,16 @@ TEST(LauncherSettings, LauncherGroupIsWrittenInOrderWithDefaultFoldersEmpty)
         const char* wantDos;
         const char* wantAmiga;
     };
+#ifdef _WIN32
+    // Windows' file names ignore case, so the comparison does too.
+    const Case cases[] = {
+        {"C:\\opt\\vk\\Game", "C:\\opt\\vk\\Game Amiga", "", ""},
+        {"C:\\opt\\vk\\Game\\", "c:\\OPT\\vk\\x\\..\\game amiga", "", ""},
+        {"Game", ".\\Game Amiga", "", ""},
+        {"C:\\opt\\vk\\Gamez", "Game Amiga\\disk", "C:\\opt\\vk\\Gamez", "Game Amiga\\disk"},
+        {"", "D:\\elsewhere", "", "D:\\elsewhere"},
+    };
+#else
     const Case cases[] = {
         {"/opt/vk/Game", "/opt/vk/Game Amiga", "", ""},
         {"/opt/vk/Game/", "/opt/vk/x/../Game Amiga", "", ""},
@@ -215,6 +252,7 @@ TEST(LauncherSettings, LauncherGroupIsWrittenInOrderWithDefaultFoldersEmpty)
         {"/opt/vk/game", "Game Amiga/disk", "/opt/vk/game", "Game Amiga/disk"},
         {"", "/elsewhere", "", "/elsewhere"},
     };
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dos);
         TempDir dir;
@@ -226,7 +264,11 @@ TEST(LauncherSettings, LauncherGroupIsWrittenInOrderWithDefaultFoldersEmpty)
         s.frameRate = 0;
         s.biosKeys = true;
         s.monitor = 1;
-        WriteLauncherSettings(s, store, "/opt/vk");
+        WriteLauncherSettings(s, store, W(kBase));
+#ifdef _WIN32
+        const bytes raw = read_file(SettingsFile(dir.path()));
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), 9) << "a line not ended by CR LF";
+#endif
         EXPECT_EQ(FileText(dir), std::string("[Launcher]\nVersion=herc\nGameFolderDOS=") + c.wantDos +
                                      "\nGameFolderAmiga=" + c.wantAmiga +
                                      "\nScale=4\nFrameRate=0\nBiosKeys=1\nOriginalBugs=0\nMonitor=amber\n");
@@ -254,8 +296,13 @@ std::string Encoded(const std::string& text, int width, bool big)
         for (int i = 0; i < width; i++) out += char(u >> (8 * (big ? width - 1 - i : i)) & 0xFF);
     };
     unit(0xFEFF);
-    for (const wchar_t c : W(text)) {
-        const uint32_t code = uint32_t(c);
+    const std::wstring wide = W(text).ToStdWstring();
+    for (size_t i = 0; i < wide.size(); i++) {
+        uint32_t code = uint32_t(wide[i]);
+        // Where wchar_t is UTF-16 (Windows) a character past U+FFFF comes
+        // as two units.
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size())
+            code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(wide[++i]) - 0xDC00);
         if (width == 2 && code >= 0x10000) {
             unit(0xD800 + ((code - 0x10000) >> 10));
             unit(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -391,7 +438,7 @@ TEST(LauncherSettings, AFileThatCannotBeReadGivesDefaultsAndIsKept)
     EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 3);
     store.WriteInt("Launcher", "Scale", 6);
     EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 6);
-    EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile.path() + "/settings.ini"));
+    EXPECT_TRUE(fs::is_directory(SettingsFile(folderNamedLikeTheFile.path())));
 }
 
 // Writes that do not reach the file are told once, with the file's path;
@@ -417,7 +464,7 @@ TEST(LauncherSettings, AWriteThatFailsIsToldOnceWithThePath)
         store.WriteInt("Keys", "brake", 17);
         EXPECT_EQ(store.ReadInt("Launcher", "Scale", 3), 6);
         if (c.fails) {
-            EXPECT_EQ(told, std::vector<std::string>{c.folder + "/settings.ini"});
+            EXPECT_EQ(told, std::vector<std::string>{SettingsFile(c.folder)});
         } else {
             EXPECT_TRUE(told.empty());
         }
@@ -457,11 +504,11 @@ TEST(LauncherSettings, AnUnchangeableKeyKeepsItsValueWithoutAWord)
     f.store.OnWriteFailure([&](const wxString& path) { told.push_back(S(path)); });
     {
         LogSeen log;
-        LauncherSettings s = ReadLauncherSettings(f.store, "/opt/vk");
+        LauncherSettings s = ReadLauncherSettings(f.store, W(kBase));
         EXPECT_EQ(s.scale, 2);
         s.scale = 5;
         s.monitor = 1;
-        WriteLauncherSettings(s, f.store, "/opt/vk");
+        WriteLauncherSettings(s, f.store, W(kBase));
         f.store.WriteString("Launcher", "Scale", "6");
         EXPECT_EQ(log.messages, std::vector<std::string>{});
     }
@@ -469,9 +516,11 @@ TEST(LauncherSettings, AnUnchangeableKeyKeepsItsValueWithoutAWord)
     EXPECT_EQ(f.store.ReadInt("Launcher", "Scale", 3), 2);
     const std::string text = FileText(f.dir);
     EXPECT_EQ(text.substr(0, lines.size()), "[Launcher]\n!Scale=2\nMonitor=amber\n") << text;
-    EXPECT_EQ(ReadLauncherSettings(SettingsStore(W(f.dir.path())), "/opt/vk").scale, 2);
+    EXPECT_EQ(ReadLauncherSettings(SettingsStore(W(f.dir.path())), W(kBase)).scale, 2);
 }
 
+#ifndef _WIN32
+// Links are for the administrator alone on Windows.
 // A settings file that is a link (kept with the player's other files
 // elsewhere): every write goes to the file it leads to, and the link stays.
 TEST(LauncherSettings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
@@ -525,10 +574,10 @@ TEST(LauncherSettings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
 
 TEST(LauncherSettings, FolderIsBelowTheXdgConfigurationFolder)
 {
-    EXPECT_EQ(S(SettingsFolderFor("/x/cfg", "/home/u")), "/x/cfg/Velkaromba Launcher");
-    EXPECT_EQ(S(SettingsFolderFor("", "/home/u")), "/home/u/.config/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("/x/cfg", "/home/u"))), "/x/cfg/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("", "/home/u"))), "/home/u/.config/Velkaromba Launcher");
     // The XDG rules ignore a relative path.
-    EXPECT_EQ(S(SettingsFolderFor("cfg", "/home/u")), "/home/u/.config/Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolderIn(XdgConfigFolder("cfg", "/home/u"))), "/home/u/.config/Velkaromba Launcher");
 
     TempDir dir;
     const std::string config = dir.path() + "/deep/config";
@@ -536,6 +585,18 @@ TEST(LauncherSettings, FolderIsBelowTheXdgConfigurationFolder)
     EXPECT_EQ(S(SettingsFolder()), config + "/Velkaromba Launcher");
     EXPECT_TRUE(fs::is_directory(config + "/Velkaromba Launcher"));
 }
+#else
+TEST(LauncherSettings, FolderIsInTheRoamingApplicationDataFolder)
+{
+    const char* appData = std::getenv("APPDATA");
+    ASSERT_NE(appData, nullptr);
+    EXPECT_EQ(S(UserConfigFolder()), S(wxString(appData)));
+    EXPECT_EQ(S(SettingsFolderIn("C:\\Users\\u\\AppData\\Roaming")),
+              "C:\\Users\\u\\AppData\\Roaming\\Velkaromba Launcher");
+    EXPECT_EQ(S(SettingsFolder()), S(wxString(appData)) + "\\Velkaromba Launcher");
+    EXPECT_TRUE(fs::is_directory(std::string(appData) + "\\Velkaromba Launcher"));
+}
+#endif
 
 TEST(LauncherSettings, WindowPlaceText)
 {
