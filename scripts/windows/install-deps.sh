@@ -45,7 +45,7 @@ mkdir -p "$PREFIX/share/velkaromba"
 # defines dep_<name>_version (what it would build) and dep_<name>_build
 # <work folder> (fetch, cross-build with $TOOLCHAIN, install into $PREFIX).
 # A library another one needs comes before it in this list.
-WINDOWS_DEPS=(sdl3 googletest libpng)
+WINDOWS_DEPS=(sdl3 googletest libpng wxwidgets)
 
 # windows_cmake_build <source> <build> [cmake options...]: configures one
 # library for Windows with the project's toolchain, builds and installs it.

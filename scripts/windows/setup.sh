@@ -13,8 +13,6 @@ else
   sudo bash scripts/windows/install-deps.sh
 fi
 BUILD_DIR=${BUILD_DIR:-build-windows}
-# The launcher needs wxWidgets built for Windows, which is not among the
-# libraries above yet.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DVK_BENCH=OFF -DVK_LAUNCHER=OFF "$@"
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DVK_BENCH=OFF "$@"
 cmake --build "$BUILD_DIR" -j"${VK_JOBS:-$(nproc)}"

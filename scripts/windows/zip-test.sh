@@ -2,11 +2,13 @@
 # The zip as a player gets it: unpacked into a fresh folder and run in a
 # fresh Wine prefix, every program's --check on the build's synthetic game
 # folders and disk image, then vkport.exe played headless for a few
-# seconds, which must still be running then and have printed nothing.
+# seconds, which must still be running then and have printed nothing;
+# last the launcher, on a virtual X server, made to start the EGA game.
 #
 #   scripts/windows/zip-test.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/windows/zip-launcher.sh
 build=$(cd "${1:-build-windows}" && pwd)
 zip="$PWD/dist/velkaromba-windows-x64.zip"
 work=$(mktemp -d)
@@ -17,7 +19,7 @@ fail() { echo "zip test: $*" >&2; exit 1; }
 unzip -q "$zip" -d "$work/player"
 cd "$work/player/velkaromba"
 found=$(ls)
-for f in vkport.exe vkport-cga.exe vkport-herc.exe vkport-amiga.exe README-Windows.txt licences; do
+for f in vkport.exe vkport-cga.exe vkport-herc.exe vkport-amiga.exe Velkaromba.exe README-Windows.txt licences; do
   [ -e "$f" ] || fail "$f is not in the zip (it holds: $found)"
 done
 cp -r "$build/sample/Game" "$build/sample/Game CGA" "$build/sample/Game Amiga" "$build/sample/Velkaromba.adf" .
@@ -40,4 +42,5 @@ status=0
 SDL_VIDEO_DRIVER=dummy SDL_AUDIO_DRIVER=dummy timeout 4 wine vkport.exe --scale 1 > play.out 2> play.err || status=$?
 [ "$status" -eq 124 ] || fail "vkport.exe ended with status $status before its time: $(cat play.err)"
 [ ! -s play.err ] || fail "vkport.exe printed: $(cat play.err)"
-echo "zip test: every program checks its game from the unpacked zip; vkport.exe plays headless"
+zip_test_launcher "$work/player/velkaromba" || fail "the launcher did not start the game"
+echo "zip test: every program checks its game from the unpacked zip; vkport.exe plays headless; the launcher starts it"
