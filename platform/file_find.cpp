@@ -32,13 +32,16 @@ std::string plat_find_file(const std::string& dir, const std::string& name)
 {
     if (!plat_is_bare_name(name))
         return {};
+    // Always by the folder's listing, never by opening the name as given:
+    // a file system that ignores case would find the file under the name
+    // asked for, and messages and replacing saves would then give it
+    // another name than the one it has.
     std::error_code ec;
-    const std::string exact = dir + "/" + name;
-    if (fs::exists(plat_path(exact), ec))
-        return exact;
     std::string best;
     for (fs::directory_iterator it(plat_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = plat_utf8(it->path().filename());
+        if (entry == name)
+            return dir + "/" + entry;
         if (equal_nocase(entry, name) && (best.empty() || entry < best))
             best = entry;
     }

@@ -1,4 +1,5 @@
 #include "plat_process.h"
+#include "plat_path.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -6,16 +7,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string utf8_of(const wchar_t* wide)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1)
-        return {};
-    std::string text(size_t(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-    return text;
-}
 
 bool handle_usable(DWORD which)
 {
@@ -46,7 +37,7 @@ void plat_process_start(int argc, char** argv, plat_args* args)
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
     if (wide != nullptr) {
         for (int i = 0; i < n; i++)
-            args->text.push_back(utf8_of(wide[i]));
+            args->text.push_back(plat_utf8(wide[i]));
         LocalFree(wide);
     } else {
         args->text.assign(argv, argv + argc);

@@ -124,7 +124,8 @@ testing::AssertionResult reference_set_complete(const std::string& program, cons
         for (const std::string& p : others) fs::remove(p, ec);
         const std::string list = reference_places().sheets + "/" + program + ".txt";
         fs::create_directories(reference_places().sheets, ec);
-        std::ofstream out(list);
+        // Read by the update script: lines end in LF on every system.
+        std::ofstream out(list, std::ios::binary);
         for (const std::string& m : moments) out << m << "\n";
         if (!out) return testing::AssertionFailure() << "cannot write " << list;
         return testing::AssertionSuccess();

@@ -19,13 +19,6 @@ protected:
     const std::string dir = folder.path();
 };
 
-#ifdef _WIN32
-#define VK_SKIP_ON_CASE_BLIND_FILES() \
-    GTEST_SKIP() << "Windows file systems ignore case: names that differ only in case are one file"
-#else
-#define VK_SKIP_ON_CASE_BLIND_FILES() static_cast<void>(0)
-#endif
-
 TEST_F(FileFind, ExactNameComesFirst)
 {
     VK_SKIP_ON_CASE_BLIND_FILES();
@@ -56,13 +49,24 @@ TEST_F(FileFind, NamesThatAreNotBareAreNotFound)
 }
 
 // Where the file system ignores case as well, one file in another case is
-// found under the name asked for, and it is that file.
-TEST_F(FileFind, OneFileInAnotherCaseIsFound)
+// found under the name it has on the disk, which messages then show and a
+// replacing save keeps.
+TEST_F(FileFind, OneFileInAnotherCaseIsFoundUnderItsOwnName)
 {
     touch("Cars.Txt");
-    const std::string found = plat_find_file(dir, "CARS.TXT");
-    ASSERT_FALSE(found.empty());
-    EXPECT_EQ(read_file(found), bytes({'C', 'a', 'r', 's', '.', 'T', 'x', 't'}));
+    EXPECT_EQ(plat_find_file(dir, "CARS.TXT"), dir + "/Cars.Txt");
+    EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + "/Cars.Txt");
+}
+
+// A name read from damaged game data need not be UTF-8: it names no file,
+// and looking for it or opening it fails quietly.
+TEST_F(FileFind, NamesThatAreNotUtf8FindNothing)
+{
+    touch("CARS.TXT");
+    for (const char* name : {"CARS\x81.TXT", "\xff\xfe", "CARS.TX\xc3"}) {
+        EXPECT_EQ(plat_find_file(dir, name), "") << name;
+        EXPECT_EQ(plat_fopen(dir + "/" + name, "rb"), nullptr) << name;
+    }
 }
 
 // UTF-8 names (a folder and a file, "J\u00e1t\u00e9k/\u00c1UT\u00d3.TXT"):

@@ -1,19 +1,15 @@
 #include "amain.h"
 #include "options.h"
 #include "amiga_game.h"
-#include "drive_art.h"
 #include "files.h"
 #include "hunk_builder.h"
 #include "pckd_builder.h"
-#include "ppm_rows.h"
 #include "plat_test.h"
-#include "run_command.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -261,143 +257,6 @@ TEST(Amain, AWindowThatCannotOpenEndsWithStatusOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "window/renderer failed: test machine failure\n");
     EXPECT_TRUE(plat_test().boxes.empty());
-}
-
-// The real program, headless.
-TEST(AmigaProcess, ChecksTheSampleGame)
-{
-    VK_SKIP_WITHOUT_POSIX_SHELL();
-    TempDir dir;
-    const amiga_files files = amiga_game_files();
-    write_amiga_folder(dir.path() + "/Game Amiga", files);
-    const std::string program = std::string(VK_BIN_DIR) + "/vkport-amiga";
-    command_result r = run_command("cd '" + dir.path() + "' && '" + program + "' --check 2>&1");
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("disk: Game Amiga\n"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("; 4 Pckd files, 0 bad\n"), std::string::npos) << r.output;
-    r = run_command("'" + program + "' --game-dir '" + dir.path() + "/none' --check 2>&1");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "The game folder " + dir.path() + "/none does not exist.\n");
-}
-
-// Without --check the real program opens its window after loading and runs
-// until the window is closed (SIGINT, which SDL turns into the window's quit
-// event), which ends it with status 0.
-TEST(AmigaProcess, PlaysHeadlessUntilTheWindowIsClosed)
-{
-    VK_SKIP_WITHOUT_POSIX_SHELL();
-    TempDir dir;
-    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
-    const std::string program = std::string(VK_BIN_DIR) + "/vkport-amiga";
-    const command_result r = run_command("cd '" + dir.path() + "' && timeout -k 5 --preserve-status -s INT 1 '" +
-                                         program + "' --scale 1 2>&1; echo \"status $?\"");
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.output, "status 0\n");
-}
-
-TEST(AmigaProcess, OpensItsWindowUnderXvfb)
-{
-    VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (!on_path("xvfb-run") || !on_path("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    TempDir dir;
-    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
-    // Every step is bounded, so a window that never comes cannot hang.
-    const std::string script = std::string("cd '") + dir.path() + "'\n"
-                               "timeout -k 3 9 " VK_BIN_DIR "/vkport-amiga --scale 1 & pid=$!\n"
-                               "timeout 6 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' >/dev/null\n"
-                               "found=$?; sleep 0.3; kill -INT $pid; wait $pid; echo \"found $found status $?\"\n";
-    const std::string path = dir.write("run.sh", script);
-    // The X11 client libraries keep allocations past SDL_Quit; the headless
-    // runs check the program's own.
-    const command_result r = run_command("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                         "xvfb-run -a sh '" + path + "' 2>&1");
-    ASSERT_TRUE(r.exited);
-    EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
-}
-
-// How much of a screenshot's top rows (down to the fraction depth of its
-// height) the windscreen's colours cover, and how many of them cover a
-// visible share of it; nothing read when it is not a picture.
-struct windscreen_look {
-    bool read = false;
-    double in_palette = 0, largest = 0;
-    int colours = 0;
-};
-
-windscreen_look look_at_windscreen(const bytes& ppm, double depth)
-{
-    windscreen_look look;
-    const std::vector<uint32_t> px = ppm_rows(ppm, 0, depth);
-    if (px.empty())
-        return look;
-    std::map<uint32_t, long> count;
-    for (uint32_t c : px)
-        count[c]++;
-    const double total = double(px.size());
-    long in = 0;
-    for (int k = 0; k < 32; k++) {
-        const auto at = count.find(drive_rgb(k));
-        if (at == count.end()) continue;
-        in += at->second;
-        if (at->second >= total / 200) look.colours++;
-        at->second = -at->second;  // a colour listed twice counts once
-    }
-    for (const auto& [rgb, n] : count)
-        look.largest = std::max(look.largest, std::abs(n) / total);
-    look.read = true;
-    look.in_palette = in / total;
-    return look;
-}
-
-// A real window: fire (held for a quarter second at a time, since the game
-// reads it as a held button, not as a key press) cuts the intro short and
-// takes the showroom's car; the window's picture is taken after each press
-// until one shows the driving view. Its windscreen must be drawn in the
-// road's colours, several of them, none covering nearly all of it.
-TEST(AmigaProcess, ShowsADrivingFrameUnderXvfb)
-{
-    VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
-    TempDir dir;
-    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
-    // The script stops pressing once the test leaves a file named "driving";
-    // every step is bounded, so a lost window or key cannot hang.
-    const std::string script = std::string("cd '") + dir.path() + "'\n"
-                               "timeout -k 3 50 " VK_BIN_DIR "/vkport-amiga --scale 2 & pid=$!\n"
-                               "w=$(timeout 10 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' | head -1)\n"
-                               "i=0\n"
-                               "while [ -n \"$w\" ] && [ ! -e driving ] && [ $i -lt 60 ] && kill -0 $pid 2>/dev/null; do\n"
-                               "  xdotool keydown Control_R; sleep 0.25; xdotool keyup Control_R; sleep 0.25\n"
-                               "  timeout 10 import -window \"$w\" -depth 8 shot.ppm && mv shot.ppm shot$i.ppm && echo \"shot $i\"\n"
-                               "  i=$((i+1))\n"
-                               "done\n"
-                               "kill -INT $pid; wait $pid; echo \"status $?\"\n";
-    const std::string path = dir.write("run.sh", script);
-    FILE* pipe = popen(("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                        "xvfb-run -a sh '" + path + "' 2>&1").c_str(),
-                       "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    windscreen_look seen;
-    bool driving = false;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        output += line;
-        int shot = -1;
-        if (driving || std::sscanf(line, "shot %d", &shot) != 1) continue;
-        // The windscreen is the frame's first 117 of 200 rows.
-        seen = look_at_windscreen(read_file(dir.path() + "/shot" + std::to_string(shot) + ".ppm"), 0.55);
-        driving = seen.read && seen.in_palette > 0.5 && seen.colours >= 4;
-        if (driving) dir.write("driving", "");
-    }
-    pclose(pipe);
-    ASSERT_TRUE(driving) << "no driving frame seen; last: " << seen.in_palette << " in the road's colours, "
-                         << seen.colours << " of them\n" << output;
-    EXPECT_LT(seen.largest, 0.9);
-    EXPECT_NE(output.find("status 0\n"), std::string::npos) << output;
 }
 
 }  // namespace

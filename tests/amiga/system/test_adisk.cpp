@@ -529,13 +529,15 @@ TEST_F(AdiskOpen, WhatStandsInTheNewFilesPlaceIsNeverWrittenThrough)
     const std::string victim = dir_.write("Notes", "the player's notes");
     ASSERT_EQ(open_message(dir_.path()), "ok");
     const std::string at = dir_.path() + "/HighScores.new";
-    for (const char* standing : {"link", "folder"}) {
+    for (const char* standing : {"folder", "link"}) {
         SCOPED_TRACE(standing);
         fs::remove_all(at);
-        if (std::string(standing) == "link")
+        if (std::string(standing) == "link") {
+            VK_SKIP_WITHOUT_SYMLINKS();
             fs::create_symlink(victim, at);
-        else
+        } else {
             fs::create_directory(at);
+        }
         const std::vector<std::string> before = folder_names(dir_.path());
         ASSERT_TRUE(adisk_write("HighScores", "new", 3));
         EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text("new"));
@@ -571,8 +573,19 @@ TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)
     EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text("hs"));
 }
 
+TEST_F(AdiskOpen, FindInDirFindsAnotherCaseUnderItsOwnName)
+{
+    dir_.write("CARS.TXT", "a");
+    char* found = find_in_dir(dir_.path().c_str(), "Cars.txt");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found), dir_.path() + "/CARS.TXT");
+    EXPECT_EQ(find_in_dir(dir_.path().c_str(), "none"), nullptr);
+    std::free(found);
+}
+
 TEST_F(AdiskOpen, FindInDirPrefersTheExactNameThenByteOrder)
 {
+    VK_SKIP_ON_CASE_BLIND_FILES();
     dir_.write("CARS.TXT", "a");
     dir_.write("cars.TXT", "b");
     char* exact = find_in_dir(dir_.path().c_str(), "cars.TXT");

@@ -130,6 +130,7 @@ TEST_F(ScoresSave, AFolderInTheTablesPlaceStaysAndNothingIsLeft)
 // name, and replaces the table.
 TEST_F(ScoresSave, ALinkInTheNewFilesPlaceIsNeverWrittenThrough)
 {
+    VK_SKIP_WITHOUT_SYMLINKS();
     for (const bool to_a_file : {false, true}) {
         SCOPED_TRACE(to_a_file ? "to a file" : "to a full device");
         write_table(score_file({ALICE}));

@@ -112,10 +112,18 @@ protected:
 
 TEST_F(HostPaths, NamesAreFoundWithoutRegardToCase)
 {
-    dir.write("cars.txt", "x");
     dir.write("Cars.TXT", "x");
     dir.write("VKEGA.EXE", "x");
     EXPECT_EQ(path("VKEGA.EXE", false), dir.path() + "/VKEGA.EXE");
+    EXPECT_EQ(path("CARS.TXT", false), dir.path() + "/Cars.TXT");
+    EXPECT_EQ(path("cars.txt", true), dir.path() + "/Cars.TXT");
+}
+
+TEST_F(HostPaths, TheExactNameComesBeforeAnotherCase)
+{
+    VK_SKIP_ON_CASE_BLIND_FILES();
+    dir.write("cars.txt", "x");
+    dir.write("Cars.TXT", "x");
     EXPECT_EQ(path("CARS.TXT", false), dir.path() + "/Cars.TXT");
     EXPECT_EQ(path("cars.txt", true), dir.path() + "/cars.txt");
 }

@@ -78,6 +78,10 @@ TEST_F(CmpUnpack, MalformedStreamsStopAtTheLimit)
 
 TEST_F(CmpUnpack, ReadErrorIsFalse)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows's C library opens no folder as a file, and reads past a write-only stream's end "
+                    "without an error: no read error a test can cause";
+#endif
     std::FILE* f = std::fopen(dir.path().c_str(), "rb");  // a folder: reads fail
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(cmp_unpack(f, 0x5000, 0, 10));

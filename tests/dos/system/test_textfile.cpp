@@ -1,4 +1,5 @@
 #include "archive_builder.h"
+#include "file_faults.h"
 #include "game_folder.h"
 #include "host.h"
 #include "plat_test.h"
@@ -179,7 +180,7 @@ TEST_F(TextFile, OpeningForWriting)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_TRUE(read_file(dir.path() + "/old.sco").empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/OLD.SCO"));
+    EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"NEW.TXT", "old.sco"}));
 
     for (const char* name : {"../EVIL.TXT", "a/b", "a\\b", "c:x", "..", ""})
         EXPECT_EQ(flow_fopen_game(name, true, "wb"), nullptr) << name;
