@@ -52,10 +52,12 @@ std::string FileText(const TempDir& dir)
 #endif
 }
 
-// A store over a settings file with the given text.
+// A store over a settings file with the given text; path names the file
+// as the store names it, with the system's own separator.
 struct StoredFile {
     explicit StoredFile(const std::string& text)
-        : path(dir.write("settings.ini", text)), store(W(dir.path()))
+        : path((dir.write("settings.ini", text), S(W(dir.path()) + wxFILE_SEP_PATH + "settings.ini"))),
+          store(W(dir.path()))
     {
     }
     TempDir dir;
