@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <algorithm>
