@@ -208,17 +208,14 @@ TEST(LauncherStart, FolderCheckFindsTheVersionsGameFile)
     const Case cases[] = {
         {"ega", {"VKEGA.EXE", "CARS.TXT"}, "VKEGA.EXE"},
         {"ega", {"VKCGA.EXE"}, ""},
-#ifdef _WIN32
-        // The system finds a name in any case, and gives it back as asked.
-        {"cga", {"vkcga.exe"}, "VKCGA.EXE"},
-        {"herc", {"vkcga.exe", "x.cmp"}, "VKCGA.EXE"},
-        {"amiga", {"Vk", "disk.adf*"}, "vk"},
-#else
+        // Found in any case, under the name it has in the folder.
         {"cga", {"vkcga.exe"}, "vkcga.exe"},
         {"herc", {"vkcga.exe", "x.cmp"}, "vkcga.exe"},
-        // Matched as the game programs match it: first by byte order.
-        {"ega", {"vkega.exe", "VkEga.Exe"}, "VkEga.Exe"},
         {"amiga", {"Vk", "disk.adf*"}, "Vk"},
+#ifndef _WIN32
+        // Matched as the game programs match it: first by byte order (two
+        // names that differ in case alone, which Windows cannot hold).
+        {"ega", {"vkega.exe", "VkEga.Exe"}, "VkEga.Exe"},
 #endif
         {"ega", {"VKEGA.EXE/"}, ""},
         {"amiga", {"vk", "disk.adf*"}, "vk"},
