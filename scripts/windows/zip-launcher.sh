@@ -45,6 +45,11 @@ zip_launcher_play() {
 
 zip_test_launcher() {
   local top="$1"
+  # A Wine session started without a display (the headless runs before)
+  # has a desktop that shows no window: it is ended first, so the launcher
+  # starts one of its own on the virtual X server.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   [ -e "$top/Velkaromba.exe" ] || { echo "Velkaromba.exe is not in the zip"; return 1; }
   [ -e "$top/Game" ] || { echo "zip_test_launcher needs the game folder Game in $top"; return 1; }
   xvfb-run -a -s '-screen 0 1280x1024x24' bash -c "$(declare -f zip_launcher_play); zip_launcher_play \"\$1\"" \
