@@ -18,8 +18,10 @@
 #   level, so the suite takes no longer, and a test file compiles in a
 #   third less time. Release keeps its level for test code too, so the
 #   warnings that only a fully optimised build gives (CI builds Release)
-#   still see it. Benchmarks call vk_test_code(KEEP_OPTIMISATION): they
-#   time loops of their own.
+#   still see it. The Windows build (cross-compiled, Release) builds test
+#   code at level 1 too: the same GCC's fully optimised warnings have seen
+#   that code in the Linux build. Benchmarks call
+#   vk_test_code(KEEP_OPTIMISATION): they time loops of their own.
 # The warnings are the build type's, as for the programs.
 option(VK_TEST_DEBUG_INFO "Full debug information for tests, fixtures and benchmarks" OFF)
 
@@ -31,6 +33,6 @@ macro(vk_test_code)
     add_compile_options($<$<AND:$<CONFIG:Debug,RelWithDebInfo>,$<CXX_COMPILER_ID:GNU>>:-fno-var-tracking>)
   endif()
   if(NOT "KEEP_OPTIMISATION" IN_LIST ARGN)
-    add_compile_options($<$<CONFIG:RelWithDebInfo>:-O1>)
+    add_compile_options($<$<OR:$<CONFIG:RelWithDebInfo>,$<BOOL:${CMAKE_CROSSCOMPILING}>>:-O1>)
   endif()
 endmacro()
