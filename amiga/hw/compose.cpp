@@ -167,9 +167,9 @@ const uint8_t zero_row[65536] = {};
 
 // The playfield's colour indices of one line, one per pixel of the
 // viewport's resolution (320 low-resolution or 640 high-resolution
-// columns); idx has room for LINE_BEFORE bytes before it and
-// LINE_DECODE_BYTES after the columns.
-void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols, bool vector)
+// columns); idx has room for LINE_BEFORE bytes before it and LINE_AFTER
+// after the columns.
+void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
 {
     const int by = y - v.dy + v.ry;
     const int bits = v.bytes_per_row * 8;
@@ -198,7 +198,7 @@ void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols, bool vecto
     if (np == 0)
         std::memset(at, 0, size_t(8 * (byte1 - byte0)));
     else
-        line_decode(rows, np, byte0, byte1, at, vector);
+        line_decode(rows, np, byte0, byte1, at);
     std::memset(idx, 0, size_t(j0));
     std::memset(idx + j1, 0, size_t(ncols - j1));
 }
@@ -249,7 +249,7 @@ bool line_kept(int y, const uint8_t* idx, bool hires, const uint32_t rgb[32])
     return false;
 }
 
-bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
+bool compose_lines(uint32_t* frame, bool keep, uint8_t* rows)
 {
     const view_snap* s = display_snap(shown_view);
     if (s == nullptr || s->nvp == 0) {
@@ -267,9 +267,9 @@ bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
     const vp_snap* last = nullptr;
     int pos = 0;
     bool changed = false, recolour = true;
-    alignas(64) uint8_t line[LINE_BEFORE + FRAME_W + LINE_DECODE_BYTES];
+    uint8_t line[LINE_BEFORE + FRAME_W + LINE_AFTER];
     uint8_t* const idx = line + LINE_BEFORE;
-    alignas(64) uint32_t rgb[32];
+    uint32_t rgb[32];
     for (int y = 0; y < FRAME_H; y++) {
         const vp_snap* v = nullptr;
         for (int i = 0; i < s->nvp && v == nullptr; i++)
@@ -296,7 +296,7 @@ bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
         const bool hires = v != nullptr && (v->modes & HIRES);
         const int ncols = hires ? FRAME_W : LOWRES;
         if (v != nullptr)
-            playfield_line(*v, y, idx, ncols, vector);
+            playfield_line(*v, y, idx, ncols);
         else
             std::memset(idx, 0, LOWRES);
         if (sprites) sprite_line(y, idx, hires);
@@ -306,7 +306,7 @@ bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
         }
         // once one pixel differs the rest need not be compared, unless
         // each line's own change is asked for
-        const bool differs = line_put(frame + y * FRAME_W, idx, hires, rgb, !changed || rows != nullptr, vector);
+        const bool differs = line_put(frame + y * FRAME_W, idx, hires, rgb, !changed || rows != nullptr);
         if (rows != nullptr) rows[y] = differs;
         changed |= differs;
     }
@@ -315,18 +315,16 @@ bool compose_lines(uint32_t* frame, bool vector, bool keep, uint8_t* rows)
 
 }  // namespace
 
-bool compose_with(uint32_t* frame, bool vector)
+bool compose(uint32_t* frame)
 {
     // another frame written here may be the kept one
     if (frame == kept_frame) forget_kept();
-    return compose_lines(frame, vector, false, nullptr);
+    return compose_lines(frame, false, nullptr);
 }
-
-bool compose(uint32_t* frame) { return compose_with(frame, true); }
 
 bool compose_kept(uint32_t* frame, uint8_t* rows)
 {
     if (frame != kept_frame) forget_kept();
     kept_frame = frame;
-    return compose_lines(frame, true, true, rows);
+    return compose_lines(frame, true, rows);
 }

@@ -54,9 +54,6 @@ void load_palette(uint32_t colormap, uint16_t out[32]);
 // differs from what the buffer held.
 inline constexpr int FRAME_W = 640, FRAME_H = 200;
 bool compose(uint32_t* frame);
-// The same, with vector instructions where the processor has them when
-// asked, else portably; both give the same frame.
-bool compose_with(uint32_t* frame, bool vector);
 // The same for a frame that only this writes (the host's): a line whose
 // indices and colours are those it last put there is left as it is. rows
 // gets one flag a line, nonzero where the line's pixels changed.

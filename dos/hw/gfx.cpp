@@ -98,7 +98,7 @@ static constexpr struct spread_table {
     }
 } spread;
 
-static void expand_portable(uint32_t* frame, const uint32_t colour[16])
+static void expand(uint32_t* frame, const uint32_t colour[16])
 {
     // Two neighbouring pixels' colours by the byte of their two nibbles.
     uint64_t pair[256];
@@ -117,93 +117,6 @@ static void expand_portable(uint32_t* frame, const uint32_t colour[16])
     }
 }
 
-#if defined(__x86_64__)
-#include "plat_vector.h"
-PLAT_VECTOR_BEGIN
-#include <immintrin.h>
-#define VK_EXPAND_VECTOR 1
-
-__attribute__((target("avx2"))) static inline __m256i broadcast16(const uint8_t* t)
-{
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
-}
-
-// The same conversion 32 bytes at a time. A plane's nibble picks, through a
-// 16-byte shuffle table, the plane's bits of two of its pixels placed in the
-// two nibbles of a byte; the four planes' picks ORed together and
-// interleaved give each byte's eight pixel indices in order, and one
-// 16-entry permute per 16 pixels turns indices into colour words. The
-// shuffles work within each 16-byte half, so the two halves hold bytes 16
-// apart and are stored apart.
-__attribute__((target("avx2,avx512f"))) static void expand_vector(uint32_t* frame, const uint32_t colour[16])
-{
-    // pair_tab[p][h]: for a nibble n of plane p, the plane bits of its pixels
-    // 2h and 2h + 1 (leftmost first) as bit p of the low and high nibble.
-    alignas(16) uint8_t pair_tab[4][2][16];
-    for (int p = 0; p < 4; ++p)
-        for (int h = 0; h < 2; ++h)
-            for (int n = 0; n < 16; ++n) {
-                const int left = (n >> (3 - 2 * h)) & 1, right = (n >> (2 - 2 * h)) & 1;
-                pair_tab[p][h][n] = uint8_t((left << p) | (right << (p + 4)));
-            }
-    __m256i tab[4][2];
-    for (int p = 0; p < 4; ++p)
-        for (int h = 0; h < 2; ++h)
-            tab[p][h] = broadcast16(pair_tab[p][h]);
-    const __m512i pal = _mm512_loadu_si512(colour);
-    const __m256i low4 = _mm256_set1_epi8(0x0F);
-    const __m256i zero = _mm256_setzero_si256();
-
-    static_assert(EGA_PAGE % 32 == 0);
-    for (int o = 0; o < EGA_PAGE; o += 32) {
-        // q[j]: for each of the 32 bytes, pixels 2j and 2j + 1 as nibbles.
-        __m256i q[4] = {zero, zero, zero, zero};
-        for (int p = 0; p < 4; ++p) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ega.planes[p] + o));
-            const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
-            const __m256i lo = _mm256_and_si256(v, low4);
-            q[0] = _mm256_or_si256(q[0], _mm256_shuffle_epi8(tab[p][0], hi));
-            q[1] = _mm256_or_si256(q[1], _mm256_shuffle_epi8(tab[p][1], hi));
-            q[2] = _mm256_or_si256(q[2], _mm256_shuffle_epi8(tab[p][0], lo));
-            q[3] = _mm256_or_si256(q[3], _mm256_shuffle_epi8(tab[p][1], lo));
-        }
-        // Each byte's four pixel pairs side by side; packed[j] holds bytes
-        // 4j to 4j + 3 of each half.
-        const __m256i a_lo = _mm256_unpacklo_epi8(q[0], q[1]), a_hi = _mm256_unpackhi_epi8(q[0], q[1]);
-        const __m256i b_lo = _mm256_unpacklo_epi8(q[2], q[3]), b_hi = _mm256_unpackhi_epi8(q[2], q[3]);
-        const __m256i packed[4] = {_mm256_unpacklo_epi16(a_lo, b_lo), _mm256_unpackhi_epi16(a_lo, b_lo),
-                                   _mm256_unpacklo_epi16(a_hi, b_hi), _mm256_unpackhi_epi16(a_hi, b_hi)};
-        for (int j = 0; j < 4; ++j) {
-            const __m256i lo = _mm256_and_si256(packed[j], low4);
-            const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(packed[j], 4), low4);
-            // One index byte a pixel: bytes 4j + 2k and the next of each half.
-            const __m256i idx[2] = {_mm256_unpacklo_epi8(lo, hi), _mm256_unpackhi_epi8(lo, hi)};
-            for (int k = 0; k < 2; ++k) {
-                uint32_t* near = frame + 8 * (o + 4 * j + 2 * k);
-                const __m128i halves[2] = {_mm256_castsi256_si128(idx[k]), _mm256_extracti128_si256(idx[k], 1)};
-                _mm512_storeu_si512(near, _mm512_permutexvar_epi32(_mm512_cvtepu8_epi32(halves[0]), pal));
-                _mm512_storeu_si512(near + 8 * 16,
-                                    _mm512_permutexvar_epi32(_mm512_cvtepu8_epi32(halves[1]), pal));
-            }
-        }
-    }
-}
-PLAT_VECTOR_END
-#endif
-
-void ega_expand(uint32_t* frame, const uint32_t colour[16], bool vector)
-{
-#ifdef VK_EXPAND_VECTOR
-    static const bool have_vector = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
-    if (vector && have_vector) {
-        expand_vector(frame, colour);
-        return;
-    }
-#endif
-    (void)vector;
-    expand_portable(frame, colour);
-}
-
 bool gfx_compose(uint32_t* frame)
 {
     if (!ega.dirty)
@@ -212,6 +125,6 @@ bool gfx_compose(uint32_t* frame)
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
         colour[i] = ega_colour(ega.palette[i]);
-    ega_expand(frame, colour, true);
+    expand(frame, colour);
     return true;
 }

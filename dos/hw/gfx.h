@@ -82,7 +82,3 @@ void gfx_set_palette(uint16_t table);
 // Writes the visible page as 320 x 200 colour words when anything changed
 // since the last call; returns whether it did.
 bool gfx_compose(uint32_t* frame);
-// The conversion itself, by the colour words of the 16 pixel indices: with
-// vector shuffles when asked and the processor has them, else portably.
-// Both give the same frame.
-void ega_expand(uint32_t* frame, const uint32_t colour[16], bool vector);

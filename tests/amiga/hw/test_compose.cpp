@@ -286,28 +286,42 @@ TEST_F(Sprites, AttachedPairAtDifferentColumnsCombinesOnlyWhereBothAre)
 
 // A busy screen: a low-resolution viewport of 6 planes over a high-resolution
 // one of 3 with a missing plane, both of noise, a copper colour move, and
-// eight sprites of noise; sprite_at gets the sprites' data.
-uint32_t busy_view(std::vector<built_vp>& v, uint32_t sprite_at[8])
+// eight sprites of noise, sprite 5 attached; sprite_at gets the sprites' data.
+constexpr int busy_missing_plane = 1;  // of the high-resolution viewport
+constexpr int busy_sprite_lines = 150;
+int busy_sprite_top(int n) { return 7 * n; }
+// Neighbours overlap by five columns, each odd sprite left of its even
+// one; sprite 1 runs off the left edge and sprite 7 off the right.
+int busy_sprite_x(int n) { return n == 7 ? 310 : 11 * (n ^ 1) - 8; }
+
+std::vector<vp_def> busy_defs()
 {
     vp_def lo;
-    lo.dx = 3, lo.rx = 13, lo.ry = 1, lo.dheight = 90, lo.dwidth = 301, lo.depth = 6, lo.colours = ramp(0x2A1);
+    lo.dx = 3, lo.rx = 12, lo.ry = 1, lo.dheight = 90, lo.dwidth = 301, lo.depth = 6, lo.colours = ramp(0x2A1);
     lo.width = 352, lo.height = 100;
     vp_def hi;
     hi.dx = -5, hi.dy = 90, hi.dheight = 110, hi.modes = HIRES, hi.dwidth = 637, hi.width = 656, hi.height = 110;
     hi.depth = 3, hi.rx = 7, hi.colours = ramp(0x93C);
-    const uint32_t view = build_view({lo, hi}, &v);
+    return {lo, hi};
+}
+
+uint32_t busy_view(std::vector<built_vp>& v, uint32_t sprite_at[8])
+{
+    const uint32_t view = build_view(busy_defs(), &v);
     uint32_t seed = 77;
     auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 352; x++) set_pixel(v[0], x, y, int(next() % 64));
     for (int y = 0; y < 110; y++)
         for (int x = 0; x < 656; x++) set_pixel(v[1], x, y, int(next() % 8));
-    amem_wr32(v[1].bitmap + BitMap::Planes + 4, 0);  // a missing plane reads as 0
+    amem_wr32(v[1].bitmap + BitMap::Planes + 4 * busy_missing_plane, 0);
     std::vector<cop_def> cop = {cop_wait(30, 100), cop_move(0x19E, 0x4B7)};
     for (int n = 0; n < 8; n++) {
         std::vector<uint16_t> data;
-        for (int l = 0; l < 150; l++) data.push_back(uint16_t(next())), data.push_back(uint16_t(next()));
-        sprite_at[n] = put_in_image(make_sprite({{44 + 7 * n, 44 + 7 * n + 150, 120 + 43 * n, n == 5, data}}));
+        for (int l = 0; l < busy_sprite_lines; l++) data.push_back(uint16_t(next())), data.push_back(uint16_t(next()));
+        const int top = 44 + busy_sprite_top(n);
+        const sprite_seg seg{top, top + busy_sprite_lines, 128 + busy_sprite_x(n), n == 5, data};
+        sprite_at[n] = put_in_image(make_sprite({seg}));
         for (const cop_def& c : sprite_moves(n, sprite_at[n])) cop.push_back(c);
     }
     add_copper(v[0].vp, cop);
@@ -321,23 +335,79 @@ void Compose::show_busy(std::vector<built_vp>& v, uint32_t sprite_at[8])
     show(view);
 }
 
-TEST_F(Compose, VectorAndPortableFormsGiveTheSameFrame)
+// Sprite n's two-bit pixel of the busy screen at a low-resolution column
+// and line, 0 where it is not; on, whether it has a line there at all.
+int busy_sprite_pixel(const uint32_t sprite_at[8], int n, int col, int y, bool* on = nullptr)
+{
+    const int line = y - busy_sprite_top(n), bit = col - busy_sprite_x(n);
+    if (on != nullptr) *on = line >= 0 && line < busy_sprite_lines;
+    if (line < 0 || line >= busy_sprite_lines || bit < 0 || bit >= 16) return 0;
+    const uint32_t words = sprite_at[n] + 4 + 4 * uint32_t(line);
+    const uint16_t mask = uint16_t(0x8000 >> bit);
+    return (amem_rd16(words + 2) & mask ? 2 : 0) | (amem_rd16(words) & mask ? 1 : 0);
+}
+
+// The colour index the sprites give a low-resolution column, 0 for none:
+// the lowest pair in front, an odd sprite's pixel only where the even
+// one's is 0, and the attached pair 4, 5 one sprite of four bits on the
+// lines where sprite 5 is.
+int busy_sprite_index(const uint32_t sprite_at[8], int col, int y)
+{
+    for (int pair = 0; pair < 4; pair++) {
+        bool odd_on = false;
+        const int e = busy_sprite_pixel(sprite_at, 2 * pair, col, y);
+        const int o = busy_sprite_pixel(sprite_at, 2 * pair + 1, col, y, &odd_on);
+        if (pair == 2 && odd_on) {
+            if (4 * o + e != 0) return 16 + 4 * o + e;
+        } else if (e != 0 || o != 0) {
+            return 16 + 4 * pair + (e != 0 ? e : o);
+        }
+    }
+    return 0;
+}
+
+// The busy screen's frame by the pixel rules, pixel by pixel: the
+// viewport's bitmap position of each column, its planes' bits, the sprites
+// in front, and the colours the line has after the copper's move.
+std::vector<uint32_t> busy_model(const std::vector<built_vp>& v, const uint32_t sprite_at[8])
+{
+    const std::vector<vp_def> defs = busy_defs();
+    std::vector<uint32_t> out(640 * 200);
+    for (int y = 0; y < 200; y++) {
+        const int n = y < defs[1].dy ? 0 : 1;
+        const vp_def& d = defs[size_t(n)];
+        std::vector<uint16_t> pal = d.colours;
+        if (n == 0 && y >= 30 + 1) pal[15] = 0x4B7;  // waited for at horizontal 100: from the next line
+        for (int i = 0; i < 640; i++) {
+            const int xv = (d.modes & HIRES ? i : i / 2) - d.dx, by = y - d.dy + d.ry, bx = xv + d.rx;
+            int index = 0;
+            if (xv >= 0 && xv < d.dwidth && bx >= 0 && bx < d.width && by >= 0 && by < d.height) {
+                index = get_pixel(v[size_t(n)], bx, by);
+                if (n == 1) index &= ~(1 << busy_missing_plane);
+            }
+            const int sprite = busy_sprite_index(sprite_at, i / 2, y);
+            out[size_t(y * 640 + i)] = rgb(pal[size_t((sprite != 0 ? sprite : index) & 31)]);
+        }
+    }
+    return out;
+}
+
+TEST_F(Compose, BusyFrameFollowsThePixelRulesEverywhere)
 {
     std::vector<built_vp> v;
     uint32_t sprites[8];
     show_busy(v, sprites);
 
-    std::vector<uint32_t> portable(640 * 256, 0xDEADBEEF);
-    EXPECT_TRUE(compose_with(frame_.data(), true));
-    EXPECT_TRUE(compose_with(portable.data(), false));
-    for (size_t i = 0; i < portable.size(); i++) ASSERT_EQ(portable[i], frame_[i]) << i % 640 << "," << i / 640;
-    EXPECT_FALSE(compose_with(frame_.data(), true));
-    EXPECT_FALSE(compose_with(portable.data(), false));
+    EXPECT_TRUE(run("busy"));
+    std::vector<uint32_t> want = busy_model(v, sprites);
+    for (size_t i = 0; i < want.size(); i++) ASSERT_EQ(frame_[i], want[i]) << i % 640 << "," << i / 640;
+    EXPECT_EQ(frame_[640 * 200], 0xDEADBEEF);
+    EXPECT_FALSE(run("busy"));
     // a change on a late line alone is still seen
     set_pixel(v[1], 40, 100, get_pixel(v[1], 40, 100) ^ 4);
-    EXPECT_TRUE(compose_with(frame_.data(), true));
-    EXPECT_TRUE(compose_with(portable.data(), false));
-    EXPECT_EQ(portable, frame_);
+    EXPECT_TRUE(run("busy"));
+    want = busy_model(v, sprites);
+    for (size_t i = 0; i < want.size(); i++) ASSERT_EQ(frame_[i], want[i]) << i % 640 << "," << i / 640;
 }
 
 // The host's frame, written by nothing else for the whole test program.
@@ -411,7 +481,7 @@ TEST_F(Compose, TheKeptFrameFollowsEveryChangeAndReportsOnlyRealOnes)
     gfx_dmacon(0x8020);
     compose_kept(host_frame, rows);
     set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
-    compose_with(host_frame, false);
+    compose(host_frame);
     set_pixel(v[0], 300, 10, get_pixel(v[0], 300, 10) ^ 1);
     const std::vector<uint32_t> other(host_frame, host_frame + 640 * 256);
     EXPECT_TRUE(compose_kept(host_frame, rows));

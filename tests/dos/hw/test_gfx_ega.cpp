@@ -130,14 +130,6 @@ TEST_F(EgaTest, ComposeTransposesPlanesThroughThePalette)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(frame[y * 320 + x], pixel(x, y)) << x << "," << y;
-
-    // Both ways of the conversion agree, on this machine at least.
-    uint32_t colour[16];
-    for (int i = 0; i < 16; ++i)
-        colour[i] = ega_colour(ega.palette[i]);
-    std::vector<uint32_t> portable(320 * 200);
-    ega_expand(portable.data(), colour, false);
-    EXPECT_EQ(portable, frame);
 }
 
 TEST_F(EgaTest, UnchangedFrameIsSkippedAndUntouched)
