@@ -187,3 +187,44 @@ TEST(LauncherWindow, PlayStartsTheGameAndClosesOrReportsTheFailure)
     EXPECT_EQ(S(call.options.keyList), "");
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
 }
+
+// The Options page's two check boxes show what the settings file holds,
+// each from its own entry, and a game starts with them as shown; closing
+// writes them back unchanged.
+TEST(LauncherWindow, TheStoredOptionsAreTickedAndTheGameGetsThem)
+{
+    struct Case {
+        const char* program;
+        const char* lines;
+        bool biosKeys;
+        bool originalBugs;
+        const char* game;  // the file that makes the game folder usable
+    };
+    const Case cases[] = {
+        {"vkport", "Version=ega\nBiosKeys=1\nOriginalBugs=1\n", true, true, nullptr},
+        {"vkport", "Version=ega\nBiosKeys=1\nOriginalBugs=0\n", true, false, nullptr},
+        {"vkport-amiga", "Version=amiga\nBiosKeys=0\nOriginalBugs=1\n", false, true, "Game Amiga/vk"},
+        {"vkport-amiga", "Version=amiga\nBiosKeys=1\n", true, false, "Game Amiga/vk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Launcher launcher({c.program}, std::string("[Launcher]\n") + c.lines);
+        if (c.game == nullptr)
+            write_game_folder(launcher.folder + "/Game");
+        else
+            launcher.dir.write(std::string("launcher/") + c.game, "");
+        TestFrame* frame = launcher.Open();
+        EXPECT_EQ(frame->biosKeysBox->GetValue(), c.biosKeys);
+        EXPECT_EQ(frame->originalBugsBox->GetValue(), c.originalBugs);
+        ASSERT_TRUE(frame->playButton->IsEnabled()) << Status(frame);
+        Click(frame->playButton);
+        ASSERT_EQ(launcher.launches.size(), 1u);
+        const LaunchCall& call = launcher.launches.back();
+        EXPECT_EQ(call.program, c.program);
+        EXPECT_EQ(call.options.biosKeys, c.biosKeys);
+        EXPECT_EQ(call.options.originalBugs, c.originalBugs);
+        const std::string text = launcher.SettingsText();
+        EXPECT_TRUE(HasLine(text, std::string("BiosKeys=") + (c.biosKeys ? "1" : "0"))) << text;
+        EXPECT_TRUE(HasLine(text, std::string("OriginalBugs=") + (c.originalBugs ? "1" : "0"))) << text;
+    }
+}

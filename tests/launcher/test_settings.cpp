@@ -86,6 +86,15 @@ private:
     wxLog* before_;
 };
 
+// Every value of the group, in one line.
+std::string Described(const LauncherSettings& s)
+{
+    return "version " + std::to_string(s.version) + ", folders " + S(s.folders[0]) + " and " + S(s.folders[1]) +
+           ", scale " + std::to_string(s.scale) + ", frame rate " + std::to_string(s.frameRate) + ", BIOS keys " +
+           (s.biosKeys ? "on" : "off") + ", original bugs " + (s.originalBugs ? "on" : "off") + ", monitor " +
+           std::to_string(s.monitor);
+}
+
 }  // namespace
 
 TEST(LauncherSettings, ValuesComeBackAsTypedFromAFreshStore)
@@ -128,7 +137,7 @@ TEST(LauncherSettings, NoFileReadsAsTheDefaultsAndWritesNothing)
 }
 
 // Numbers are clamped or, when they do not parse, their defaults; texts
-// match exactly, case included.
+// match exactly, case included; any number but 0 ticks an option.
 TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
 {
     struct Case {
@@ -137,17 +146,28 @@ TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
         int frameRate;
         unsigned version;
         int monitor;
+        bool biosKeys;
+        bool originalBugs;
     };
     const Case cases[] = {
-        {"Scale=9\nFrameRate=250\nVersion=EGA\nMonitor=Amber", 6, 100, 0, 0},
-        {"Scale=0\nFrameRate=-1\nVersion=cga\nMonitor=amber", 1, 0, 1, 1},
-        {"Scale=-4\nFrameRate=0\nVersion=herc\nMonitor=white", 1, 0, 2, 2},
-        {"Scale=abc\nFrameRate=12x\nVersion=amiga\nMonitor=green", 3, 8, 3, 0},
-        {"Scale=+5\nFrameRate= 7 \nVersion=amigaa\nMonitor=wh\xd1\x96te", 5, 7, 0, 0},
-        {"Scale=99999999999\nFrameRate=-99999999999\nVersion=Amiga\nMonitor=", 3, 8, 0, 0},
-        {"Scale=2147483647\nFrameRate=\nVersion=\nMonitor=GREEN", 6, 8, 0, 0},
-        {"Scale=0x5\nFrameRate=3.5", 3, 8, 0, 0},
-        {"Scale=-2147483648\nFrameRate=100", 1, 100, 0, 0},
+        {"Scale=9\nFrameRate=250\nVersion=EGA\nMonitor=Amber", 6, 100, 0, 0, false, false},
+        {"Scale=0\nFrameRate=-1\nVersion=cga\nMonitor=amber", 1, 0, 1, 1, false, false},
+        {"Scale=-4\nFrameRate=0\nVersion=herc\nMonitor=white", 1, 0, 2, 2, false, false},
+        {"Scale=abc\nFrameRate=12x\nVersion=amiga\nMonitor=green", 3, 8, 3, 0, false, false},
+        {"Scale=+5\nFrameRate= 7 \nVersion=amigaa\nMonitor=wh\xd1\x96te", 5, 7, 0, 0, false, false},
+        {"Scale=99999999999\nFrameRate=-99999999999\nVersion=Amiga\nMonitor=", 3, 8, 0, 0, false, false},
+        {"Scale=2147483647\nFrameRate=\nVersion=\nMonitor=GREEN", 6, 8, 0, 0, false, false},
+        {"Scale=0x5\nFrameRate=3.5", 3, 8, 0, 0, false, false},
+        {"Scale=-2147483648\nFrameRate=100", 1, 100, 0, 0, false, false},
+        // The Options page's two boxes, each ticked by its own entry.
+        {"BiosKeys=1\nOriginalBugs=1", 3, 8, 0, 0, true, true},
+        {"Scale=2\nBiosKeys=1\nOriginalBugs=0", 2, 8, 0, 0, true, false},
+        {"BiosKeys=0\nOriginalBugs=1\nVersion=amiga", 3, 8, 3, 0, false, true},
+        {"OriginalBugs=-3\nBiosKeys=2\nMonitor=white", 3, 8, 0, 2, true, true},
+        {"BiosKeys=7", 3, 8, 0, 0, true, false},
+        {"OriginalBugs=1", 3, 8, 0, 0, false, true},
+        {"BiosKeys=yes\nOriginalBugs=", 3, 8, 0, 0, false, false},
+        {"BiosKeys=0\nOriginalBugs=0x1", 3, 8, 0, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -157,6 +177,45 @@ TEST(LauncherSettings, LauncherGroupReadsWithClampsAndExactTexts)
         EXPECT_EQ(s.frameRate, c.frameRate);
         EXPECT_EQ(s.version, c.version);
         EXPECT_EQ(s.monitor, c.monitor);
+        EXPECT_EQ(s.biosKeys, c.biosKeys);
+        EXPECT_EQ(s.originalBugs, c.originalBugs);
+    }
+}
+
+// Everything the group holds comes back from the file as it was written,
+// from a store made afresh.
+TEST(LauncherSettings, TheLauncherGroupMakesTheRoundTrip)
+{
+    struct Case {
+        unsigned version;
+        bool biosKeys;
+        bool originalBugs;
+        int scale;
+        int frameRate;
+        int monitor;
+    };
+    const Case cases[] = {
+        {3, true, true, 5, 37, 2},
+        {1, true, false, 1, 0, 1},
+        {2, false, true, 6, 100, 0},
+        {0, false, false, 2, 9, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        TempDir dir;
+        LauncherSettings s;
+        s.version = c.version;
+        s.folders = {W(kBase + kSep + "dos" + kSep + "K\xC3\xA4" "fer"), W(kBase + kSep + "disk.adf")};
+        s.scale = c.scale;
+        s.frameRate = c.frameRate;
+        s.biosKeys = c.biosKeys;
+        s.originalBugs = c.originalBugs;
+        s.monitor = c.monitor;
+        {
+            SettingsStore store(W(dir.path()));
+            WriteLauncherSettings(s, store, W(kBase));
+        }
+        EXPECT_EQ(Described(ReadLauncherSettings(SettingsStore(W(dir.path())), W(kBase))), Described(s));
     }
 }
 

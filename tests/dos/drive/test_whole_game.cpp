@@ -133,6 +133,7 @@ protected:
     std::map<std::string, screen_shot> screens;
     picture_faults frames;
     std::vector<int> police_states;  // the police's states in the radar's stage, in turn
+    std::map<int, std::vector<int>> lamps_lit;  // the radar detector's lamps by segments to the trap
 
 private:
     void next(phase to)
@@ -222,6 +223,21 @@ private:
         take_at(stop_at == 0 ? 0 : stop_at + 500 * MS, "police-stop");
     }
 
+    // The radar detector on a picture that shows a trap ahead: its yellow
+    // lamps, by how far ahead the trap is. The lamp shows the trap only
+    // on the stage clock's odd eighths; the clock may have moved on by a
+    // step since the picture was drawn.
+    void radar_lamps()
+    {
+        const uint16_t trap = mem_rd16(img_at(P_draw_lists, 88)), at = img_get(P_draw_position);
+        if (trap == 0 || trap <= at || img_get(P_game_state) != 0 || (img_get(P_stage_clock) & 15) < 9)
+            return;
+        int lit = 0;
+        for (const caption_box& b : radar_lamp_boxes())
+            lit += gfx_screen_pixel(b.x + b.w / 2, b.y + b.h / 2) == stage_colour(YELLOW);
+        lamps_lit[trap - at].push_back(lit);
+    }
+
     // Three seconds into each stage; at speed, a car ahead in sight, no
     // nearer than two segments nor farther than ten, one in the mirror, and
     // the roadside object three to eight segments ahead.
@@ -294,8 +310,10 @@ private:
                 frames.note("stage " + std::to_string(stage + 1) + ", step " + std::to_string(img_get(P_stage_clock)),
                             driving_frame_fault());
             stage_moments();
-            if (fresh && stage == RADAR_STAGE)
+            if (fresh && stage == RADAR_STAGE) {
                 police_moments();
+                radar_lamps();
+            }
             if (img_get(P_game_state) == 2 && img_get(P_speed) == 0 && finished == stage) {
                 finished++;
                 view_at_finish = view();
@@ -475,6 +493,16 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     EXPECT_EQ(frames.failed, 0) << testing::PrintToString(frames.first);
     // Past the radar too fast, caught, led to a stop and let go.
     EXPECT_EQ(police_states, std::vector<int>({0, 7, 1, 3, 5, 6, 0}));
+    // The detector lights more lamps the nearer the trap: all five in the
+    // last 16 segments, one fewer for each 16 further; seen from afar to
+    // near.
+    std::map<int, int> lamps_at_band;
+    for (const auto& [ahead, seen] : lamps_lit)
+        for (const int lit : seen) {
+            EXPECT_EQ(lit, 5 - (ahead - 1) / 16) << ahead << " segments ahead";
+            lamps_at_band[(ahead - 1) / 16] = lit;
+        }
+    EXPECT_EQ(lamps_at_band.size(), 5u);
 
     shots.expect_references(PROGRAM);
     EXPECT_TRUE(reference_set_complete(PROGRAM, MOMENTS));

@@ -124,6 +124,38 @@ TEST_F(ScoreScreens, TheInsertedEntryHoldsTheTypedFieldAndTheCar)
     EXPECT_EQ(t.points[7], 400);
 }
 
+// The name takes the characters from the blank to a lower-case z: z, the
+// last of them, is typed and saved; the ones just past it ({ | } ~ and
+// Ctrl+Backspace's 127) are refused and move nothing.
+TEST_F(ScoreScreens, ANameTakesCharactersUpToALowerCaseZ)
+{
+    write_table(full);
+    img_set(P_selected_car, 4);
+    const std::pair<int, unsigned> keys[] = {
+        {SDL_SCANCODE_Z, 0},
+        {SDL_SCANCODE_LEFTBRACKET, SDL_KMOD_LSHIFT},
+        {SDL_SCANCODE_SPACE, 0},
+        {SDL_SCANCODE_BACKSLASH, SDL_KMOD_LSHIFT},
+        {SDL_SCANCODE_RIGHTBRACKET, SDL_KMOD_RSHIFT},
+        {SDL_SCANCODE_GRAVE, SDL_KMOD_LSHIFT},
+        {SDL_SCANCODE_BACKSPACE, SDL_KMOD_LCTRL},
+        {SDL_SCANCODE_Z, 0},
+        {SDL_SCANCODE_Y, SDL_KMOD_LSHIFT},
+    };
+    int at = 10;
+    for (const auto& [key, mods] : keys)
+        press_at(at += 7, key, mods);
+    press_at(at + 7, SDL_SCANCODE_RETURN);
+    press_at(at + 40, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(high_scores(950), ' ');
+    std::vector<score_row> expect;
+    for (const score_row& r : full)
+        expect.push_back({padded(r.name), padded(r.car), r.points});
+    expect.insert(expect.begin(), {"z zY", car(4), 950});
+    expect.pop_back();
+    EXPECT_EQ(table_text(), score_file(expect));
+}
+
 TEST_F(ScoreScreens, ANameNotTypedInTimeIsBlank)
 {
     write_table(full);
