@@ -128,7 +128,7 @@ enum class scene { intro, showroom, drive_out, game, over, menu, done };
 struct play_state {
     scene at = scene::intro;
     int car = 0, shown_car = 0, settles = 0, lines = 0;
-    uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
+    uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0, space_from = 0;
     uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
     int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1, road_pictures = 0;
     uint64_t line_shot_at = 0, ticket_at = 0;
@@ -151,6 +151,26 @@ protected:
     }
     static bool taken(const std::string& moment) { return shots->taken(moment); }
     static void fire(uint64_t t, uint64_t ticks) { ps.fire_until = t + ticks; }
+    // Fire pressed on the keyboard, with Space, its key unless rebound.
+    static void fire_by_space(uint64_t t)
+    {
+        ps.space_from = t;
+        plat_test().held[SDL_SCANCODE_SPACE] = true;
+        plat_test_key(SDL_SCANCODE_SPACE, 0);
+    }
+    // Space held repeats as a keyboard repeats it, from half a second on 30
+    // times a second, until it is let go.
+    static void hold_space(uint64_t t, bool let_go)
+    {
+        if (ps.space_from == 0) return;
+        if (let_go) {
+            plat_test().held[SDL_SCANCODE_SPACE] = false;
+            plat_test_key(SDL_SCANCODE_SPACE, 0, false);
+            ps.space_from = 0;
+        } else if (t - ps.space_from >= 30 && (t - ps.space_from) % 2 == 0) {
+            plat_test_key(SDL_SCANCODE_SPACE, 0, true, true);
+        }
+    }
     static void go(scene s)
     {
         ps.at = s;
@@ -170,8 +190,10 @@ protected:
     // stage with the stick up, shifting up past 6000, leaves the road on
     // purpose once (with the other cars: leaves the gear in neutral in the
     // second stage until no car is left), waits for each screen to be
-    // complete before pressing fire, types a name with a Shift pressed
-    // before the capital, and closes the window at the play-again menu.
+    // complete before pressing fire, presses it with Space to leave the
+    // last screen of the game and holds it there until well into the name
+    // entry, types a name with a Shift pressed before the capital, and
+    // closes the window at the play-again menu.
     static void player()
     {
         plat_test_machine& m = plat_test();
@@ -192,10 +214,14 @@ protected:
             if (running) go(scene::game);
             break;
         case scene::game:
+            hold_space(t, false);
             if (running) play_stage(t);
             else game_over(t);
             break;
-        case scene::over: name_and_table(t); break;
+        case scene::over:
+            hold_space(t, t == ps.over_at + 30);
+            name_and_table(t);
+            break;
         case scene::menu: menu(t); break;
         default: break;
         }
@@ -274,7 +300,7 @@ protected:
         if (ps.ending_at != 0) {
             if (t == ps.ending_at + 400) {
                 take(car_moment(ps.car, "ending"));
-                fire(t, 10);
+                fire_by_space(t);
             }
             return;
         }
@@ -286,8 +312,12 @@ protected:
             if (t == ps.crash_at + 200) {
                 order.push_back("crash in stage " + std::to_string(stage + 1));
                 if (ps.car == 0 && stage == CRASH_STAGE) take(car_moment(ps.car, "crash"));
-                if (var_get(V_cars_left) == 0) take(car_moment(ps.car, "game-over"));
-                fire(t, 5);
+                if (var_get(V_cars_left) == 0) {
+                    take(car_moment(ps.car, "game-over"));
+                    fire_by_space(t);
+                } else {
+                    fire(t, 5);
+                }
             }
             return;
         }
