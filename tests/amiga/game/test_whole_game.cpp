@@ -1,8 +1,9 @@
 // Whole games on the sample, played as a player plays them, one with each
-// of the three cars: with the first the intro watched to its end and every
-// stage driven to the dealership; with the second and the third the intro
-// cut short, the first stage driven and every car lost in the second. Each
-// game ends in the name entry, the table and the play-again menu. The
+// of the three cars: with the first the intro watched to its end, the
+// table and the credits after it, and every stage driven to the
+// dealership; with the second and the third the intro cut short, the first
+// stage driven and every car lost in the second. Each game ends in the
+// name entry, the table and the play-again menu. The
 // picture the window was given is compared with its reference at every
 // moment of the table below; beside that, checks that hold whatever the
 // references show: the game's flow and file, text that stands out from its
@@ -44,6 +45,7 @@ std::vector<std::string> moments(int car)
             "intro-title-car",    // the title car put together, beginning to roll
             "intro-logo",         // the logo come to rest
             "intro-keys",         // and the keys' help dissolved into it: the intro's end
+            "credits",            // the credits, after the table that follows the intro
             "showroom",           // the first car in the showroom
             "drive-out",          // the car driving out of it
         };
@@ -123,7 +125,7 @@ constexpr uint64_t STEER_TICKS = 20;
 constexpr int LOSE_STAGE = 1;
 const char* const NAMES[CARS] = {"Ada", "Bea", "Cid"};
 
-enum class scene { intro, showroom, drive_out, game, over, menu, done };
+enum class scene { intro, credits, showroom, drive_out, game, over, menu, done };
 
 struct play_state {
     scene at = scene::intro;
@@ -207,6 +209,7 @@ protected:
         if (song_now() != "Velk2.Iff.Sng") ps.song_from = t;
         switch (ps.at) {
         case scene::intro: intro(t); break;
+        case scene::credits: table_and_credits(t); break;
         case scene::showroom: showroom(t); break;
         case scene::drive_out:
             // The car has moved off by a third of the picture.
@@ -236,11 +239,10 @@ protected:
     // the bull has run and the title for seconds; once the title car has
     // rolled away, the logo come to rest for a second, and the logo with
     // the keys dissolved in (by the time they would be in, if they do not
-    // show), during whose last wait fire leaves the intro for the
-    // showroom. The title car rolls by its view's offset; before it rolls,
-    // the light crosses its windows. Only the first
-    // car's game watches the intro; the others leave it at its first
-    // picture.
+    // show). The title car rolls by its view's offset; before it rolls,
+    // the light crosses its windows. Only the first car's game watches the
+    // intro, to its end; the others leave it with fire at its first
+    // picture for the showroom.
     static void intro(uint64_t t)
     {
         const bool rolled = taken("intro-title-car");
@@ -254,7 +256,11 @@ protected:
             }
         }
         if (ps.car == 0 && ps.keys_due != 0 && t >= ps.keys_due && !taken("intro-keys")) take("intro-keys");
-        if (ps.leave_at == 0 && (ps.car == 0 ? taken("intro-keys") : ps.settles == 1)) {
+        if (ps.car == 0 && taken("intro-keys")) {
+            go(scene::credits);
+            return;
+        }
+        if (ps.car != 0 && ps.leave_at == 0 && ps.settles == 1) {
             ps.leave_at = t;
             fire(t, 100000);
         }
@@ -269,6 +275,19 @@ protected:
         if (ps.car == 0 && taken("intro-title") && !taken("intro-title-glint") && !rolled &&
             plat_test().picture != (*shots)["intro-title"].px)
             take("intro-title-glint");
+    }
+
+    // The intro played to its end leads to the table, empty on a first
+    // start, and the credits after it: fire once each stands complete, the
+    // credits taken before.
+    static void table_and_credits(uint64_t t)
+    {
+        if (t < ps.fire_until || !score_screen_shown() || !settled(t, 60)) return;
+        if (ps.settles++ == 1) {
+            take("credits");
+            go(scene::showroom);
+        }
+        fire(t, 10);
     }
 
     // The showroom stands still once a car is shown after its song has
@@ -506,6 +525,7 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     seen.table(score);
     if (car != 0) return;
 
+    seen.credits();
     seen.intro_crash_and_ending();
     seen.menu();
 }
