@@ -195,9 +195,9 @@ void plat_test_key(int scancode, unsigned mods, bool down, bool repeat)
     m.events.push_back(key_event(scancode, mods, down, repeat));
 }
 
-void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods)
+void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods, bool down, bool repeat)
 {
-    m.arrivals.emplace(at_ns, key_event(scancode, mods, true, false));
+    m.arrivals.emplace(at_ns, key_event(scancode, mods, down, repeat));
 }
 
 void plat_test_event(plat_event_kind kind, uint32_t pad_id)

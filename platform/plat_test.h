@@ -68,6 +68,7 @@ plat_test_machine& plat_test_reset();
 plat_test_machine& plat_test();
 
 void plat_test_key(int scancode, unsigned mods, bool down = true, bool repeat = false);
-// A key press that arrives at the given time of the virtual clock.
-void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods);
+// A key event (a press unless told) that arrives at the given time of the
+// virtual clock.
+void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods, bool down = true, bool repeat = false);
 void plat_test_event(plat_event_kind kind, uint32_t pad_id = 0);

@@ -137,15 +137,25 @@ void merge_view_a()
 constexpr int ENTRY_GIVEN_UP = -1;
 
 // The character of the next key typed while the name is entered, or
-// ENTRY_GIVEN_UP after 100 s without a key or on a quit request.
-int entry_key()
+// ENTRY_GIVEN_UP after 100 s without a key or on a quit request. A key
+// held down sends its repeats; only those of the key last pressed in the
+// entry type (pressed holds its raw code, none at first), so that a key
+// held since before the entry opened, above all Space held as fire to
+// leave the screen before, types nothing.
+int entry_key(int& pressed)
 {
     uint32_t waited = 0;
     while (key_available() == 0) {
         if (waited++ >= ENTRY_TICKS || quit_requested() != 0) return ENTRY_GIVEN_UP;
         gfx_WaitTOF();
     }
-    return get_char();
+    const uint32_t key = get_key();
+    const int code = int(key & 0x7F);
+    if ((key >> 16 & QUAL_REPEAT) == 0)
+        pressed = code;
+    else if (code != pressed)
+        return 0;
+    return key_to_ascii(key);
 }
 
 }  // namespace
@@ -195,10 +205,10 @@ void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, 
     text_move(int16_t(x + 5), Y);
     int16_t cols[SCORE_NAME_MAX + 1] = {int16_t(x + 5)};
     char typed[SCORE_NAME_MAX + 1] = {};
-    int len = 0;
+    int len = 0, pressed = -1;
     text_cursor();
     for (;;) {
-        const int c = entry_key();
+        const int c = entry_key(pressed);
         if (c == ENTRY_GIVEN_UP) {
             text_cursor();
             return;

@@ -32,6 +32,8 @@ void fire_port_init();
 int16_t key_available();
 // Waits for a key: qualifier times 65536 plus the raw code.
 uint32_t get_key();
+// The qualifier bit of a key sent again because it is held down.
+inline constexpr uint16_t QUAL_REPEAT = 0x0200;
 // The character of such a key, 0 when it gives none.
 uint8_t key_to_ascii(uint32_t key);
 uint8_t get_char();

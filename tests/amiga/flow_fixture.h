@@ -186,15 +186,24 @@ protected:
         }
         return -1;
     }
-    static bool menu_shown()
+    // The view shown has the given first n colours.
+    static bool shown_in(const uint16_t* wanted, int n)
     {
         const uint32_t front = var_get(V_front_view);
         if (front == 0) return false;
         uint16_t colours[32];
         load_palette(amem_rd32(amem_rd32(front + View::ViewPort) + ViewPort::ColorMap), colours);
-        for (int k = 0; k < 4; k++)
-            if (colours[k] != FLOW_MENU_COLOURS[k]) return false;
+        for (int k = 0; k < n; k++)
+            if (colours[k] != wanted[k]) return false;
         return true;
+    }
+    static bool menu_shown() { return shown_in(FLOW_MENU_COLOURS, 4); }
+    // The table or the credits: the program's score colours.
+    static bool score_screen_shown()
+    {
+        uint16_t colours[32];
+        for (int k = 0; k < 32; k++) colours[k] = flow_score_colour(k);
+        return shown_in(colours, 32);
     }
     static inline uint64_t tick_no;
     static inline std::function<void()> on_tick;

@@ -320,6 +320,58 @@ TEST_F(NameEntry, KeysWithoutACharacterAreSkipped)
     EXPECT_EQ(name(3), "Cy");
 }
 
+// A key held down since before the entry opened (Space, which is also
+// fire, held to leave the screen before) sends its repeats into the entry:
+// they type nothing, while a key pressed in the entry types and repeats
+// as it always did. Times in ms from the entry's start; the key held
+// from before is pressed at once.
+TEST_F(NameEntry, OnlyKeysPressedInTheEntryTypeAndRepeat)
+{
+    struct key_ev {
+        int ms, scancode;
+        bool down, repeat;
+    };
+    constexpr int SPACE = SDL_SCANCODE_SPACE, K = SDL_SCANCODE_K, I = SDL_SCANCODE_I, M = SDL_SCANCODE_M;
+    const struct {
+        const char* what;
+        bool held_before;
+        std::vector<key_ev> keys;
+        const char* name;
+    } cases[] = {
+        {"fire held from before, let go, then a name",
+         true,
+         {{1000, SPACE, true, true}, {1033, SPACE, true, true}, {1066, SPACE, true, true}, {1100, SPACE, false, false},
+          {1300, K, true, false}, {1500, I, true, false}, {1700, M, true, false}},
+         "kim"},
+        {"fire held from before while the name is typed",
+         true,
+         {{1000, SPACE, true, true}, {1200, K, true, false}, {1233, SPACE, true, true}, {1400, I, true, false},
+          {1600, SPACE, false, false}, {1700, M, true, false}},
+         "kim"},
+        {"spaces typed in the entry, one held",
+         false,
+         {{1000, K, true, false}, {1200, SPACE, true, false}, {1400, I, true, false}, {1600, SPACE, true, false},
+          {1633, SPACE, true, true}, {1666, SPACE, true, true}, {1700, SPACE, false, false}, {1900, M, true, false}},
+         "k i   m"},
+        {"a letter held in the entry",
+         true,
+         {{1000, SPACE, false, false}, {1200, K, true, false}, {1233, K, true, true}, {1266, K, true, true},
+          {1300, K, false, false}, {1400, M, true, false}},
+         "kkkm"},
+    };
+    for (const auto& c : cases) {
+        put_place(0, "Ann", 900, "Karvex");
+        if (c.held_before) plat_test_key(SPACE, 0);
+        const uint64_t start = m.now_ns;
+        for (const key_ev& k : c.keys)
+            plat_test_key_at(start + uint64_t(k.ms) * 1000000, k.scancode, 0, k.down, k.repeat);
+        plat_test_key_at(start + 2500000000, SDL_SCANCODE_RETURN, 0);
+        scores_enter_name(1000, 0, names, scores, texts);
+        EXPECT_EQ(name(0), c.name) << c.what;
+        EXPECT_EQ(name(1), "Ann") << c.what;
+    }
+}
+
 TEST_F(NameEntry, AShiftAloneRestartsTheTimeOut)
 {
     const uint64_t before = ticks();

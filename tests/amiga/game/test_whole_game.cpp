@@ -1,8 +1,9 @@
 // Whole games on the sample, played as a player plays them, one with each
-// of the three cars: with the first the intro watched to its end and every
-// stage driven to the dealership; with the second and the third the intro
-// cut short, the first stage driven and every car lost in the second. Each
-// game ends in the name entry, the table and the play-again menu. The
+// of the three cars: with the first the intro watched to its end, the
+// table and the credits after it, and every stage driven to the
+// dealership; with the second and the third the intro cut short, the first
+// stage driven and every car lost in the second. Each game ends in the
+// name entry, the table and the play-again menu. The
 // picture the window was given is compared with its reference at every
 // moment of the table below; beside that, checks that hold whatever the
 // references show: the game's flow and file, text that stands out from its
@@ -44,6 +45,7 @@ std::vector<std::string> moments(int car)
             "intro-title-car",    // the title car put together, beginning to roll
             "intro-logo",         // the logo come to rest
             "intro-keys",         // and the keys' help dissolved into it: the intro's end
+            "credits",            // the credits, after the table that follows the intro
             "showroom",           // the first car in the showroom
             "drive-out",          // the car driving out of it
         };
@@ -123,12 +125,12 @@ constexpr uint64_t STEER_TICKS = 20;
 constexpr int LOSE_STAGE = 1;
 const char* const NAMES[CARS] = {"Ada", "Bea", "Cid"};
 
-enum class scene { intro, showroom, drive_out, game, over, menu, done };
+enum class scene { intro, credits, showroom, drive_out, game, over, menu, done };
 
 struct play_state {
     scene at = scene::intro;
     int car = 0, shown_car = 0, settles = 0, lines = 0;
-    uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0;
+    uint64_t fire_until = 0, down_until = 0, crash_at = 0, ending_at = 0, over_at = 0, menu_at = 0, space_from = 0;
     uint64_t steer_from = 0, presented_at = 0, leave_at = 0, keys_due = 0, song_from = 0;
     int presents = -1, stage_seen = -1, results_seen = -1, pulled_seen = -1, road_pictures = 0;
     uint64_t line_shot_at = 0, ticket_at = 0;
@@ -151,6 +153,26 @@ protected:
     }
     static bool taken(const std::string& moment) { return shots->taken(moment); }
     static void fire(uint64_t t, uint64_t ticks) { ps.fire_until = t + ticks; }
+    // Fire pressed on the keyboard, with Space, its key unless rebound.
+    static void fire_by_space(uint64_t t)
+    {
+        ps.space_from = t;
+        plat_test().held[SDL_SCANCODE_SPACE] = true;
+        plat_test_key(SDL_SCANCODE_SPACE, 0);
+    }
+    // Space held repeats as a keyboard repeats it, from half a second on 30
+    // times a second, until it is let go.
+    static void hold_space(uint64_t t, bool let_go)
+    {
+        if (ps.space_from == 0) return;
+        if (let_go) {
+            plat_test().held[SDL_SCANCODE_SPACE] = false;
+            plat_test_key(SDL_SCANCODE_SPACE, 0, false);
+            ps.space_from = 0;
+        } else if (t - ps.space_from >= 30 && (t - ps.space_from) % 2 == 0) {
+            plat_test_key(SDL_SCANCODE_SPACE, 0, true, true);
+        }
+    }
     static void go(scene s)
     {
         ps.at = s;
@@ -170,8 +192,10 @@ protected:
     // stage with the stick up, shifting up past 6000, leaves the road on
     // purpose once (with the other cars: leaves the gear in neutral in the
     // second stage until no car is left), waits for each screen to be
-    // complete before pressing fire, types a name with a Shift pressed
-    // before the capital, and closes the window at the play-again menu.
+    // complete before pressing fire, presses it with Space to leave the
+    // last screen of the game and holds it there until well into the name
+    // entry, types a name with a Shift pressed before the capital, and
+    // closes the window at the play-again menu.
     static void player()
     {
         plat_test_machine& m = plat_test();
@@ -185,6 +209,7 @@ protected:
         if (song_now() != "Velk2.Iff.Sng") ps.song_from = t;
         switch (ps.at) {
         case scene::intro: intro(t); break;
+        case scene::credits: table_and_credits(t); break;
         case scene::showroom: showroom(t); break;
         case scene::drive_out:
             // The car has moved off by a third of the picture.
@@ -192,10 +217,14 @@ protected:
             if (running) go(scene::game);
             break;
         case scene::game:
+            hold_space(t, false);
             if (running) play_stage(t);
             else game_over(t);
             break;
-        case scene::over: name_and_table(t); break;
+        case scene::over:
+            hold_space(t, t == ps.over_at + 30);
+            name_and_table(t);
+            break;
         case scene::menu: menu(t); break;
         default: break;
         }
@@ -210,11 +239,10 @@ protected:
     // the bull has run and the title for seconds; once the title car has
     // rolled away, the logo come to rest for a second, and the logo with
     // the keys dissolved in (by the time they would be in, if they do not
-    // show), during whose last wait fire leaves the intro for the
-    // showroom. The title car rolls by its view's offset; before it rolls,
-    // the light crosses its windows. Only the first
-    // car's game watches the intro; the others leave it at its first
-    // picture.
+    // show). The title car rolls by its view's offset; before it rolls,
+    // the light crosses its windows. Only the first car's game watches the
+    // intro, to its end; the others leave it with fire at its first
+    // picture for the showroom.
     static void intro(uint64_t t)
     {
         const bool rolled = taken("intro-title-car");
@@ -228,7 +256,11 @@ protected:
             }
         }
         if (ps.car == 0 && ps.keys_due != 0 && t >= ps.keys_due && !taken("intro-keys")) take("intro-keys");
-        if (ps.leave_at == 0 && (ps.car == 0 ? taken("intro-keys") : ps.settles == 1)) {
+        if (ps.car == 0 && taken("intro-keys")) {
+            go(scene::credits);
+            return;
+        }
+        if (ps.car != 0 && ps.leave_at == 0 && ps.settles == 1) {
             ps.leave_at = t;
             fire(t, 100000);
         }
@@ -243,6 +275,19 @@ protected:
         if (ps.car == 0 && taken("intro-title") && !taken("intro-title-glint") && !rolled &&
             plat_test().picture != (*shots)["intro-title"].px)
             take("intro-title-glint");
+    }
+
+    // The intro played to its end leads to the table, empty on a first
+    // start, and the credits after it: fire once each stands complete, the
+    // credits taken before.
+    static void table_and_credits(uint64_t t)
+    {
+        if (t < ps.fire_until || !score_screen_shown() || !settled(t, 60)) return;
+        if (ps.settles++ == 1) {
+            take("credits");
+            go(scene::showroom);
+        }
+        fire(t, 10);
     }
 
     // The showroom stands still once a car is shown after its song has
@@ -274,7 +319,7 @@ protected:
         if (ps.ending_at != 0) {
             if (t == ps.ending_at + 400) {
                 take(car_moment(ps.car, "ending"));
-                fire(t, 10);
+                fire_by_space(t);
             }
             return;
         }
@@ -286,8 +331,12 @@ protected:
             if (t == ps.crash_at + 200) {
                 order.push_back("crash in stage " + std::to_string(stage + 1));
                 if (ps.car == 0 && stage == CRASH_STAGE) take(car_moment(ps.car, "crash"));
-                if (var_get(V_cars_left) == 0) take(car_moment(ps.car, "game-over"));
-                fire(t, 5);
+                if (var_get(V_cars_left) == 0) {
+                    take(car_moment(ps.car, "game-over"));
+                    fire_by_space(t);
+                } else {
+                    fire(t, 5);
+                }
             }
             return;
         }
@@ -476,6 +525,7 @@ TEST_P(WholeGame, IsDrivenToTheNameEntryTheTableAndTheMenuAndEveryScreenIsAsItsR
     seen.table(score);
     if (car != 0) return;
 
+    seen.credits();
     seen.intro_crash_and_ending();
     seen.menu();
 }

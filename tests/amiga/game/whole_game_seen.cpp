@@ -7,6 +7,7 @@
 #include "text_contrast.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -272,6 +273,27 @@ void Seen::table(int32_t score) const
     EXPECT_EQ(not_in(table, 0, 320, 1, 3, back), 0) << m;
     EXPECT_EQ(not_in(table, 0, 320, 22, 193, back), 0) << m << ": below the first place";
     EXPECT_EQ(not_in(table, 48, 90, 3, 22, back), 0) << m << ": between the logo and the text";
+}
+
+void Seen::credits() const
+{
+    const picture& p = (*this)("credits");
+    const uint32_t paper = screen_rgb(flow_score_colour(0));
+    const std::vector<credit_line> lines = flow_credit_lines();
+    int glyph_pixels = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string text = lines[i].text;
+        const int x = (320 - 8 * int(text.size())) / 2, y = 7 + 8 * int(i);
+        const uint32_t ink = screen_rgb(flow_score_colour(lines[i].pen));
+        EXPECT_EQ(text_faults(p, x, y, text, ink, &paper), 0) << "credits line " << i << ": " << text;
+        if (!text.empty()) {
+            EXPECT_GE(contrast_ratio(ink, paper), READABLE_CONTRAST) << text << ": " << hex(ink) << " on " << hex(paper);
+        }
+        for (char c : text)
+            for (int r = 0; r < 8; r++) glyph_pixels += std::popcount(unsigned(font8_row(uint8_t(c), r)));
+    }
+    EXPECT_GT(glyph_pixels, 1000) << "the credits say little";
+    EXPECT_EQ(not_in(p, 0, 320, 0, 200, paper), glyph_pixels) << "the credits: something beside their lines";
 }
 
 void Seen::intro_crash_and_ending() const

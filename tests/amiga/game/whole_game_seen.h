@@ -81,6 +81,10 @@ public:
     // first band's colours (the car's own, or the table's), the car's logo,
     // and nothing anywhere else.
     void table(int32_t score) const;
+    // The first car's game only: the credits, every line of the program's
+    // list centred on its row in its pen's colour on the paper, each
+    // reading on it, and nothing else on the screen.
+    void credits() const;
     // The first car's game only: the publisher's picture, the keys' help
     // dissolved into the logo, the cracked windscreen, the ending's
     // dealership above the cockpit, and the play-again menu with its
