@@ -390,14 +390,19 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 
 // A save that fails, in a real window: the table's file is a folder. The
 // intro left alone ends in the table, whose last entry is below no points
-// at all, so the name entry asks for a name; it is typed, ended with Enter
-// and a second Enter at once. The box over the window must wait for the
-// player: an Enter pressed while it is open (which, with no window manager
-// to move the focus, goes to the game's window) must not close it. The
-// player then gives the box the focus and closes it with Enter. None of
-// those keys may reach the game: the table must show and wait, and the
-// window must take the keys that follow, Esc to the quit prompt and Y.
-// Every wait is for what the window shows, within a generous bound.
+// at all, so the name entry asks for a name; it is typed and ended with an
+// Enter held down. The box must not open while that Enter is held, past
+// the key repeat's delay (held on the box, its repeats would answer it
+// before the player read it, and those typed into the game's window are
+// Enters typed ahead for the screens after it); it opens once the Enter is
+// let go, which the program's error stream tells is due. The
+// box over the window must then wait for the player: an Enter pressed
+// while it is open (which, with no window manager to move the focus, goes
+// to the game's window) must not close it. The player then gives the box
+// the focus and closes it with Enter. None of those keys, nor the held
+// Enter's repeats, may reach the game: the table must show and wait, and
+// the window must take the keys that follow, Esc to the quit prompt and
+// Y. Every wait is for what the window shows, within a generous bound.
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
@@ -410,13 +415,18 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
     folder.write("Game/" + fixture_flow_data().scores_load_name, score_file(rows));
     ASSERT_TRUE(std::filesystem::create_directory(game + "/" + fixture_flow_data().scores_save_name));
     const std::string script =
-        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" + window_shell() +
+        std::string("timeout -k 5 300 ") + program_path + " --scale 1 2>err.txt & pid=$!\n" + window_shell() +
         "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
         "box_open() { [ -n \"$(box)\" ]; }\n"
         "box_closed() { [ -z \"$(box)\" ]; }\n"
+        "told() { grep -q 'not saved' err.txt; }\n"
+        // Held for a second from the save's failure: past the X server's
+        // repeat delay of 660 ms, well within the box's wait.
+        "hold() { until_s 60 told || return; step told; sleep 1; box_closed || return; step 'held shut'; }\n"
         "run() {\n"
         "  until_s 200 shows entry || return; step entry\n"
-        "  xdotool key a Return Return\n"
+        "  xdotool key a keydown Return\n"
+        "  hold; held=$?; xdotool keyup Return; [ $held = 0 ] || return\n"
         "  until_s 60 box_open || return; step box\n"
         "  xdotool key Return; box_open || return; step 'box waits'\n"
         "  xdotool windowfocus --sync \"$(box)\" key Return\n"
@@ -424,9 +434,9 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
         "  until_s 60 shows table || return; step table\n"
         "  xdotool key Escape\n"
         "  until_s 60 shows prompt || return; step prompt\n" +
-        yes_and_the_end;
+        yes_and_the_end + "cat err.txt >&2\n";
     run_result r = run_under_xvfb(script, folder.path(), 480000);
-    EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
+    EXPECT_EQ(r.out, "entry\ntold\nheld shut\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
     EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;
 }
 
