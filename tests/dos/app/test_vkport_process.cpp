@@ -33,18 +33,12 @@ constexpr char invocation[] = "vkport-under-test";
 const std::string exe = vk_build.exe_name;
 constexpr int default_time_limit_ms = 10000;
 
-// The environment of this process without any display, so that no message
-// box can open, and with SDL's dummy drivers.
-std::vector<std::string> headless_environment()
-{
-    return environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER"},
-                               {"SDL_VIDEO_DRIVER=dummy", "SDL_AUDIO_DRIVER=dummy"});
-}
-
-run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
+// Runs the program headless in cwd; with interrupt set, interrupted as a
+// player closing its window once it has presented its first picture.
+run_result run_vkport(std::vector<std::string> args, const std::string& cwd, bool interrupt = false)
 {
     args.insert(args.begin(), invocation);
-    return run_program(program_path, args, headless_environment(), cwd, interrupt_ms);
+    return run_headless(program_path, args, cwd, interrupt);
 }
 
 std::string usage_text()
@@ -168,14 +162,16 @@ TEST(WindowsProgram, IsAGuiProgram)
 }
 
 // Without --check the program opens its window and plays its intro until
-// the window is closed, which ends it with status 0.
+// the window is closed, which ends it with status 0. The window is closed
+// once it shows the intro's first picture, however long the program took
+// to come up.
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
     if (!process_can_interrupt())
         GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    run_result r = run_vkport({"--scale", "1"}, folder.path(), 700);
+    run_result r = run_vkport({"--scale", "1"}, folder.path(), true);
     EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -217,7 +213,7 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
     const std::vector<std::string> env = environment_without(
         {"SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
         {"SDL_AUDIO_DRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, -1, time_limit_ms);
+    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, nullptr, time_limit_ms);
 }
 
 // Shell functions for the window tests, which wait for what the window
