@@ -11,6 +11,9 @@
 // modifier states are SDL_Keymod bits, so the key-binding module reads them
 // as they come.
 
+// Scancodes run from 1 to below this.
+inline constexpr int PLAT_SCANCODES = 512;
+
 enum plat_event_kind {
     PLAT_EV_QUIT,
     PLAT_EV_KEY_DOWN,

@@ -208,6 +208,8 @@ static bool sdl_poll_event(plat_event* ev)
     }
 }
 
+static_assert(PLAT_SCANCODES == SDL_SCANCODE_COUNT);
+
 static bool sdl_key_down(int scancode)
 {
     int n = 0;

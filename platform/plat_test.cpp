@@ -15,6 +15,10 @@ static void pass_time(uint64_t ns)
 
 static void take_arrivals()
 {
+    while (!m.holds.empty() && m.holds.begin()->first <= m.now_ns) {
+        m.held[m.holds.begin()->second.first] = m.holds.begin()->second.second;
+        m.holds.erase(m.holds.begin());
+    }
     while (!m.arrivals.empty() && m.arrivals.begin()->first <= m.now_ns) {
         m.events.push_back(m.arrivals.begin()->second);
         m.arrivals.erase(m.arrivals.begin());
@@ -153,7 +157,7 @@ static bool is_key(const plat_event& ev) { return ev.kind == PLAT_EV_KEY_DOWN ||
 
 static void t_message_box(const char* title, const char* text)
 {
-    m.boxes.push_back({title, text, m.window_open});
+    m.boxes.push_back({title, text, m.window_open, m.now_ns});
     std::erase_if(m.events, is_key);
 }
 
@@ -198,6 +202,19 @@ void plat_test_key(int scancode, unsigned mods, bool down, bool repeat)
 void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods, bool down, bool repeat)
 {
     m.arrivals.emplace(at_ns, key_event(scancode, mods, down, repeat));
+}
+
+void plat_test_hold(int scancode, unsigned mods, uint64_t press_at_ns, uint64_t release_at_ns,
+                    uint64_t repeat_delay_ns, uint64_t repeat_ns)
+{
+    m.arrivals.emplace(press_at_ns, key_event(scancode, mods, true, false));
+    if (repeat_ns != 0)
+        for (uint64_t at = press_at_ns + repeat_delay_ns; at < release_at_ns; at += repeat_ns)
+            m.arrivals.emplace(at, key_event(scancode, mods, true, true));
+    m.arrivals.emplace(release_at_ns, key_event(scancode, mods, false, false));
+    m.holds.emplace(press_at_ns, std::pair{scancode, true});
+    m.holds.emplace(release_at_ns, std::pair{scancode, false});
+    take_arrivals();
 }
 
 void plat_test_event(plat_event_kind kind, uint32_t pad_id)

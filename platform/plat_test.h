@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A machine for tests: a virtual clock that only waits move, scripted
@@ -20,6 +21,7 @@ struct plat_test_exit {
 struct plat_test_box {
     std::string title, text;
     bool over_window;
+    uint64_t at_ns;  // the clock when it opened
 };
 
 struct plat_test_machine {
@@ -45,7 +47,9 @@ struct plat_test_machine {
 
     std::deque<plat_event> events;                  // queued
     std::multimap<uint64_t, plat_event> arrivals;   // queued when the clock gets there
-    bool held[512];   // keyboard state by scancode
+    // Scancodes pressed (true) or let go when the clock gets there.
+    std::multimap<uint64_t, std::pair<int, bool>> holds;
+    bool held[PLAT_SCANCODES];  // keyboard state by scancode
     unsigned mods;    // modifier state outside events
 
     int audio_channels;
@@ -71,4 +75,11 @@ void plat_test_key(int scancode, unsigned mods, bool down = true, bool repeat = 
 // A key event (a press unless told) that arrives at the given time of the
 // virtual clock.
 void plat_test_key_at(uint64_t at_ns, int scancode, unsigned mods, bool down = true, bool repeat = false);
+// A key held down from press_at_ns until release_at_ns of the virtual
+// clock: its press arrives and it reads as held from the first, its
+// release arrives and it reads as let go from the second; meanwhile, with
+// repeat_ns set, its repeats arrive as a window system sends them, the
+// first repeat_delay_ns after the press, then one every repeat_ns.
+void plat_test_hold(int scancode, unsigned mods, uint64_t press_at_ns, uint64_t release_at_ns,
+                    uint64_t repeat_delay_ns = 0, uint64_t repeat_ns = 0);
 void plat_test_event(plat_event_kind kind, uint32_t pad_id = 0);

@@ -27,34 +27,37 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 }
 
 // Reads both pipes to their end, killing the program when it overruns the
-// time limit. With interrupt_ms set, the program gets SIGINT after that
-// long, which SDL turns into the window's quit event.
-void collect(pid_t pid, int out_fd, int err_fd, run_result& r, int interrupt_ms, int time_limit_ms)
+// time limit. With interrupt_when set, the program gets SIGINT once it
+// holds, which SDL turns into the window's quit event, and the time limit
+// starts again from then.
+void collect(pid_t pid, int out_fd, int err_fd, run_result& r, const std::function<bool()>& interrupt_when,
+             int time_limit_ms)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::milliseconds(time_limit_ms);
+    using clock = std::chrono::steady_clock;
+    constexpr auto ask_every = std::chrono::milliseconds(5);
+    bool waiting = bool(interrupt_when);
+    auto deadline = clock::now() + std::chrono::milliseconds(waiting ? PROCESS_COME_UP_LIMIT_MS : time_limit_ms);
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open_fds = 2;
     while (open_fds > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (waiting && interrupt_when()) {
+            kill(pid, SIGINT);
+            r.interrupted = true;
+            waiting = false;
+            deadline = clock::now() + std::chrono::milliseconds(time_limit_ms);
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
-            ADD_FAILURE() << "the program did not end within " << time_limit_ms << " ms";
+            if (waiting)
+                ADD_FAILURE() << "the program did not come up within " << PROCESS_COME_UP_LIMIT_MS << " ms";
+            else
+                ADD_FAILURE() << "the program did not end within " << time_limit_ms << " ms"
+                              << (r.interrupted ? " of its interrupt" : "");
             break;
         }
-        int wait_ms = int(left.count());
-        if (interrupt_ms >= 0) {
-            auto to_interrupt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                start + std::chrono::milliseconds(interrupt_ms) - std::chrono::steady_clock::now());
-            if (to_interrupt.count() <= 0) {
-                kill(pid, SIGINT);
-                r.interrupted = true;
-                interrupt_ms = -1;
-                continue;
-            }
-            wait_ms = std::min(wait_ms, int(to_interrupt.count()));
-        }
+        const int wait_ms = int(waiting ? std::min(left, ask_every).count() : left.count());
         if (poll(fds, 2, wait_ms) < 0)
             break;
         for (int i = 0; i < 2; i++) {
@@ -90,8 +93,8 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
 }
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args_in,
-                       const std::vector<std::string>& env_in, const std::string& cwd, int interrupt_ms,
-                       int time_limit_ms)
+                       const std::vector<std::string>& env_in, const std::string& cwd,
+                       const std::function<bool()>& interrupt_when, int time_limit_ms)
 {
     run_result r;
     int out[2], err[2];
@@ -108,13 +111,24 @@ run_result run_program(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    // A test program started in the background by a shell without job
+    // control ignores SIGINT, and would pass that on: SDL leaves an ignored
+    // signal alone, and the interrupt would never reach the program.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &interrupt);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
     if (failed == 0)
-        collect(pid, out[0], err[0], r, interrupt_ms, time_limit_ms);
+        collect(pid, out[0], err[0], r, interrupt_when, time_limit_ms);
     else
         ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(failed);
     close(out[0]);

@@ -72,11 +72,11 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
 }
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env, const std::string& cwd, int interrupt_ms,
-                       int time_limit_ms)
+                       const std::vector<std::string>& env, const std::string& cwd,
+                       const std::function<bool()>& interrupt_when, int time_limit_ms)
 {
     run_result r;
-    if (interrupt_ms >= 0) {
+    if (interrupt_when) {
         ADD_FAILURE() << "no interrupt can be sent on Windows (process_can_interrupt)";
         return r;
     }

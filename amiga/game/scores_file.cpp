@@ -7,6 +7,7 @@
 #include "ahost.h"
 #include "amem.h"
 #include "files.h"
+#include "input.h"
 #include "say.h"
 #include "textscan.h"
 #include "var.h"
@@ -124,13 +125,17 @@ bool take_kept_table(uint32_t names, uint32_t scores, uint32_t texts)
 
 // Told on the error stream and in the host's box, as the DOS game tells
 // its own: a score just entered would otherwise be lost without a word.
-// The game goes on once the box is closed.
+// The game goes on once the box is closed, with none of the keys typed
+// for the screens before it (repeats of a key held while the box waited
+// among them) waiting in the queue for the screens after it.
 void tell_not_saved(const char* why)
 {
     char text[600];
     say(text, sizeof text, "The high scores were not saved: %s", why);
     std::fprintf(stderr, "%s\n", text);
     ahost_error_box(text);
+    while (key_available() != 0)
+        get_key();
 }
 
 }  // namespace

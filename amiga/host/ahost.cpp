@@ -6,6 +6,7 @@
 #include "ahost_internal.h"
 
 #include "keybind.h"
+#include "plat_box.h"
 #include "plat_start.h"
 
 #include <algorithm>
@@ -279,4 +280,4 @@ void ahost_fatal(const char* format, ...)
     });
 }
 
-void ahost_error_box(const char* text) { plat->message_box("Velkaromba", text); }
+void ahost_error_box(const char* text) { plat_error_box(text, window_open ? ahost_pump : nullptr); }

@@ -64,6 +64,10 @@ bool ahost_joystick(bool* up, bool* down, bool* left, bool* right, bool* fire);
 // status 3.
 [[noreturn]] void ahost_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// An error message box titled "Velkaromba" with no parent window; skipped
-// where no display can show it.
+// An error message box titled "Velkaromba", over the window when one is
+// open; skipped where no display can show it. With the window open it
+// waits for the keys held to be let go, before it opens and after it
+// closes (plat_box.h), the clock and the servers running; the key events
+// the window holds when it closes are dropped, and the keys that reached
+// the key handler meanwhile are the caller's to drop.
 void ahost_error_box(const char* text);

@@ -8,6 +8,7 @@
 #include "build.h"
 #include "file_find.h"
 #include "keybind.h"
+#include "plat_box.h"
 #include "plat_save.h"
 #include "plat_start.h"
 
@@ -264,10 +265,11 @@ void host_fatal(const char* format, ...)
 }
 
 // Keys the ring holds were typed for the screen the box interrupts (an
-// Enter typed twice to end the name entry); like those the platform drops,
-// they must not answer the screen that follows it.
+// Enter typed twice to end the name entry, the repeats of one held while
+// the box waited); like those the platform drops, they must not answer the
+// screen that follows it.
 void host_error_box(const char* text)
 {
-    plat->message_box("Velkaromba", text);
+    plat_error_box(text, window_open ? host_pump : nullptr);
     host_kbd_reset();
 }

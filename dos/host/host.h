@@ -63,5 +63,7 @@ bool host_save_game_file(const char* name, const void* data, size_t length, std:
 
 // An error message box titled "Velkaromba", over the window when one is
 // open; it is skipped where no display can show it, so it never blocks a
-// headless run. Keys typed before it closes are dropped, the ring's too.
+// headless run. With the window open it waits for the keys held to be let
+// go, before it opens and after it closes (plat_box.h), the clock running;
+// every key typed until it returns is dropped, the ring's too.
 void host_error_box(const char* text);

@@ -23,13 +23,13 @@ constexpr char program_path[] = VK_PROGRAM;
 // Not the file's name, so the usage text shows it comes from argv[0].
 constexpr char invocation[] = "amiga-under-test";
 
-run_result run_amiga(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
+// Runs the program headless in cwd; with interrupt set, interrupted as a
+// player closing its window once it has presented its first picture
+// (SAVE_PICTURES).
+run_result run_amiga(std::vector<std::string> args, const std::string& cwd, bool interrupt = false)
 {
     args.insert(args.begin(), invocation);
-    const std::vector<std::string> env = environment_without(
-        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER"},
-        {"SDL_VIDEO_DRIVER=dummy", "SDL_AUDIO_DRIVER=dummy"});
-    return run_program(program_path, args, env, cwd, interrupt_ms);
+    return run_headless(program_path, args, cwd, interrupt);
 }
 
 struct process_case {
@@ -86,14 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Amiga, AmigaProcess, testing::ValuesIn(process_cases),
                          [](const testing::TestParamInfo<process_case>& i) { return i.param.name; });
 
 // Without --check the real program opens its window after loading and runs
-// until the window is closed, which ends it with status 0.
+// until the window is closed, which ends it with status 0. The window is
+// closed once it shows its first picture, however long the program took
+// to come up.
 TEST(AmigaWindow, PlaysHeadlessUntilTheWindowIsClosed)
 {
     if (!process_can_interrupt())
         GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
-    const run_result r = run_amiga({"--scale", "1"}, dir.path(), 1000);
+    const run_result r = run_amiga({"--scale", "1"}, dir.path(), true);
     EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");

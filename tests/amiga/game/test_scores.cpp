@@ -620,6 +620,26 @@ TEST_F(TableScreen, AnEnteredScoreThatCannotBeSavedIsToldAndTheGameGoesOn)
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/HighScores"));
 }
 
+// A player who holds Enter at the table to leave it (fire leaves it; the
+// table waits out its 15 s) holds it still when the failed save is told:
+// the box opens once Enter is let go, and none of its repeats wait in the
+// key queue for the screens after it.
+TEST_F(TableScreen, AFailedSaveIsToldOnceTheHeldEnterIsLetGo)
+{
+    std::filesystem::remove(dir_.path() + "/HighScores");
+    std::filesystem::create_directory(dir_.path() + "/HighScores");
+    g_flow.last_car = 2;
+    type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
+    const uint64_t release = m.now_ns + 19900000000;
+    plat_test_hold(SDL_SCANCODE_RETURN, 0, m.now_ns + 9000000000, release, 500000000, 33000000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(high_scores(350, 2), -1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].at_ns, release);
+    EXPECT_EQ(var_get(V_key_queue_count), 0);
+}
+
 // What the table screens show after a name entry whose save failed, and at
 // the next table, which the game reads from the file: the entry stays for
 // the rest of the run. A later save that succeeds writes it.

@@ -100,6 +100,29 @@ TEST_F(AhostKeys, WithoutAHandlerKeysAreIgnored)
     EXPECT_TRUE(press(SDL_SCANCODE_Q).empty());
 }
 
+// A key held when an error box is due would answer it at once: the box
+// opens once the key is let go, over the window, the servers running
+// meanwhile; the key's repeats reach the handler as ever (the game drops
+// them).
+TEST_F(AhostKeys, AnErrorBoxOpensOnceTheHeldKeyIsLetGo)
+{
+    const uint64_t release = start_ns + 2210000000;
+    plat_test_hold(SDL_SCANCODE_RETURN, 0, start_ns, release, 500000000, 33000000);
+    ahost_error_box("NOT SAVED");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].text, "NOT SAVED");
+    EXPECT_TRUE(m.boxes[0].over_window);
+    EXPECT_EQ(m.boxes[0].at_ns, release);
+    // 2.21 s of the 60 Hz clock.
+    EXPECT_EQ(ahost_vbl_count(), 132u);
+    // The press and the repeats until it was let go, one every 33 ms from
+    // 0.5 s on; the release came with the box and went with it.
+    ASSERT_EQ(keys_seen.size(), 53u);
+    EXPECT_EQ(keys_seen[0], (key_seen{0x44, 0}));
+    for (size_t i = 1; i < keys_seen.size(); i++)
+        EXPECT_EQ(keys_seen[i], (key_seen{0x44, 0x0200})) << i;
+}
+
 TEST_F(AhostKeys, AltReturnTogglesFullScreenOncePerPress)
 {
     EXPECT_TRUE(press(SDL_SCANCODE_RETURN, SDL_KMOD_LALT).empty());

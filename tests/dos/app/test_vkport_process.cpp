@@ -33,18 +33,12 @@ constexpr char invocation[] = "vkport-under-test";
 const std::string exe = vk_build.exe_name;
 constexpr int default_time_limit_ms = 10000;
 
-// The environment of this process without any display, so that no message
-// box can open, and with SDL's dummy drivers.
-std::vector<std::string> headless_environment()
-{
-    return environment_without({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER"},
-                               {"SDL_VIDEO_DRIVER=dummy", "SDL_AUDIO_DRIVER=dummy"});
-}
-
-run_result run_vkport(std::vector<std::string> args, const std::string& cwd, int interrupt_ms = -1)
+// Runs the program headless in cwd; with interrupt set, interrupted as a
+// player closing its window once it has presented its first picture.
+run_result run_vkport(std::vector<std::string> args, const std::string& cwd, bool interrupt = false)
 {
     args.insert(args.begin(), invocation);
-    return run_program(program_path, args, headless_environment(), cwd, interrupt_ms);
+    return run_headless(program_path, args, cwd, interrupt);
 }
 
 std::string usage_text()
@@ -168,14 +162,16 @@ TEST(WindowsProgram, IsAGuiProgram)
 }
 
 // Without --check the program opens its window and plays its intro until
-// the window is closed, which ends it with status 0.
+// the window is closed, which ends it with status 0. The window is closed
+// once it shows the intro's first picture, however long the program took
+// to come up.
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
     if (!process_can_interrupt())
         GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
-    run_result r = run_vkport({"--scale", "1"}, folder.path(), 700);
+    run_result r = run_vkport({"--scale", "1"}, folder.path(), true);
     EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -217,7 +213,7 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
     const std::vector<std::string> env = environment_without(
         {"SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
         {"SDL_AUDIO_DRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, -1, time_limit_ms);
+    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, nullptr, time_limit_ms);
 }
 
 // Shell functions for the window tests, which wait for what the window
@@ -390,14 +386,19 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 
 // A save that fails, in a real window: the table's file is a folder. The
 // intro left alone ends in the table, whose last entry is below no points
-// at all, so the name entry asks for a name; it is typed, ended with Enter
-// and a second Enter at once. The box over the window must wait for the
-// player: an Enter pressed while it is open (which, with no window manager
-// to move the focus, goes to the game's window) must not close it. The
-// player then gives the box the focus and closes it with Enter. None of
-// those keys may reach the game: the table must show and wait, and the
-// window must take the keys that follow, Esc to the quit prompt and Y.
-// Every wait is for what the window shows, within a generous bound.
+// at all, so the name entry asks for a name; it is typed and ended with an
+// Enter held down. The box must not open while that Enter is held, past
+// the key repeat's delay (held on the box, its repeats would answer it
+// before the player read it, and those typed into the game's window are
+// Enters typed ahead for the screens after it); it opens once the Enter is
+// let go, which the program's error stream tells is due. The
+// box over the window must then wait for the player: an Enter pressed
+// while it is open (which, with no window manager to move the focus, goes
+// to the game's window) must not close it. The player then gives the box
+// the focus and closes it with Enter. None of those keys, nor the held
+// Enter's repeats, may reach the game: the table must show and wait, and
+// the window must take the keys that follow, Esc to the quit prompt and
+// Y. Every wait is for what the window shows, within a generous bound.
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
@@ -410,13 +411,18 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
     folder.write("Game/" + fixture_flow_data().scores_load_name, score_file(rows));
     ASSERT_TRUE(std::filesystem::create_directory(game + "/" + fixture_flow_data().scores_save_name));
     const std::string script =
-        std::string("timeout -k 5 300 ") + program_path + " --scale 1 & pid=$!\n" + window_shell() +
+        std::string("timeout -k 5 300 ") + program_path + " --scale 1 2>err.txt & pid=$!\n" + window_shell() +
         "box() { xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"Velkaromba\": .*/\\1/p' | head -1; }\n"
         "box_open() { [ -n \"$(box)\" ]; }\n"
         "box_closed() { [ -z \"$(box)\" ]; }\n"
+        "told() { grep -q 'not saved' err.txt; }\n"
+        // Held for a second from the save's failure: past the X server's
+        // repeat delay of 660 ms, well within the box's wait.
+        "hold() { until_s 60 told || return; step told; sleep 1; box_closed || return; step 'held shut'; }\n"
         "run() {\n"
         "  until_s 200 shows entry || return; step entry\n"
-        "  xdotool key a Return Return\n"
+        "  xdotool key a keydown Return\n"
+        "  hold; held=$?; xdotool keyup Return; [ $held = 0 ] || return\n"
         "  until_s 60 box_open || return; step box\n"
         "  xdotool key Return; box_open || return; step 'box waits'\n"
         "  xdotool windowfocus --sync \"$(box)\" key Return\n"
@@ -424,9 +430,9 @@ TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
         "  until_s 60 shows table || return; step table\n"
         "  xdotool key Escape\n"
         "  until_s 60 shows prompt || return; step prompt\n" +
-        yes_and_the_end;
+        yes_and_the_end + "cat err.txt >&2\n";
     run_result r = run_under_xvfb(script, folder.path(), 480000);
-    EXPECT_EQ(r.out, "entry\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
+    EXPECT_EQ(r.out, "entry\ntold\nheld shut\nbox\nbox waits\ntable\nprompt\nstatus 0\n") << r.err;
     EXPECT_NE(r.err.find(fixture_flow_data().scores_save_error + "\n"), std::string::npos) << r.err;
 }
 

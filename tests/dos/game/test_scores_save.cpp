@@ -224,4 +224,41 @@ TEST_F(ScoresSaveScreens, AFailedSavesEntryStaysForTheRestOfTheRun)
     EXPECT_EQ(t.name(0), padded(ALICE.name));
 }
 
+// The Enter that ends the name entry, held on past the key repeat's delay:
+// the box telling the failed save opens only once it is let go (opened at
+// once, the repeats would close it before the player read it), and the
+// table after it waits for a key of its own, none of the repeats left to
+// end it: Space leaves it 1.2 s on, once repeats would have come. The
+// table's file can be neither read (a blank table) nor written: a folder
+// has its name.
+TEST_F(ScoresSaveScreens, AFailedSaveIsToldOnceTheHeldEnterIsLetGoAndTheTableWaits)
+{
+    ASSERT_TRUE(fs::create_directory(dir.path() + "/" + fixture_flow_data().scores_save_name));
+    img_set(P_score, 870);
+    img_set(P_selected_car, 2);
+    uint64_t release = 0;
+    bool left = false;
+    when(name_entry_shown, [this, &release, &left] {
+        press_at(ticks + 5, SDL_SCANCODE_K, SDL_KMOD_LSHIFT);
+        at(ticks + 12, [this, &release, &left] {
+            const uint64_t now = plat_test().now_ns;
+            release = now + 1730000000;
+            plat_test_hold(SDL_SCANCODE_RETURN, 0, now, release, 520000000, 33000000);
+            when(table_shown, [this, &left] {
+                at(ticks + 120, [&left] {
+                    left = true;
+                    plat_test_key(SDL_SCANCODE_SPACE, 0);
+                });
+            });
+        });
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(high_scores(870), ' ');
+    testing::internal::GetCapturedStderr();
+    expect_told_in_a_box();
+    ASSERT_FALSE(plat_test().boxes.empty());
+    EXPECT_EQ(plat_test().boxes[0].at_ns, release);
+    EXPECT_TRUE(left) << "the table did not wait for Space";
+}
+
 }  // namespace

@@ -129,6 +129,30 @@ TEST_F(HostKeys, AnErrorBoxDropsTheKeysTypedBeforeItCloses)
     EXPECT_EQ(w, 0x3062);
 }
 
+// An Enter still held when the box is due (the one that ended the name
+// entry, repeating by now) would close it before the player read it: the
+// box opens once it is let go, the emulated clock running meanwhile, and
+// neither the press nor its repeats are left for the screen after it.
+TEST_F(HostKeys, AnErrorBoxOpensOnceTheHeldEnterIsLetGoAndDropsItsRepeats)
+{
+    static int ticks;
+    ticks = 0;
+    host_set_tick_handler([] { ticks++; });
+    const uint64_t start = m.now_ns, release = start + 1530000000;
+    plat_test_hold(SDL_SCANCODE_RETURN, 0, start, release, 600000000, 40000000);
+    host_error_box("SAVE FAILED");
+    ASSERT_EQ(m.boxes.size(), 1u);
+    EXPECT_EQ(m.boxes[0].at_ns, release);
+    EXPECT_EQ(m.now_ns, release);
+    // 1.53 s of the 100.04 Hz clock.
+    EXPECT_GE(ticks, 152);
+    uint16_t w = 0;
+    EXPECT_FALSE(host_kbd_peek(&w)) << std::hex << w;
+    plat_test_key(SDL_SCANCODE_B, 0);
+    ASSERT_TRUE(host_kbd_read(&w));
+    EXPECT_EQ(w, 0x3062);
+}
+
 TEST_F(HostKeys, AltEnterTogglesFullScreenOncePerPressAndIsNotTyped)
 {
     plat_test_key(SDL_SCANCODE_RETURN, ALT);
