@@ -28,6 +28,7 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/sdl3-source.sh"
+. "$here/debian-packages.sh"
 
 # Earlier versions of this script left their source entry in apt's own
 # folder, which every apt-get update then fetched; take it away, with the
@@ -55,19 +56,7 @@ PACKAGES=(
   libgl-dev libegl-dev
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ] && [ "$check" -eq 1 ]; then
-  say "missing Debian packages: ${missing[*]}"
-elif [ "${#missing[@]}" -gt 0 ]; then
-  say "installing Debian packages: ${missing[*]}"
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-else
-  say "Debian packages already installed"
-fi
+debian_packages_ensure "$check" "${PACKAGES[@]}"
 
 # SDL3 is not packaged for this release; build it from the next release's
 # own source package unless a new enough SDL3 is already there.

@@ -6,10 +6,14 @@
 
 dep_sdl3_version() { echo "$SDL3_MIN"; }
 
-dep_sdl3_build() {
-  local work="$1" src
+dep_sdl3_fetch() {
   windows_source_open
   sdl3_source_fetch
+}
+
+dep_sdl3_build() {
+  local work="$1" src
+  dep_sdl3_fetch
   src=$(debian_source_unpack libsdl3)
   windows_cmake_build "$src" "$work/build" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \

@@ -32,10 +32,14 @@ WXWIDGETS_OFF=(
   GIF PCX TGA IFF PNM
 )
 
-dep_wxwidgets_build() {
-  local work="$1" src options=() o
+dep_wxwidgets_fetch() {
   windows_source_open
   debian_source_fetch wxwidgets3.2 "$WXWIDGETS_WANT"
+}
+
+dep_wxwidgets_build() {
+  local work="$1" src options=() o
+  dep_wxwidgets_fetch
   src=$(debian_source_unpack wxwidgets3.2)
   for o in "${WXWIDGETS_OFF[@]}"; do
     options+=("-DwxUSE_$o=OFF")

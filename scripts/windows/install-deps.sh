@@ -6,44 +6,50 @@
 # into the Windows prefix (/usr/local/x86_64-w64-mingw32, or
 # VK_WINDOWS_PREFIX). Nothing prebuilt is downloaded. Safe to run again:
 # each library is skipped while the prefix holds the version it would build.
+# It leaves no apt source behind (scripts/debian-source.sh).
 #
-#   scripts/windows/install-deps.sh
+#   scripts/windows/install-deps.sh [--check]
+#
+#   --check  install and build nothing: report the missing Debian packages,
+#            then for each library whether the prefix holds the version it
+#            would build, fetching its source package as a build would,
+#            even when the prefix holds it already
 set -euo pipefail
 
 say() { printf '[windows-deps] %s\n' "$*"; }
 die() { printf 'windows install-deps: %s\n' "$*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || die "run as root"
-[ $# -eq 0 ] || die "no options are taken"
+check=0
+case "${1:-}" in
+  "") ;;
+  --check) check=1 ;;
+  *) die "unknown option '$1' (the only one is --check)" ;;
+esac
+[ $# -le 1 ] || die "only one option is taken"
 
 here=$(cd "$(dirname "$0")" && pwd)
 export DEBIAN_FRONTEND=noninteractive
+. "$here/../debian-packages.sh"
 
 PACKAGES=(
   cmake ninja-build xz-utils googletest zip unzip
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine wine64
 )
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  say "installing Debian packages: ${missing[*]}"
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-else
-  say "Debian packages already installed"
-fi
+debian_packages_ensure "$check" "${PACKAGES[@]}"
 
 PREFIX=${VK_WINDOWS_PREFIX:-/usr/local/x86_64-w64-mingw32}
 TOOLCHAIN="$here/../../cmake/toolchain-mingw-w64.cmake"
 JOBS=${VK_JOBS:-$(nproc)}
-mkdir -p "$PREFIX/share/velkaromba"
+[ "$check" -eq 1 ] || mkdir -p "$PREFIX/share/velkaromba"
 
 # Each library the Windows build links is one dep-<name>.sh here, which
 # defines dep_<name>_version (what it would build) and dep_<name>_build
-# <work folder> (fetch, cross-build with $TOOLCHAIN, install into $PREFIX).
+# <work folder> (fetch, cross-build with $TOOLCHAIN, install into $PREFIX);
+# one built from a Debian source package also defines dep_<name>_fetch
+# (that package downloaded into the current folder: the build's first step,
+# and all that --check does of it).
 # A library another one needs comes before it in this list.
 WINDOWS_DEPS=(sdl3 googletest libpng wxwidgets)
 
@@ -71,17 +77,31 @@ windows_source_open() {
 
 for dep in "${WINDOWS_DEPS[@]}"; do
   . "$here/dep-$dep.sh"
+  # GoogleTest's version is its Debian package's, which --check may find
+  # not installed yet.
+  if [ "$check" -eq 1 ] && ! "dep_${dep}_version" > /dev/null 2>&1; then
+    say "$dep would be built for Windows into $PREFIX, at the version of its Debian package"
+    continue
+  fi
   want=$("dep_${dep}_version")
   stamp="$PREFIX/share/velkaromba/$dep.version"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     say "$dep $want already built for Windows"
-    continue
+    [ "$check" -eq 1 ] || continue
+  elif [ "$check" -eq 1 ]; then
+    say "$dep $want would be built for Windows into $PREFIX"
+  else
+    say "building $dep $want for Windows into $PREFIX"
   fi
-  say "building $dep $want for Windows into $PREFIX"
   mkdir -p "$WORK/$dep"
   # Not in a subshell: the source entry opened here serves the next ones.
   cd "$WORK/$dep"
-  "dep_${dep}_build" "$WORK/$dep"
+  if [ "$check" -eq 0 ]; then
+    "dep_${dep}_build" "$WORK/$dep"
+    echo "$want" > "$stamp"
+  elif declare -F "dep_${dep}_fetch" > /dev/null; then
+    "dep_${dep}_fetch"
+    say "$dep would be built from $(ls *.orig.tar.* | head -n 1)"
+  fi
   cd "$here"
-  echo "$want" > "$stamp"
 done

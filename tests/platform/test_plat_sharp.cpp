@@ -43,6 +43,8 @@ struct sharp_case {
     int sw, sh, ow, oh;
 };
 
+void PrintTo(const sharp_case& c, std::ostream* os) { *os << c.sw << 'x' << c.sh << " to " << c.ow << 'x' << c.oh; }
+
 class SharpScale : public testing::TestWithParam<sharp_case> {
 protected:
     void TearDown() override { sharp_release(); }

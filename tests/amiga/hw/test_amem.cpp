@@ -34,6 +34,8 @@ struct refusal {
     const char* message;
 };
 
+void PrintTo(const refusal& r, std::ostream* os) { *os << r.what; }
+
 class LoadRefusal : public testing::TestWithParam<refusal> {};
 
 TEST_P(LoadRefusal, GivesItsText) { EXPECT_EQ(load_message(GetParam().file), GetParam().message); }

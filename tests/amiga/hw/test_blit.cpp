@@ -168,6 +168,8 @@ struct shape_case {
     int width = 32;  // of the shape, in pixels
 };
 
+void PrintTo(const shape_case& c, std::ostream* os) { *os << c.what; }
+
 class ShapeBlit : public Blit, public testing::WithParamInterface<shape_case> {};
 
 TEST_P(ShapeBlit, MatchesThePixelModel)

@@ -123,6 +123,11 @@ struct split_case {
     int horizontal, first_line;  // the first line with the new colours, DyOffset 3
 };
 
+void PrintTo(const split_case& c, std::ostream* os)
+{
+    *os << "horizontal " << c.horizontal << ", first line " << c.first_line;
+}
+
 class CopperSplit : public Compose, public testing::WithParamInterface<split_case> {};
 
 TEST_P(CopperSplit, ColoursChangeAtLineGranularity)

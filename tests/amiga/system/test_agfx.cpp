@@ -290,6 +290,8 @@ struct blt_case {
     uint8_t p0[4], p1[4];
 };
 
+void PrintTo(const blt_case& c, std::ostream* os) { *os << c.what; }
+
 class BltBitMap : public Agfx, public testing::WithParamInterface<blt_case> {};
 
 TEST_P(BltBitMap, CopiesPlaneByPlane)

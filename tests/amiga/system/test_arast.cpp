@@ -79,6 +79,8 @@ struct mode_case {
     int before, after;  // FgPen 6, BgPen 3, mask 0xFF
 };
 
+void PrintTo(const mode_case& c, std::ostream* os) { *os << c.what; }
+
 class DrawModes : public Raster, public testing::WithParamInterface<mode_case> {};
 
 TEST_P(DrawModes, OnePixel)
