@@ -96,10 +96,6 @@ struct plat_ops {
 };
 
 extern const plat_ops plat_sdl;
-// Whether an error box can show at all: false only where windows come from
-// X11 or Wayland and neither DISPLAY nor WAYLAND_DISPLAY names a display,
-// and on Windows where SDL_VIDEO_DRIVER names a headless driver.
-bool plat_box_can_show();
 // The implementation in use: plat_sdl until a test selects another.
 extern const plat_ops* plat;
 void plat_select(const plat_ops* ops);

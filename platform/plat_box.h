@@ -8,6 +8,12 @@
 // How long a box waits for the keys held when it is due to be let go.
 inline constexpr uint64_t PLAT_BOX_KEY_WAIT_NS = 3000000000;
 
+// Whether an error box can show at all: false only where windows come from
+// X11 or Wayland and neither DISPLAY nor WAYLAND_DISPLAY names a display,
+// and on Windows where SDL_VIDEO_DRIVER names a headless driver. One
+// source per system (plat_box_posix.cpp, plat_box_win32.cpp).
+bool plat_box_can_show();
+
 // Whether any key reads as held down.
 bool plat_any_key_held();
 

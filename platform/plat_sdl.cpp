@@ -1,4 +1,5 @@
 #include "plat.h"
+#include "plat_box.h"
 #include "plat_scale.h"
 #include "plat_surface.h"
 
@@ -274,27 +275,6 @@ static void sdl_read_gamepad(plat_pad* out)
     out->left_x = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFTX);
     out->left_y = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFTY);
 }
-
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
-static bool named(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != 0;
-}
-
-bool plat_box_can_show() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
-#elif defined(_WIN32)
-// Windows draws the box itself, whatever SDL drives: with SDL's headless
-// video drivers chosen nobody is there to close it, and the program would
-// wait for ever.
-bool plat_box_can_show()
-{
-    const char* video = std::getenv("SDL_VIDEO_DRIVER");
-    return video == nullptr || (std::strcmp(video, "dummy") != 0 && std::strcmp(video, "offscreen") != 0);
-}
-#else
-bool plat_box_can_show() { return true; }
-#endif
 
 static bool is_key(const SDL_Event& e) { return e.type == SDL_EVENT_KEY_DOWN || e.type == SDL_EVENT_KEY_UP; }
 

@@ -1,22 +1,24 @@
 // Runs the window tests inside a wx GUI application on the display given
-// (a virtual X server in the test run).
+// (a virtual X server in the test run, under Wine on Windows).
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 
-#include "game_folder.h"
+#include "fixture_files.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // Nothing may reach the player's own settings file by mistake.
+    // Nothing may reach the player's own settings file by mistake, where it
+    // lies in the XDG configuration folder.
     TempDir config;
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    wxSetEnv("XDG_CONFIG_HOME", wxString::FromUTF8(config.path()));
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the GUI library (no display?)\n");

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "key_dialog.h"
-#include "window_harness.h"
+#include "window_harness_gtk.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_folder.h"
 #include "window_harness.h"
 
 namespace {

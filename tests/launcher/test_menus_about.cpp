@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "icon.h"
-#include "window_harness.h"
+#include "window_harness_gtk.h"
 
 TEST(LauncherMenus, AboutOpensFromTheMenuBarItselfAndFromASettingsPage)
 {

@@ -18,7 +18,7 @@
 #include <filesystem>
 
 #include "disk_image.h"
-#include "window_harness.h"
+#include "window_harness_gtk.h"
 
 namespace {
 

@@ -7,8 +7,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/simplebook.h>
 #include <wx/stattext.h>
@@ -17,20 +15,15 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fixture_files.h"
 #include "game_start.h"
 #include "key_dialog.h"
 #include "keys.h"
-#include "launcher_frame.h"
-#include "settings.h"
+#include "plat_path.h"
+#include "window_harness.h"
 
 #include <wx/msw/wrapwin.h>
 #include <commctrl.h>
@@ -39,85 +32,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string S(const wxString& text) { return text.utf8_string(); }
-wxString W(const std::string& text) { return wxString::FromUTF8(text); }
-fs::path P(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-class TestFrame : public LauncherFrame {
-public:
-    using LauncherFrame::LauncherFrame;
-    using LauncherFrame::book;
-    using LauncherFrame::editedKeys;
-    using LauncherFrame::keyButtons;
-    using LauncherFrame::playButton;
-    using LauncherFrame::statusText;
-};
-
 // A launcher folder, named with spaces and characters outside ASCII,
-// holding the stand-in as vkport.exe and a game folder "Game" beside it.
-struct WindowsLauncher {
-    WindowsLauncher() : folder(dir.path() + "\\Velkar\xC3\xB3mba sp\xC3\xAD" "el \xE5\xA4\xA7")
+// holding the stand-in as vkport.exe and a game folder "Game" beside it;
+// the window starts the game and asks for keys with the launcher's own
+// code.
+struct WindowsLauncher : Launcher {
+    WindowsLauncher() : Launcher({}, "", "Velkar\xC3\xB3mba sp\xC3\xAD" "el \xE5\xA4\xA7")
     {
-        fs::create_directories(P(folder + "\\Game"));
-        std::ofstream(P(folder + "\\Game\\VKEGA.EXE")) << "";
-        fs::copy_file(P(S(LauncherFolder()) + "\\" VK_STANDIN_NAME), P(folder + "\\vkport.exe"));
-        fs::create_directories(P(dir.path() + "\\config"));
-        store = std::make_unique<SettingsStore>(W(dir.path() + "\\config"));
+        write_file(folder + "\\Game\\VKEGA.EXE", {});
+        fs::copy_file(plat_path(S(LauncherFolder()) + "\\" VK_STANDIN_NAME), plat_path(folder + "\\vkport.exe"));
     }
     TestFrame* Open()
     {
-        LauncherServices services;
-        services.folder = W(folder);
-        services.store = store.get();
+        LauncherServices services = Services();
         services.launch = LaunchGame;
         services.askKey = keys::AskKey;
-        services.openLink = [this](const wxString& url) {
-            openedLinks.push_back(S(url));
-            return true;
-        };
-        auto* frame = new TestFrame(services);
+        TestFrame* frame = Launcher::Open(services);
         frame->Show();
         return frame;
     }
     std::vector<std::string> Record() const
     {
-        const fs::path file = P(folder + "\\launch-record");
-        for (int waited = 0; waited < 20000 && !fs::exists(file); waited += 20)
+        const std::string file = folder + "\\launch-record";
+        for (int waited = 0; waited < 20000 && !fs::exists(plat_path(file)); waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(file, std::ios::binary);
-        const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const bytes b = read_file(file);
         std::vector<std::string> items;
         std::string item;
-        for (char c : b) {
+        for (uint8_t c : b) {
             if (c == 0) {
                 items.push_back(item);
                 item.clear();
             } else {
-                item += c;
+                item += char(c);
             }
         }
         return items;
     }
-    TempDir dir;
-    std::string folder;
-    std::unique_ptr<SettingsStore> store;
-    std::vector<std::string> openedLinks;
 };
-
-void PumpUntil(const std::function<bool()>& done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        wxTheApp->ProcessIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 // What the timer saw of the task dialog while it was open.
 struct SeenDialog {
@@ -225,13 +177,6 @@ void CALLBACK PressJ(HWND, UINT, UINT_PTR timer, DWORD)
     }
 }
 
-void Command(wxFrame* frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-}
-
 }  // namespace
 
 TEST(LauncherWindowsWindow, SettingsPagesDisableTheGameSettingsMenuButNotAbout)
@@ -246,8 +191,6 @@ TEST(LauncherWindowsWindow, SettingsPagesDisableTheGameSettingsMenuButNotAbout)
     EXPECT_TRUE(GetMenuState(GetSubMenu(bar, 1), ID_KEYS_PAGE, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(GetSubMenu(bar, 0), wxID_PREFERENCES, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(bar, ID_ABOUT, MF_BYCOMMAND) & MF_GRAYED);
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
 }
 
 TEST(LauncherWindowsWindow, TheKeyDialogTakesThePressedKeysScanCode)
@@ -262,16 +205,12 @@ TEST(LauncherWindowsWindow, TheKeyDialogTakesThePressedKeysScanCode)
     keyTicks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, PressJ);
     wxButton* first = frame->keyButtons[0];
-    wxCommandEvent click(wxEVT_BUTTON, first->GetId());
-    click.SetEventObject(first);
-    first->GetEventHandler()->ProcessEvent(click);  // returns once the dialog has closed
+    Click(first);  // returns once the dialog has closed
     KillTimer(nullptr, timer);
     EXPECT_TRUE(keyPressed);
     EXPECT_LT(keyTicks, 50) << "the dialog did not take the key";
     EXPECT_EQ(frame->editedKeys[0], 0x24);
     EXPECT_EQ(S(first->GetLabel()), S(keys::KeyLabel(0x24)));
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
 }
 
 TEST(LauncherWindowsWindow, MainPageFindsTheGameBesideTheLauncher)
@@ -282,8 +221,6 @@ TEST(LauncherWindowsWindow, MainPageFindsTheGameBesideTheLauncher)
     EXPECT_EQ(S(frame->statusText->GetLabel()), "Found VKEGA.EXE.");
     EXPECT_TRUE(frame->playButton->IsEnabled());
     EXPECT_EQ(frame->book->GetPageCount(), 5u);
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
 }
 
 TEST(LauncherWindowsWindow, TheMenuBarCarriesTheAboutCommandItself)
@@ -299,8 +236,6 @@ TEST(LauncherWindowsWindow, TheMenuBarCarriesTheAboutCommandItself)
     wchar_t label[32] = {};
     GetMenuStringW(bar, 2, label, 32, MF_BYPOSITION);
     EXPECT_EQ(std::wstring(label), L"A&bout");
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
 }
 
 TEST(LauncherWindowsWindow, AboutOpensTheTaskDialogWhoseLinksGoToTheShell)
@@ -321,8 +256,6 @@ TEST(LauncherWindowsWindow, AboutOpensTheTaskDialogWhoseLinksGoToTheShell)
     const std::vector<std::wstring> links = {L"https://www.libsdl.org/", L"https://www.wxwidgets.org/"};
     EXPECT_EQ(dialog.links, links);
     EXPECT_EQ(launcher.openedLinks, (std::vector<std::string>{"https://www.libsdl.org/", "https://www.wxwidgets.org/"}));
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
 }
 
 TEST(LauncherWindowsWindow, PlayStartsTheGameFromAFolderWithSpacesAndNonAsciiCharacters)
@@ -331,30 +264,9 @@ TEST(LauncherWindowsWindow, PlayStartsTheGameFromAFolderWithSpacesAndNonAsciiCha
     TestFrame* frame = launcher.Open();
     PumpUntil([] { return false; }, 200);
     ASSERT_TRUE(frame->playButton->IsEnabled());
-    wxCommandEvent click(wxEVT_BUTTON, frame->playButton->GetId());
-    click.SetEventObject(frame->playButton);
-    frame->playButton->GetEventHandler()->ProcessEvent(click);
+    Click(frame->playButton);
     PumpUntil([] { return false; }, 200);
     const std::vector<std::string> want = {launcher.folder, launcher.folder + "\\vkport.exe", "--game-dir",
                                            launcher.folder + "\\Game", "--scale", "3", "--frame-rate", "8"};
     EXPECT_EQ(launcher.Record(), want);
-}
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the GUI library\n");
-        return 1;
-    }
-    int result = 0;
-    {
-        wxEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        result = RUN_ALL_TESTS();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
 }

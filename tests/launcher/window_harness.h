@@ -2,13 +2,13 @@
 
 // Builds the launcher's main window over a folder of its own, with the
 // settings file, the game start, the key dialog and the link opener in the
-// test's hands, and answers its modal boxes.
+// test's hands, and answers its modal boxes: what the window tests of
+// every system share. Letting the window's events run is each system's
+// own (window_harness_gtk.cpp, window_harness_win.cpp).
 
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
-#include <wx/toplevel.h>
-
-#include <gtk/gtk.h>
+#include <wx/weakref.h>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "game_folder.h"
+#include "fixture_files.h"
 #include "launcher_frame.h"
 #include "settings.h"
-
-class wxMenuBar;
 
 // The frame with its working state open to the tests.
 class TestFrame : public LauncherFrame {
@@ -53,16 +51,24 @@ struct LaunchCall {
     std::string folder;
 };
 
-// A launcher folder holding the named game programs (empty files: the
-// launcher only looks for them), and a settings file of the given text.
+// A launcher folder called name in a temporary folder, holding the named
+// game programs (empty files: the launcher only looks for them), and a
+// settings file of the given text.
 class Launcher {
 public:
-    explicit Launcher(const std::vector<std::string>& programs, const std::string& settings = "");
+    explicit Launcher(const std::vector<std::string>& programs, const std::string& settings = "",
+                      const std::string& name = "launcher");
     ~Launcher();
 
-    // The main window, built as the program builds it; closed and deleted
-    // with this object unless a test closed it already.
-    TestFrame* Open();
+    // The services the window is built with: its settings file, a game
+    // start and a key dialog that record what they are asked and answer as
+    // the test says, and a link opener that records the links.
+    LauncherServices Services();
+    // The main window, built as the program builds it, with Services() or
+    // the services given; closed and deleted with this object unless a
+    // test closed it already.
+    TestFrame* Open() { return Open(Services()); }
+    TestFrame* Open(const LauncherServices& services);
     std::string SettingsText() const;
 
     TempDir dir;
@@ -75,7 +81,9 @@ public:
     std::vector<std::string> openedLinks;
 
 private:
-    TestFrame* frame_ = nullptr;
+    // Null once the frame is deleted: a test may close it (as a game start
+    // does) and let the deletion run before this object goes.
+    wxWeakRef<TestFrame> frame_;
 };
 
 // Answers the modal dialogs shown while it lives, in order, with the
@@ -101,14 +109,11 @@ ModalAnswers::Answer AnswerBox(int id, wxString* message = nullptr, wxString* ca
 // An About box answer: counts it and closes it with OK.
 ModalAnswers::Answer AnswerAbout(int* shown);
 
-// An item of the GTK menu bar by its label, underline included ("_File").
-GtkWidget* BarItem(wxMenuBar* bar, const char* label);
-
-// Clicks a button, chooses a menu command, or lets pending events run:
-// every event the X server and the GUI have for the launcher, until none
-// is left.
+// Clicks a button, or chooses a menu command.
 void Click(wxWindow* button);
 void Command(wxFrame* frame, int id);
+// Lets pending events run: every event the window system and the GUI have
+// for the launcher, until none is left.
 void Pump();
 // Lets events run until done holds, for at most ms milliseconds; whether
 // it came to hold.
@@ -129,41 +134,3 @@ T* FindChild(wxWindow* window, const std::function<bool(T*)>& accept = [](T*) { 
     }
     return nullptr;
 }
-
-// The player's own keyboard and pointer: real X input, sent by xdotool
-// through the X server's test extension, reaches whichever window has the
-// input focus, exactly as typed keys and clicks do. Every call lets the
-// events run before it returns.
-class PlayerInput : public ::testing::Test {
-protected:
-    void SetUp() override;
-};
-
-// Shows the window, raises it and gives it the keyboard focus.
-void GiveFocus(wxTopLevelWindow* window);
-// Presses keys as xdotool names them, one after the other ("alt+f p").
-void PlayerKeys(const std::string& keys);
-// Types text into the focused control.
-void PlayerType(const std::string& text);
-// Moves the pointer to a point on the screen and clicks the left button.
-void PlayerClick(wxPoint screen);
-
-// What GTK and the other libraries print on the error stream while this
-// lives.
-class StderrCapture {
-public:
-    StderrCapture();
-    ~StderrCapture();
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-    // Everything written so far; ends the capture.
-    std::string Text();
-
-private:
-    TempDir dir_;
-    int saved_ = -1;
-};
-
-// A dialog left to show for real: run is called once it is on the screen
-// and has the focus, and must close it.
-ModalAnswers::Answer WhileShown(std::function<void(wxDialog*)> run);
