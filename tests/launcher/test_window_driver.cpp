@@ -9,11 +9,11 @@
 
 TEST(LauncherWindowUnderXvfb, AllWindowTestsPass)
 {
-    if (!on_path("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     // GTK, GLib and the X client libraries keep allocations for the whole
     // process; the suppressions name only those libraries.
-    const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' env "
+    const std::string command = VK_XVFB_RUN " env "
                                 "LSAN_OPTIONS=suppressions=" VK_LSAN_SUPP ":print_suppressions=0 "
                                 "NO_AT_BRIDGE=1 GTK_A11Y=none " VK_WINDOW_TESTS " 2>&1";
     const command_result r = run_command(command);

@@ -105,8 +105,8 @@ TEST(AmigaWindow, PlaysHeadlessUntilTheWindowIsClosed)
 TEST(AmigaWindow, OpensItsWindowUnderXvfb)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (!on_path("xvfb-run") || !on_path("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     // Every step is bounded, so a window that never comes cannot hang.
@@ -118,7 +118,7 @@ TEST(AmigaWindow, OpensItsWindowUnderXvfb)
     // The X11 client libraries keep allocations past SDL_Quit; the headless
     // runs check the program's own.
     const command_result r = run_command("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                                         "xvfb-run -a sh '" + path + "' 2>&1");
+                                         VK_XVFB_RUN " sh '" + path + "' 2>&1");
     ASSERT_TRUE(r.exited);
     EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
 }
@@ -165,8 +165,8 @@ windscreen_look look_at_windscreen(const bytes& ppm, double depth)
 TEST(AmigaWindow, ShowsADrivingFrameUnderXvfb)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (!on_path("xvfb-run") || !on_path("xdotool") || !on_path("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool or ImageMagick's import is not installed";
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import"))
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     // The script stops pressing once the test leaves a file named "driving";
@@ -183,7 +183,7 @@ TEST(AmigaWindow, ShowsADrivingFrameUnderXvfb)
                                "kill -INT $pid; wait $pid; echo \"status $?\"\n";
     const std::string path = dir.write("run.sh", script);
     FILE* pipe = popen(("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                        "xvfb-run -a sh '" + path + "' 2>&1").c_str(),
+                        VK_XVFB_RUN " sh '" + path + "' 2>&1").c_str(),
                        "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -213,7 +213,7 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
     const std::vector<std::string> env = environment_without(
         {"SDL_VIDEO_DRIVER", "SDL_AUDIO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"},
         {"SDL_AUDIO_DRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-    return run_program("xvfb-run", {"xvfb-run", "-a", "sh", "-c", script}, env, cwd, nullptr, time_limit_ms);
+    return run_program(VK_XVFB_RUN, {VK_XVFB_RUN, "sh", "-c", script}, env, cwd, nullptr, time_limit_ms);
 }
 
 // Shell functions for the window tests, which wait for what the window
@@ -288,7 +288,7 @@ const std::string yes_and_the_end = "  xdotool key y\n"
 
 bool window_tools_missing()
 {
-    return !on_path("xvfb-run") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo");
+    return !on_path("Xvfb") || !on_path("xdotool") || !on_path("import") || !on_path("xwininfo");
 }
 
 // A real window under a virtual X server: Esc ends the intro, and y at the
@@ -297,7 +297,7 @@ bool window_tools_missing()
 TEST(VkportXvfb, EscapeThenYQuits)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "Xvfb, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     const std::string script = std::string("timeout -k 5 120 ") + program_path + " --scale 1 & pid=$!\n" +
@@ -345,7 +345,7 @@ const std::string window_options = " --scale 1";
 TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "Xvfb, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     const std::string script = std::string("timeout -k 5 120 ") + program_path + window_options + " & pid=$!\n" +
@@ -402,7 +402,7 @@ TEST(VkportXvfb, FromTheIntroThroughTheShowroomIntoAStage)
 TEST(VkportXvfb, AFailedSaveWaitsInItsBoxAndTheTableFollows)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (window_tools_missing()) GTEST_SKIP() << "xvfb-run, xdotool, xwininfo or ImageMagick's import is not installed";
+    if (window_tools_missing()) GTEST_SKIP() << "Xvfb, xdotool, xwininfo or ImageMagick's import is not installed";
     TempDir folder;
     const std::string game = folder.path() + "/Game";
     write_game_folder(game);

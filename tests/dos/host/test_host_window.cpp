@@ -14,7 +14,7 @@ command_result run_probe(const std::string& screen, const std::string& scale)
 {
     // The X11 and D-Bus client libraries keep allocations past SDL_Quit;
     // leak checks of the host itself run in the headless tests.
-    const std::string command = "xvfb-run -a -s '-screen 0 " + screen + "x24' env -u SDL_VIDEO_DRIVER "
+    const std::string command = VK_XVFB_RUN " --screen " + screen + "x24 env -u SDL_VIDEO_DRIVER "
                                 "SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " VK_WINDOW_PROBE " " +
                                 scale + " 2>&1";
     return run_command(command);
@@ -26,8 +26,8 @@ command_result run_probe(const std::string& screen, const std::string& scale)
 TEST(HostWindow, OpensAndPresentsUnderXvfbInAWindowThatFitsTheScreen)
 {
     VK_SKIP_WITHOUT_POSIX_SHELL();
-    if (!on_path("xvfb-run"))
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     struct Case { const char *screen, *scale, *window; };
     for (Case c : {Case{"1280x1024", "1", ", window 320x240"}, Case{"1600x1000", "1000", ", window 1280x960"}}) {
         const command_result r = run_probe(c.screen, c.scale);
