@@ -20,4 +20,27 @@ if [ ! -f "$prefix/system.reg" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
-exec wine "$@"
+
+# The program writes into files, passed on once it has ended: a program
+# that starts the prefix's Wine session hands its output to the session's
+# processes (the server, the desktop, the services), which keep it open
+# for as long as the session lasts, and whoever reads it would wait for
+# them. Output and errors that go to one place go into one file, in order.
+out=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+pass_on() {
+  cat "$out/out"
+  [ ! -f "$out/err" ] || cat "$out/err" >&2
+  rm -rf "$out"
+}
+trap 'pass_on; exit 129' HUP
+trap 'pass_on; exit 130' INT
+trap 'pass_on; exit 143' TERM
+status=0
+if [ /proc/self/fd/1 -ef /proc/self/fd/2 ]; then
+  wine "$@" > "$out/out" 2>&1 || status=$?
+else
+  wine "$@" > "$out/out" 2> "$out/err" || status=$?
+fi
+trap - HUP INT TERM
+pass_on
+exit "$status"
