@@ -10,6 +10,9 @@ shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No prompt to install Wine's .NET and HTML engines, which nothing uses.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads file names and arguments in the locale's character set, which
+# is ASCII where no LANG is set: names outside ASCII would not survive.
+export LC_ALL=C.UTF-8
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
