@@ -9,7 +9,9 @@
 #       presses Enter as a player would: the launcher must start vkport.exe
 #       on the game folder "Game" (which must be there), whose window must
 #       come up; the launcher closes itself once the game runs. Needs
-#       xvfb-run and xdotool; runs in the caller's WINEPREFIX.
+#       Xvfb and xdotool; runs in the caller's WINEPREFIX.
+
+zip_launcher_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 zip_add_launcher() {
   local build="$1" top="$2" prefix="$3"
@@ -52,6 +54,6 @@ zip_test_launcher() {
   wineserver -w 2>/dev/null || true
   [ -e "$top/Velkaromba.exe" ] || { echo "Velkaromba.exe is not in the zip"; return 1; }
   [ -e "$top/Game" ] || { echo "zip_test_launcher needs the game folder Game in $top"; return 1; }
-  xvfb-run -a -s '-screen 0 1280x1024x24' bash -c "$(declare -f zip_launcher_play); zip_launcher_play \"\$1\"" \
+  "$zip_launcher_scripts/xvfb-session.sh" bash -c "$(declare -f zip_launcher_play); zip_launcher_play \"\$1\"" \
     zip-launcher "$top"
 }

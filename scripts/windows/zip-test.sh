@@ -2,8 +2,9 @@
 # The zip as a player gets it: unpacked into a fresh folder and run in a
 # fresh Wine prefix, every program's --check on the build's synthetic game
 # folders and disk image, then vkport.exe played headless for a few
-# seconds, which must still be running then and have printed nothing;
-# last the launcher, on a virtual X server, made to start the EGA game.
+# seconds, which must still be running then and have printed nothing,
+# all whatever display the caller has; last the launcher, on a virtual X
+# server of its own, made to start the EGA game.
 #
 #   scripts/windows/zip-test.sh [BUILD_DIR]
 set -euo pipefail
@@ -12,7 +13,9 @@ cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build-windows}" && pwd)
 zip="$PWD/dist/velkaromba-windows-x64.zip"
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Wine reads file names and arguments in the locale's character set.
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "zip test: $*" >&2; exit 1; }
 
