@@ -9,7 +9,11 @@ prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No prompt to install Wine's .NET and HTML engines, which nothing uses.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger for a crash, either: the program ends at once with Wine's
+# one-line report. The debugger can hang for good on a crash that meets
+# the program's exit, as one in xinput's own thread did while a test
+# program that had passed was ending.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Wine reads file names and arguments in the locale's character set, which
 # is ASCII where no LANG is set: names outside ASCII would not survive.
 export LC_ALL=C.UTF-8
