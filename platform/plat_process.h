@@ -4,8 +4,8 @@
 #include <vector>
 
 // What a game program's main() takes from the system before anything
-// else: its command line as UTF-8 text, and on Windows an error stream
-// that reaches the console it was started from. One source per system
+// else: its command line as UTF-8 text, and on Windows no console window
+// of its own beside the game's. One source per system
 // (plat_process_posix.cpp, plat_process_win32.cpp).
 
 struct plat_args {
@@ -17,10 +17,11 @@ struct plat_args {
 // Fills args with the command line: on POSIX systems argv as it came; on
 // Windows the wide command line, each argument converted to UTF-8 (the
 // narrow argv there is in the code page, which loses what it cannot
-// hold). On Windows it also attaches the program, a GUI program that opens
-// no console of its own, to the console of the program that started it,
-// when the error stream reaches nothing else, so that its messages show
-// there; an error stream the starter gave it (a pipe, a file) is kept.
+// hold). On Windows, where the game programs are console programs, it
+// also lets go of a console the program is alone on (the one the system
+// makes for a program started from Explorer), so that only the game's
+// window shows; a console shared with the Command Prompt it was started
+// from is kept, as are streams the starter gave it (a pipe, a file).
 void plat_process_start(int argc, char** argv, plat_args* args);
 
 // Points args->argv at args->text, as both sources end.

@@ -4,34 +4,24 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
-
 namespace {
 
-bool handle_usable(DWORD which)
+// A console program started from Explorer gets a console of its own, whose
+// window would stand empty beside the game's; one shared with a Command
+// Prompt (or anything else) is kept, so that the prompt shows the
+// program's text and waits for it.
+void leave_a_console_of_its_own()
 {
-    const HANDLE h = GetStdHandle(which);
-    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
-}
-
-// A GUI program started from a console has no standard streams; the
-// console's own are taken for those the starter left unset.
-void reach_console()
-{
-    const bool out = handle_usable(STD_OUTPUT_HANDLE), err = handle_usable(STD_ERROR_HANDLE);
-    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS))
-        return;
-    if (!out)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!err)
-        std::freopen("CONOUT$", "w", stderr);
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1)
+        FreeConsole();
 }
 
 }  // namespace
 
 void plat_process_start(int argc, char** argv, plat_args* args)
 {
-    reach_console();
+    leave_a_console_of_its_own();
     args->text.clear();
     int n = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);

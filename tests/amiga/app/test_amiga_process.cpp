@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Amiga, AmigaProcess, testing::ValuesIn(process_cases),
 TEST(AmigaWindow, PlaysHeadlessUntilTheWindowIsClosed)
 {
     if (!process_can_interrupt())
-        GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
+        GTEST_SKIP() << "no interrupt reaches a game program on Windows, nor a window under the dummy driver";
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     const run_result r = run_amiga({"--scale", "1"}, dir.path(), true);

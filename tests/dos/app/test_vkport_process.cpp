@@ -144,23 +144,6 @@ TEST(WindowsProgram, AGameFolderNamedInUtf8IsChecked)
     EXPECT_EQ(r.err, "");
 }
 
-// Started from Explorer the program opens no console window: a GUI
-// program, subsystem 2 in its PE header.
-TEST(WindowsProgram, IsAGuiProgram)
-{
-#ifndef _WIN32
-    GTEST_SKIP() << "Windows only";
-#else
-    const bytes b = read_file(program_path);
-    ASSERT_GT(b.size(), 0x40u);
-    const size_t pe = size_t(b[0x3c]) | size_t(b[0x3d]) << 8 | size_t(b[0x3e]) << 16 | size_t(b[0x3f]) << 24;
-    ASSERT_GT(b.size(), pe + 24 + 70);
-    EXPECT_EQ(std::string(b.begin() + long(pe), b.begin() + long(pe) + 4), std::string("PE\0\0", 4));
-    // The optional header's subsystem field; 2 is the Windows GUI.
-    EXPECT_EQ(b[pe + 24 + 68] | b[pe + 24 + 69] << 8, 2);
-#endif
-}
-
 // Without --check the program opens its window and plays its intro until
 // the window is closed, which ends it with status 0. The window is closed
 // once it shows the intro's first picture, however long the program took
@@ -168,7 +151,7 @@ TEST(WindowsProgram, IsAGuiProgram)
 TEST(VkportWindow, RunsUntilTheWindowIsClosed)
 {
     if (!process_can_interrupt())
-        GTEST_SKIP() << "no interrupt reaches a GUI program on Windows, nor a window under the dummy driver";
+        GTEST_SKIP() << "no interrupt reaches a game program on Windows, nor a window under the dummy driver";
     TempDir folder;
     write_game_folder(folder.path() + "/Game");
     run_result r = run_vkport({"--scale", "1"}, folder.path(), true);
