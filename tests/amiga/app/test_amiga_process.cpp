@@ -1,6 +1,7 @@
 // Runs the real Amiga program headless and checks what it prints and how
 // it ends; under a virtual X server, its window.
 #include "amiga_game.h"
+#include "command_prompt.h"
 #include "drive_art.h"
 #include "hunk_builder.h"
 #include "ppm_rows.h"
@@ -84,6 +85,23 @@ TEST_P(AmigaProcess, PrintsAndExits)
 
 INSTANTIATE_TEST_SUITE_P(Amiga, AmigaProcess, testing::ValuesIn(process_cases),
                          [](const testing::TestParamInfo<process_case>& i) { return i.param.name; });
+
+// At a Command Prompt, from a batch file or typed: the prompt waits for the
+// program, shows its text and then gets its status, 2 for a bad option, 1
+// for a missing game folder and 0 for a check that passes.
+TEST(WindowsProgram, ACommandPromptGetsEachRunsTextThenItsStatus)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only";
+#else
+    TempDir dir;
+    write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
+    expect_each_run_at_prompt(program_path, dir.path(),
+                              {{"-check", "usage: ", 2},
+                               {"--game-dir none --check", "The game folder none", 1},
+                               {"--check", "; 4 Pckd files, 0 bad\n", 0}});
+#endif
+}
 
 // Without --check the real program opens its window after loading and runs
 // until the window is closed, which ends it with status 0. The window is

@@ -1,6 +1,7 @@
 // Runs the real DOS program of this build headless and checks what it
 // prints and how it ends.
 #include "build.h"
+#include "command_prompt.h"
 #include "exe_builder.h"
 #include "flow_data.h"
 #include "game_folder.h"
@@ -142,6 +143,23 @@ TEST(WindowsProgram, AGameFolderNamedInUtf8IsChecked)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, check_line());
     EXPECT_EQ(r.err, "");
+}
+
+// At a Command Prompt, from a batch file or typed: the prompt waits for the
+// program, shows its text and then gets its status, 2 for a bad option, 1
+// for a missing game folder and 0 for a check that passes.
+TEST(WindowsProgram, ACommandPromptGetsEachRunsTextThenItsStatus)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "Windows only";
+#else
+    TempDir folder;
+    write_game_folder(folder.path() + "/Good");
+    expect_each_run_at_prompt(program_path, folder.path(),
+                              {{"--nope", "usage: ", 2},
+                               {"--game-dir Absent", "cannot read Absent", 1},
+                               {"--check --game-dir Good", check_line(), 0}});
+#endif
 }
 
 // Without --check the program opens its window and plays its intro until
