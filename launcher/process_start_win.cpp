@@ -31,7 +31,9 @@ bool StartProcess(const std::vector<wxString>& args, const wxString& workDir, wx
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+    // The games are console programs: started with no console at all, none
+    // opens a window beside the game's.
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                         nullptr, folder.c_str(), &startup, &process)) {
         *message = SystemMessage(GetLastError());
         return false;

@@ -1,9 +1,10 @@
 // Stands in for a game program in the launcher's tests: it writes its
 // working directory and every argument, each ended by a NUL byte, to the
 // file "launch-record" in its working directory. On Windows it takes them
-// as the system gives them, in UTF-16, and writes them in UTF-8. The record
-// is written under another name and then renamed, so that it is whole once
-// it is there.
+// as the system gives them, in UTF-16, and writes them in UTF-8, and
+// writes to "launch-console" whether it has a console ("console" or
+// "none"). The record is written under another name and then renamed, so
+// that it is whole once it is there, and the console's file with it.
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -42,6 +43,14 @@ bool Items(std::vector<std::string>& items)
     LocalFree(argv);
     return true;
 }
+
+// A process with no console has no process list to read.
+bool Console(std::FILE* out)
+{
+    DWORD process;
+    const char* text = GetConsoleProcessList(&process, 1) != 0 ? "console" : "none";
+    return std::fputs(text, out) >= 0;
+}
 #else
 bool Items(std::vector<std::string>& items, int argc, char** argv)
 {
@@ -61,6 +70,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
 {
     std::vector<std::string> items;
 #ifdef _WIN32
+    std::FILE* console = std::fopen("launch-console", "wb");
+    if (console == nullptr || !Console(console) || std::fclose(console) != 0)
+        return 1;
     const bool got = Items(items);
 #else
     const bool got = Items(items, argc, argv);

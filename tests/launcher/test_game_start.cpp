@@ -4,7 +4,9 @@
 #include "keys.h"
 #include "versions.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -74,6 +76,13 @@ struct LauncherDir {
         }
         return items;
     }
+    // Whether the stand-in had a console, once its record is there
+    // (Windows only).
+    std::string Console() const
+    {
+        std::ifstream in(P(path + kSep + "launch-console"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     TempDir dir;
     std::string path;
 };
@@ -134,6 +143,44 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
 }
 
 #ifdef _WIN32
+namespace {
+
+// Runs the launcher's start of a version from a program with a console
+// of its own, as a launcher started from a Command Prompt has, which what
+// it starts would share: the launch probe, copied beside the stand-in, so
+// that it starts that as its game.
+bool LaunchFromAConsole(const LauncherDir& launcher, const GameVersion& version)
+{
+    const std::wstring probe = P(launcher.path + kSep + VK_LAUNCH_PROBE_NAME).wstring();
+    fs::copy_file(P(S(LauncherFolder()) + kSep + VK_LAUNCH_PROBE_NAME), probe);
+    std::wstring line = L"probe " + W(version.key).ToStdWstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    DWORD status = 1;
+    WaitForSingleObject(process.hProcess, 20000);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status == 0;
+}
+
+}  // namespace
+
+// The games are console programs: started with no console, none opens a
+// window beside the game's, even from a launcher that has one.
+TEST(LauncherStart, OnWindowsTheGameStartsWithoutAConsole)
+{
+    const GameVersion& v = Version("amiga");
+    LauncherDir launcher(v);
+    ASSERT_TRUE(LaunchFromAConsole(launcher, v));
+    ASSERT_FALSE(launcher.Record().empty());
+    EXPECT_EQ(launcher.Console(), "none");
+}
+
 // The system's own message follows the program's name; its wording is the
 // system's (Wine's differs from Windows'), so only its presence is checked.
 TEST(LauncherStart, AProgramThatCannotRunIsAFailedStart)
