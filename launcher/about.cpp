@@ -1,6 +1,7 @@
 #include "icon.h"
 #include "launcher_frame.h"
 #include "task_dialog.h"
+#include "vk_version.h"
 
 void LauncherFrame::ShowAbout()
 {
@@ -8,7 +9,7 @@ void LauncherFrame::ShowAbout()
     config.parent = this;
     config.title = "About Velkaromba";
     config.mainIcon = DrawFlagBitmap(FromDIP(32));
-    config.instruction = "Velkaromba 1.2.0";
+    config.instruction = "Velkaromba " VK_VERSION_TEXT;
     config.content = {
         {{"The launcher of the SDL3 port of Velkaromba, the 1987 driving game.", ""}},
         {},

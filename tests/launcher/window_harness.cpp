@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,9 @@ ModalAnswers::Answer AnswerAbout(int* shown)
         (*shown)++;
         EXPECT_EQ(S(dialog->GetTitle()), "About Velkaromba");
         EXPECT_NE(FindChild<wxStaticBitmap>(dialog), nullptr);
+        // The version the program files carry too.
+        EXPECT_NE(FindChild<wxStaticText>(dialog, [](wxStaticText* t) { return S(t->GetLabel()) == "Velkaromba 1.2.0"; }),
+                  nullptr);
         return wxID_OK;
     };
 }

@@ -106,7 +106,8 @@ private:
 // A message box answer that records the box's text and caption.
 ModalAnswers::Answer AnswerBox(int id, wxString* message = nullptr, wxString* caption = nullptr);
 
-// An About box answer: counts it and closes it with OK.
+// An About box answer: counts it, checks its title, icon and version, and
+// closes it with OK.
 ModalAnswers::Answer AnswerAbout(int* shown);
 
 // Clicks a button, or chooses a menu command.
