@@ -1,5 +1,6 @@
 // What the four game programs' files are for Windows, read from the built
-// .exe files as the system reads them.
+// .exe files as the system reads them: console programs, each with the
+// flag as its icon, a version block naming the game and a manifest.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "program_file_win.h"
 
@@ -47,6 +49,26 @@ WORD Subsystem(const std::string& file)
     return nt.OptionalHeader.Subsystem;
 }
 
+// The images of the icon file the resource compiler copied in, in its
+// order.
+std::vector<std::string> IconFileImages(const std::string& ico)
+{
+    const auto at = [&](size_t i, int bytes) {
+        uint32_t v = 0;
+        for (int b = bytes - 1; b >= 0; b--)
+            v = v << 8 | static_cast<unsigned char>(ico.at(i + size_t(b)));
+        return v;
+    };
+    std::vector<std::string> images;
+    for (uint32_t i = 0; ico.size() >= 6 && i < at(4, 2); i++)
+        images.push_back(ico.substr(at(6 + 16 * i + 12, 4), at(6 + 16 * i + 8, 4)));
+    return images;
+}
+
+void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
+
+class GameProgramFiles : public testing::TestWithParam<Game> {};
+
 // Console programs, which a Command Prompt waits for and whose status it
 // gets; started from Explorer they let their own console go at once.
 TEST(WindowsProgram, IsAConsoleProgram)
@@ -56,5 +78,70 @@ TEST(WindowsProgram, IsAConsoleProgram)
         EXPECT_EQ(Subsystem(FileBytes(BuiltProgram(game.file))), IMAGE_SUBSYSTEM_WINDOWS_CUI);
     }
 }
+
+// The icon Explorer and the taskbar show: the flag of the icon file, at its
+// seven sizes.
+TEST_P(GameProgramFiles, IconGroupHoldsTheFlagAtSevenSizes)
+{
+    ResourceFile file(BuiltProgram(GetParam().file));
+    ASSERT_NE(file.get(), nullptr);
+    const std::vector<IconEntry> group = IconGroup(file, L"AAAA");
+    const std::vector<std::string> images = IconFileImages(FileBytes(L"" VK_FLAG_ICON));
+    ASSERT_EQ(images.size(), 7u);
+    ASSERT_EQ(group.size(), images.size());
+    const int sizes[] = {16, 20, 24, 32, 48, 64, 0};  // 256 is written 0
+    for (size_t i = 0; i < group.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(group[i].width, sizes[i]);
+        EXPECT_EQ(group[i].height, sizes[i]);
+        EXPECT_EQ(group[i].bits, 32);
+        const std::string image = file.Bytes(MAKEINTRESOURCEW(group[i].id), MAKEINTRESOURCEW(3));  // RT_ICON
+        EXPECT_TRUE(image == images[i]) << "not the icon file's image";
+    }
+}
+
+// What the file's Details show: the game, Velkaromba and its version.
+TEST_P(GameProgramFiles, VersionBlockNamesTheGameAndVelkaromba120)
+{
+    const Game& game = GetParam();
+    ResourceFile file(BuiltProgram(game.file));
+    ASSERT_NE(file.get(), nullptr);
+    const std::string block = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(FixedFileVersion(block), "1.2.0.0");
+    EXPECT_EQ(VersionValue(block, L"FileVersion"), "1.2.0");
+    EXPECT_EQ(VersionValue(block, L"ProductVersion"), "1.2.0");
+    EXPECT_EQ(VersionValue(block, L"FileDescription"), game.description);
+    EXPECT_EQ(VersionValue(block, L"ProductName"), "Velkaromba");
+    EXPECT_EQ(VersionValue(block, L"InternalName"), game.name);
+    EXPECT_EQ(VersionValue(block, L"OriginalFilename"), std::string(game.name) + ".exe");
+}
+
+// Per-monitor DPI awareness (version 2 where the system has it, as SDL's
+// windows expect), so that a scaled display never stretches the window's
+// picture; Windows 10 as the system it is made for.
+TEST_P(GameProgramFiles, ManifestAsksForPerMonitorDpiAwarenessOnWindows10)
+{
+    const Game& game = GetParam();
+    ResourceFile file(BuiltProgram(game.file));
+    ASSERT_NE(file.get(), nullptr);
+    const std::string manifest = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos);  // Windows 10
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_NE(manifest.find("<description>" + std::string(game.description) + "</description>"), std::string::npos);
+    EXPECT_NE(manifest.find("version=\"1.2.0.0\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, GameProgramFiles, testing::ValuesIn(kGames),
+                         [](const testing::TestParamInfo<Game>& i) {
+                             std::string name = i.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 }  // namespace

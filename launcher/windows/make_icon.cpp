@@ -1,4 +1,4 @@
-// Writes the launcher's file icon for Windows (launcher/windows/Velkaromba.ico):
+// Writes the programs' file icon for Windows (platform/windows/flag.ico):
 // the flag of icon.h at the window icon's seven sizes, each a 32-bit PNG
 // image. The resource compiler only copies the file; it is made here, on a
 // system whose wx reads and writes PNG, and kept in the tree.

@@ -1,5 +1,5 @@
-// The Windows file icon kept in the tree is the flag the launcher draws,
-// at every size of the window's icons.
+// The Windows file icon kept in the tree (platform/windows/flag.ico) is the
+// flag the launcher draws, at every size of the window's icons.
 
 #include "icon.h"
 
@@ -29,7 +29,7 @@ TEST(LauncherIconFile, HoldsTheDrawnFlagAtEverySizeAsPng)
 {
     wxInitializer wx;
     wxImage::AddHandler(new wxPNGHandler);
-    const bytes file = read_file(VK_SOURCE_DIR "/launcher/windows/Velkaromba.ico");
+    const bytes file = read_file(VK_SOURCE_DIR "/platform/windows/flag.ico");
     ASSERT_GE(file.size(), 6u);
     EXPECT_EQ(Get16(file, 0), 0u);
     EXPECT_EQ(Get16(file, 2), 1u);  // an icon, not a cursor
