@@ -2,57 +2,20 @@
 
 #include <wx/icon.h>
 
-namespace {
-
-constexpr int kPattern = 16;
-
-struct Rgb {
-    unsigned char r, g, b;
-};
-constexpr Rgb kPoleDark = {96, 96, 96};
-constexpr Rgb kPoleLight = {144, 144, 144};
-constexpr Rgb kDark = {16, 16, 16};
-constexpr Rgb kWhite = {255, 255, 255};
-
-void Paint(wxImage& image, int x, int y, Rgb c)
-{
-    image.SetRGB(x, y, c.r, c.g, c.b);
-    image.SetAlpha(x, y, 255);
-}
-
-wxImage FlagPattern()
-{
-    wxImage image(kPattern, kPattern, true);
-    image.InitAlpha();
-    for (int y = 0; y < kPattern; y++)
-        for (int x = 0; x < kPattern; x++)
-            image.SetAlpha(x, y, 0);
-    for (int y = 0; y < kPattern; y++) {
-        Paint(image, 2, y, kPoleDark);
-        Paint(image, 3, y, kPoleLight);
-    }
-    for (int x = 4; x < kPattern; x++) {
-        Paint(image, x, 1, kDark);
-        Paint(image, x, 10, kDark);
-    }
-    for (int y = 2; y <= 9; y++) {
-        Paint(image, 4, y, kDark);
-        Paint(image, 15, y, kDark);
-        for (int x = 5; x <= 14; x++) {
-            const int c = (x - 5) / 2, r = (y - 2) / 2;
-            Paint(image, x, y, (c + r) % 2 == 0 ? kDark : kWhite);
-        }
-    }
-    return image;
-}
-
-}  // namespace
+#include "plat_flag.h"
 
 wxImage DrawFlagImage(int size)
 {
-    // wxIMAGE_QUALITY_NORMAL is the library's nearest-neighbour scaling:
-    // every target pixel takes the pattern pixel it falls on.
-    return FlagPattern().Scale(size, size, wxIMAGE_QUALITY_NORMAL);
+    const std::vector<uint32_t> flag = plat_flag_draw(size);
+    wxImage image(size, size, false);
+    image.InitAlpha();
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const uint32_t p = flag[size_t(y) * size_t(size) + size_t(x)];
+            image.SetRGB(x, y, p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            image.SetAlpha(x, y, p >> 24);
+        }
+    return image;
 }
 
 wxBitmap DrawFlagBitmap(int size)

@@ -4,15 +4,16 @@
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 
-#include <array>
+#include "plat_flag.h"
 
-// The launcher's icon, drawn in code: a chequered flag on a pole.
+// The launcher's icon, the flag every program shows (plat_flag.h), as wx
+// images, bitmaps and icons.
 
-// The sizes of the window's icon bundle, in this order.
-inline constexpr std::array<int, 7> kAppIconSizes = {16, 20, 24, 32, 48, 64, 256};
+// The sizes of the window's icon bundle, in this order: those of the
+// program file's icon.
+inline constexpr auto& kAppIconSizes = plat_flag_icon_sizes;
 
-// The 16 by 16 pattern, scaled to size by size with nearest-neighbour
-// resampling; transparent where the pattern is.
+// The flag at size by size, transparent where the pattern is.
 wxImage DrawFlagImage(int size);
 wxBitmap DrawFlagBitmap(int size);
 wxIconBundle MakeAppIcons();
