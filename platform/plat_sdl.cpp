@@ -1,5 +1,6 @@
 #include "plat.h"
 #include "plat_box.h"
+#include "plat_flag.h"
 #include "plat_scale.h"
 #include "plat_surface.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
@@ -78,10 +80,25 @@ static bool sdl_usable_area(int* w, int* h)
     return true;
 }
 
+// The flag in the window's title bar and on its taskbar button, at one size
+// that the system scales to what it shows. Should SDL not take it, the
+// window keeps the system's icon, which is no reason to stop.
+static void set_window_icon()
+{
+    constexpr int size = 64;
+    std::vector<uint32_t> flag = plat_flag_draw(size);
+    SDL_Surface* icon = SDL_CreateSurfaceFrom(size, size, SDL_PIXELFORMAT_ARGB8888, flag.data(), size * 4);
+    if (icon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_DestroySurface(icon);
+}
+
 static bool sdl_open_window(const char* title, int w, int h)
 {
     if (!SDL_CreateWindowAndRenderer(title, w, h, SDL_WINDOW_RESIZABLE, &window, &renderer))
         return false;
+    set_window_icon();
     const char* name = SDL_GetRendererName(renderer);
     direct = name != nullptr && std::strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
     if (direct) {

@@ -49,7 +49,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   libwxgtk3.2-dev libgtk-3-dev
-  xvfb xauth xdotool imagemagick unadf fonts-dejavu-core libpng-dev
+  xvfb xauth xdotool x11-utils imagemagick unadf fonts-dejavu-core libpng-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
   libxi-dev libxss-dev libxkbcommon-dev libxtst-dev
   libasound2-dev libpulse-dev libudev-dev libdbus-1-dev

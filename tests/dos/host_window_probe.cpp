@@ -1,6 +1,8 @@
 // Opens the real game window at the scale given (1 by default), shows a few
 // frames and closes it. Prints the video driver, how many pictures the host
-// asked for and the window's size; exit 0 on success.
+// asked for and the window's size; exit 0 on success. With a shell command
+// after the scale, runs it while the window is open, with the window's X11
+// id in VK_WINDOW_ID, and passes on its output.
 
 #include "host.h"
 
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 static int frames = 0;
 
@@ -32,8 +35,16 @@ int main(int argc, char** argv)
         host_pump();
     int w = 0, h = 0;
     SDL_Window** windows = SDL_GetWindows(nullptr);
-    if (windows != nullptr && windows[0] != nullptr)
+    if (windows != nullptr && windows[0] != nullptr) {
         SDL_GetWindowSize(windows[0], &w, &h);
+        const Sint64 id = SDL_GetNumberProperty(SDL_GetWindowProperties(windows[0]), SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+        if (argc > 2 && id != 0) {
+            std::fflush(stdout);
+            SDL_setenv_unsafe("VK_WINDOW_ID", std::to_string(id).c_str(), 1);
+            if (std::system(argv[2]) != 0)
+                frames = 0;
+        }
+    }
     SDL_free(windows);
     std::printf("driver %s, frames %d, window %dx%d\n", SDL_GetCurrentVideoDriver(), frames, w, h);
     host_shutdown();
