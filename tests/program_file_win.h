@@ -3,11 +3,9 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-// What a built Windows program file carries, read as the system reads it:
-// its resources, its version block's texts and the subsystem its header
-// names. The programs are built one folder above the tests.
+// What a built Windows program file carries, read as the system reads it.
+// The programs are built one folder above the tests.
 
 // The full path of the program file of that name beside the test
 // programs' folder.
@@ -29,18 +27,14 @@ private:
     HMODULE module_ = nullptr;
 };
 
-// One image of an icon group: its width and height (256 is written 0),
-// its bits a pixel and the icon resource that holds it.
-struct IconEntry {
-    int width, height, bits, id;
-};
-// The images of the icon group of that name, in its order; empty when the
-// file has no such group.
-std::vector<IconEntry> IconGroup(const ResourceFile& file, const wchar_t* name);
+// The file's manifest, empty when it has none.
+std::string Manifest(const ResourceFile& file);
 
-// A text of a version block's US English string table, in UTF-8; empty
-// when it has none of that name.
-std::string VersionValue(const std::string& block, const wchar_t* key);
-// The file version of the block's fixed part, as "major.minor.patch.build";
-// empty when it has none.
-std::string FixedFileVersion(const std::string& block);
+// Checks that the file's icon group "AAAA", the one the shell shows, holds
+// the images of the programs' icon file (platform/windows/flag.ico) at
+// their seven sizes, 32 bits a pixel.
+void ExpectTheFlagIcon(const ResourceFile& file);
+// Checks the file's version block: version 1.2.0 in its fixed part and in
+// its texts, the product Velkaromba, the file's description, and its name
+// as its internal name and, with ".exe", as its file name.
+void ExpectVersionBlock(const ResourceFile& file, const std::string& description, const std::string& name);

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "program_file_win.h"
 
@@ -49,22 +48,6 @@ WORD Subsystem(const std::string& file)
     return nt.OptionalHeader.Subsystem;
 }
 
-// The images of the icon file the resource compiler copied in, in its
-// order.
-std::vector<std::string> IconFileImages(const std::string& ico)
-{
-    const auto at = [&](size_t i, int bytes) {
-        uint32_t v = 0;
-        for (int b = bytes - 1; b >= 0; b--)
-            v = v << 8 | static_cast<unsigned char>(ico.at(i + size_t(b)));
-        return v;
-    };
-    std::vector<std::string> images;
-    for (uint32_t i = 0; ico.size() >= 6 && i < at(4, 2); i++)
-        images.push_back(ico.substr(at(6 + 16 * i + 12, 4), at(6 + 16 * i + 8, 4)));
-    return images;
-}
-
 void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
 
 class GameProgramFiles : public testing::TestWithParam<Game> {};
@@ -85,36 +68,15 @@ TEST_P(GameProgramFiles, IconGroupHoldsTheFlagAtSevenSizes)
 {
     ResourceFile file(BuiltProgram(GetParam().file));
     ASSERT_NE(file.get(), nullptr);
-    const std::vector<IconEntry> group = IconGroup(file, L"AAAA");
-    const std::vector<std::string> images = IconFileImages(FileBytes(L"" VK_FLAG_ICON));
-    ASSERT_EQ(images.size(), 7u);
-    ASSERT_EQ(group.size(), images.size());
-    const int sizes[] = {16, 20, 24, 32, 48, 64, 0};  // 256 is written 0
-    for (size_t i = 0; i < group.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(group[i].width, sizes[i]);
-        EXPECT_EQ(group[i].height, sizes[i]);
-        EXPECT_EQ(group[i].bits, 32);
-        const std::string image = file.Bytes(MAKEINTRESOURCEW(group[i].id), MAKEINTRESOURCEW(3));  // RT_ICON
-        EXPECT_TRUE(image == images[i]) << "not the icon file's image";
-    }
+    ExpectTheFlagIcon(file);
 }
 
 // What the file's Details show: the game, Velkaromba and its version.
 TEST_P(GameProgramFiles, VersionBlockNamesTheGameAndVelkaromba120)
 {
-    const Game& game = GetParam();
-    ResourceFile file(BuiltProgram(game.file));
+    ResourceFile file(BuiltProgram(GetParam().file));
     ASSERT_NE(file.get(), nullptr);
-    const std::string block = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
-    ASSERT_FALSE(block.empty());
-    EXPECT_EQ(FixedFileVersion(block), "1.2.0.0");
-    EXPECT_EQ(VersionValue(block, L"FileVersion"), "1.2.0");
-    EXPECT_EQ(VersionValue(block, L"ProductVersion"), "1.2.0");
-    EXPECT_EQ(VersionValue(block, L"FileDescription"), game.description);
-    EXPECT_EQ(VersionValue(block, L"ProductName"), "Velkaromba");
-    EXPECT_EQ(VersionValue(block, L"InternalName"), game.name);
-    EXPECT_EQ(VersionValue(block, L"OriginalFilename"), std::string(game.name) + ".exe");
+    ExpectVersionBlock(file, GetParam().description, GetParam().name);
 }
 
 // Per-monitor DPI awareness (version 2 where the system has it, as SDL's
@@ -125,7 +87,7 @@ TEST_P(GameProgramFiles, ManifestAsksForPerMonitorDpiAwarenessOnWindows10)
     const Game& game = GetParam();
     ResourceFile file(BuiltProgram(game.file));
     ASSERT_NE(file.get(), nullptr);
-    const std::string manifest = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    const std::string manifest = Manifest(file);
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "program_file_win.h"
 
@@ -19,7 +18,7 @@ TEST(LauncherProgramFile, ManifestAsksForCommonControls6AndSystemDpiAwareness)
 {
     ResourceFile file(kLauncher);
     ASSERT_NE(file.get(), nullptr);
-    const std::string manifest = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const std::string manifest = Manifest(file);
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
     EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
@@ -31,27 +30,12 @@ TEST(LauncherProgramFile, IconGroupHoldsTheFlagAtSevenSizes)
 {
     ResourceFile file(kLauncher);
     ASSERT_NE(file.get(), nullptr);
-    const std::vector<IconEntry> group = IconGroup(file, L"AAAA");
-    ASSERT_EQ(group.size(), 7u);
-    const int sizes[] = {16, 20, 24, 32, 48, 64, 0};  // 256 is written 0
-    for (size_t i = 0; i < group.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(group[i].width, sizes[i]);
-        EXPECT_EQ(group[i].bits, 32);
-    }
+    ExpectTheFlagIcon(file);
 }
 
 TEST(LauncherProgramFile, VersionBlockNamesVelkaromba120)
 {
     ResourceFile file(kLauncher);
     ASSERT_NE(file.get(), nullptr);
-    const std::string block = file.Bytes(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));  // RT_VERSION
-    ASSERT_FALSE(block.empty());
-    EXPECT_EQ(FixedFileVersion(block), "1.2.0.0");
-    EXPECT_EQ(VersionValue(block, L"FileVersion"), "1.2.0");
-    EXPECT_EQ(VersionValue(block, L"ProductVersion"), "1.2.0");
-    EXPECT_EQ(VersionValue(block, L"FileDescription"), "Velkaromba");
-    EXPECT_EQ(VersionValue(block, L"ProductName"), "Velkaromba");
-    EXPECT_EQ(VersionValue(block, L"InternalName"), "Velkaromba");
-    EXPECT_EQ(VersionValue(block, L"OriginalFilename"), "Velkaromba.exe");
+    ExpectVersionBlock(file, "Velkaromba", "Velkaromba");
 }
