@@ -5,7 +5,7 @@
 #include "versions.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "process_run.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -151,21 +151,11 @@ namespace {
 // that it starts that as its game.
 bool LaunchFromAConsole(const LauncherDir& launcher, const GameVersion& version)
 {
-    const std::wstring probe = P(launcher.path + kSep + VK_LAUNCH_PROBE_NAME).wstring();
-    fs::copy_file(P(S(LauncherFolder()) + kSep + VK_LAUNCH_PROBE_NAME), probe);
-    std::wstring line = L"probe " + W(version.key).ToStdWstring();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    DWORD status = 1;
-    WaitForSingleObject(process.hProcess, 20000);
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return status == 0;
+    const std::string probe = launcher.path + kSep + VK_LAUNCH_PROBE_NAME;
+    fs::copy_file(P(S(LauncherFolder()) + kSep + VK_LAUNCH_PROBE_NAME), P(probe));
+    const run_result r = run_program(probe, {"probe", version.key}, environment_without({}, {}), launcher.path);
+    EXPECT_EQ(r.err, "");
+    return r.status == 0;
 }
 
 }  // namespace
