@@ -41,9 +41,9 @@ std::string plat_find_file(const std::string& dir, const std::string& name)
     for (fs::directory_iterator it(plat_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = plat_utf8(it->path().filename());
         if (entry == name)
-            return dir + "/" + entry;
+            return plat_join(dir, entry);
         if (equal_nocase(entry, name) && (best.empty() || entry < best))
             best = entry;
     }
-    return best.empty() ? std::string() : dir + "/" + best;
+    return best.empty() ? std::string() : plat_join(dir, best);
 }

@@ -1,4 +1,5 @@
 #include "plat_save.h"
+#include "plat_path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace {
 
@@ -85,8 +87,6 @@ void flush_folder(const std::string& folder)
 
 }  // namespace
 
-std::string plat_error_text(unsigned long code) { return std::strerror(int(code)); }
-
 bool plat_save_file(const std::string& path, const void* data, size_t length, std::string* failure)
 {
     std::string temp;
@@ -109,4 +109,13 @@ bool plat_save_file(const std::string& path, const void* data, size_t length, st
     }
     flush_folder(folder_of(path));
     return true;
+}
+
+bool plat_make_folder(const std::string& path, std::string* failure)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(plat_path(path), ec);
+    if (!ec)
+        return true;
+    return fail(failure, path, ec.value());
 }

@@ -14,32 +14,10 @@ namespace {
 // systems: "<path>.new", then names with a random part.
 constexpr int NAMES_TRIED = 64;
 
-}  // namespace
-
-std::string plat_error_text(unsigned long error)
-{
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string out;
-    if (n > 0)
-        out = plat_utf8(std::wstring(text, n));
-    LocalFree(text);
-    // The system's texts end in a full stop and a line break.
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
-        out.pop_back();
-    if (out.empty())
-        out = "system error " + std::to_string(error);
-    return out;
-}
-
-namespace {
-
 bool fail(std::string* failure, const std::string& what, DWORD error)
 {
     if (failure != nullptr)
-        *failure = what + ": " + plat_error_text(error);
+        *failure = plat_native(what) + ": " + plat_error_text(error);
     return false;
 }
 
@@ -111,4 +89,30 @@ bool plat_save_file(const std::string& path, const void* data, size_t length, st
         return fail(failure, path, error);
     }
     return true;
+}
+
+namespace {
+
+// error is set whenever the folder was not made here, so it holds the
+// reason when false comes back.
+bool make_folder(const std::filesystem::path& path, DWORD* error)
+{
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
+    *error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const std::filesystem::path above = path.parent_path();
+    if (*error != ERROR_PATH_NOT_FOUND || above.empty() || above == path)
+        return false;
+    return make_folder(above, error) && make_folder(path, error);
+}
+
+}  // namespace
+
+bool plat_make_folder(const std::string& path, std::string* failure)
+{
+    DWORD error = 0;
+    return make_folder(plat_path(path), &error) || fail(failure, path, error);
 }

@@ -24,7 +24,7 @@ TEST_F(FileFind, ExactNameComesFirst)
     VK_SKIP_ON_CASE_BLIND_FILES();
     touch("CARS.TXT");
     touch("cars.txt");
-    EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + "/cars.txt");
+    EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + path_sep() + "cars.txt");
 }
 
 TEST_F(FileFind, OtherCaseIsFoundAndTheSmallestNameWins)
@@ -34,7 +34,7 @@ TEST_F(FileFind, OtherCaseIsFoundAndTheSmallestNameWins)
     touch("Cars.Txt");
     touch("cArs.txt");
     // 'C' (0x43) sorts before 'c' (0x63).
-    EXPECT_EQ(plat_find_file(dir, "CARS.TXT"), dir + "/Cars.Txt");
+    EXPECT_EQ(plat_find_file(dir, "CARS.TXT"), dir + path_sep() + "Cars.Txt");
     EXPECT_EQ(plat_find_file(dir, "CARS.TX"), "");
 }
 
@@ -54,8 +54,8 @@ TEST_F(FileFind, NamesThatAreNotBareAreNotFound)
 TEST_F(FileFind, OneFileInAnotherCaseIsFoundUnderItsOwnName)
 {
     touch("Cars.Txt");
-    EXPECT_EQ(plat_find_file(dir, "CARS.TXT"), dir + "/Cars.Txt");
-    EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + "/Cars.Txt");
+    EXPECT_EQ(plat_find_file(dir, "CARS.TXT"), dir + path_sep() + "Cars.Txt");
+    EXPECT_EQ(plat_find_file(dir, "cars.txt"), dir + path_sep() + "Cars.Txt");
 }
 
 // A name read from damaged game data need not be UTF-8: it names no file,
@@ -77,8 +77,18 @@ TEST_F(FileFind, NamesOutsideAsciiAreFoundByTheirUtf8Text)
     const std::string name = "\xc3\x81UT\xc3\x93.TXT";
     folder.write("J\xc3\xa1t\xc3\xa9k/" + name, std::string("car"));
     EXPECT_TRUE(fs::exists(plat_path(dir) / u8"J\u00e1t\u00e9k" / u8"\u00c1UT\u00d3.TXT"));
-    EXPECT_EQ(plat_find_file(sub, name), sub + "/" + name);
+    EXPECT_EQ(plat_find_file(sub, name), sub + path_sep() + name);
     EXPECT_EQ(read_file(sub + "/" + name), bytes({'c', 'a', 'r'}));
+}
+
+// The folder is joined to the name as the system joins paths: on Linux
+// exactly as given, a last "/" and all; on Windows never with two
+// separators.
+TEST_F(FileFind, AFolderGivenWithALastSeparatorIsJoinedAsTheSystemJoins)
+{
+    touch("Cars.Txt");
+    const bool linux_join = path_sep() == "/";
+    EXPECT_EQ(plat_find_file(dir + "/", "CARS.TXT"), linux_join ? dir + "//Cars.Txt" : dir + "/Cars.Txt");
 }
 
 TEST_F(FileFind, MissingFolderFindsNothing)

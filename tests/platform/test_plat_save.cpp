@@ -235,7 +235,7 @@ TEST_P(PlatSaveFailure, KeepsTheOldFileAndLeavesNothing)
         saved = save(path, &failure);
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(failure, dir.path() + c.failed + ": " + c.reason);
+    EXPECT_EQ(failure, shown_path(dir.path() + c.failed) + ": " + c.reason);
     EXPECT_EQ(folder_names(dir.path()), before);
     if (fs::is_regular_file(table)) {
         EXPECT_EQ(text_of(table), OLD);
@@ -244,5 +244,33 @@ TEST_P(PlatSaveFailure, KeepsTheOldFileAndLeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Plat, PlatSaveFailure, ::testing::ValuesIn(failure_cases),
                          [](const ::testing::TestParamInfo<failure_case>& i) { return i.param.name; });
+
+// The folder a save goes into, made when missing with the folders above
+// it; one that stands there already is fine.
+TEST(PlatMakeFolder, MakesTheFolderWithTheFoldersAboveIt)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/J\xc3\xa1t\xc3\xa9k/Game files";
+    std::string failure = "untouched";
+    ASSERT_TRUE(plat_make_folder(folder, &failure));
+    EXPECT_TRUE(fs::is_directory(plat_path(folder)));
+    EXPECT_TRUE(plat_make_folder(folder, &failure));
+    EXPECT_TRUE(plat_make_folder(folder, nullptr));
+    EXPECT_EQ(failure, "untouched");
+}
+
+// A file where the folder goes: the path as the system writes it, and the
+// system's words for why.
+TEST(PlatMakeFolder, AFileInTheWayIsToldWithThePathAndWhy)
+{
+    TempDir dir;
+    const std::string folder = dir.write("Game files", "a file");
+    std::string failure;
+    EXPECT_FALSE(plat_make_folder(folder, &failure));
+    EXPECT_EQ(failure, shown_path(folder) + ": " + reason_file_in_the_way());
+    EXPECT_FALSE(plat_make_folder(folder + "/below", &failure));
+    EXPECT_EQ(failure.rfind(shown_path(folder + "/below") + ": ", 0), 0u) << failure;
+    EXPECT_EQ(text_of(folder), "a file");
+}
 
 }  // namespace
