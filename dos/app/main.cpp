@@ -44,7 +44,7 @@ static int usage(const char* program)
 // another file.
 static std::string exe_path(const std::string& game_dir)
 {
-    const std::string path = game_dir + "/" + vk_build.exe_name;
+    const std::string path = plat_join(game_dir, vk_build.exe_name);
     FILE* f = plat_fopen(path, "rb");
     if (f != nullptr) {
         std::fclose(f);

@@ -9,6 +9,7 @@
 #include "file_find.h"
 #include "keybind.h"
 #include "plat_box.h"
+#include "plat_path.h"
 #include "plat_save.h"
 #include "plat_start.h"
 
@@ -232,7 +233,7 @@ char* host_game_path(const char* name, bool keep)
     if (path.empty()) {
         if (!keep)
             return nullptr;
-        path = game_dir + "/" + name;
+        path = plat_join(game_dir, name);
     }
     char* text = static_cast<char*>(std::malloc(path.size() + 1));
     if (text != nullptr)

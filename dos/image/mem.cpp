@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 uint8_t mem[MEM_SIZE];
@@ -35,6 +36,7 @@ struct exe_reloc {
 
 struct exe_load {
     const char* path;
+    std::string shown;  // the path as messages name it
     char* message;
     size_t size;
     std::vector<uint8_t> file;
@@ -92,7 +94,7 @@ static bool read_more(exe_load& ld, FILE* f, size_t want)
     errno = 0;
     size_t got = std::fread(ld.file.data() + have, 1, want, f);
     if (std::ferror(f)) {
-        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
+        set_err(ld.message, ld.size, "cannot read %s: %s", ld.shown.c_str(), plat_file_error().c_str());
         return false;
     }
     ld.file.resize(have + got);
@@ -104,7 +106,7 @@ static bool read_exe_file(exe_load& ld)
 {
     FILE* f = plat_fopen(ld.path, "rb");
     if (f == nullptr) {
-        set_err(ld.message, ld.size, "cannot read %s: %s", ld.path, std::strerror(errno));
+        set_err(ld.message, ld.size, "cannot read %s: %s", ld.shown.c_str(), plat_file_error().c_str());
         return false;
     }
     bool ok = read_more(ld, f, MZ_HEADER_SIZE);
@@ -205,7 +207,7 @@ static bool exepack_image(exe_load& ld, const uint8_t* lm, size_t l, size_t cs, 
     // length negative. The header check above already keeps the packed data
     // from reaching past the module.
     if (skip > cs + 1) {
-        set_err(ld.message, ld.size, "%s: bad EXEPACK header", ld.path);
+        set_err(ld.message, ld.size, "%s: bad EXEPACK header", ld.shown.c_str());
         return false;
     }
     size_t packed = (cs - skip + 1) * 16;
@@ -225,14 +227,14 @@ static bool exe_image(exe_load& ld)
 {
     const std::vector<uint8_t>& f = ld.file;
     if (f.size() < MZ_HEADER_SIZE || f[0] != 'M' || f[1] != 'Z') {
-        set_err(ld.message, ld.size, "%s is not a DOS executable", ld.path);
+        set_err(ld.message, ld.size, "%s is not a DOS executable", ld.shown.c_str());
         return false;
     }
     const uint8_t* h = f.data();
     size_t end = std::min(module_end(h), f.size());
     size_t header = size_t(rd16(h + 8)) * 16;
     if (header >= end) {
-        set_err(ld.message, ld.size, "%s: bad MZ header", ld.path);
+        set_err(ld.message, ld.size, "%s: bad MZ header", ld.shown.c_str());
         return false;
     }
     const uint8_t* lm = h + header;
@@ -269,7 +271,7 @@ static bool load(exe_load& ld)
         return false;
     const size_t length = ld.image.size();
     if (length > VK_MAX_IMAGE) {
-        set_err(ld.message, ld.size, "%s: load image too large", ld.path);
+        set_err(ld.message, ld.size, "%s: load image too large", ld.shown.c_str());
         return false;
     }
 
@@ -283,7 +285,7 @@ static bool load(exe_load& ld)
     mem_image_size = uint32_t(length);
 
     if (!identity_ok()) {
-        set_err(ld.message, ld.size, "%s is not the expected %s", ld.path,
+        set_err(ld.message, ld.size, "%s is not the expected %s", ld.shown.c_str(),
                 vk_build.identity_build_text);
         return false;
     }
@@ -292,7 +294,7 @@ static bool load(exe_load& ld)
 
 bool mem_load_exe(const char* path, char* message, size_t size)
 {
-    exe_load ld{path, message, size, {}, {}, {}};
+    exe_load ld{path, plat_native(path), message, size, {}, {}, {}};
     try {
         return load(ld);
     } catch (const std::bad_alloc&) {

@@ -36,7 +36,9 @@ inline void mem_wr32(uint32_t lin, uint32_t v)
 
 // Loads the player's executable (plain MZ or EXEPACK) at segment 0x1000,
 // relocates it and checks that it is the build this program was made for.
-// On false, message holds one line without a newline.
+// On false, message holds one line without a newline, naming the path as
+// the system writes it (plat_native) and a failure to read it in the
+// system's words.
 bool mem_load_exe(const char* path, char* message, size_t size);
 
 // Formats into the caller's buffer, cut at its size.

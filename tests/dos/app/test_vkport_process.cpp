@@ -3,6 +3,7 @@
 #include "build.h"
 #include "command_prompt.h"
 #include "exe_builder.h"
+#include "file_faults.h"
 #include "flow_data.h"
 #include "game_folder.h"
 #include "identity.h"
@@ -73,14 +74,36 @@ struct process_case {
 
 void PrintTo(const process_case& c, std::ostream* os) { *os << c.name; }
 
-// The working folder holds Good/, Bad/ (not the expected build) and Lower/
-// (the name in lower case) with the build's executable, but no Game folder.
+#ifdef _WIN32
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
+
+std::string not_expected(const std::string& shown)
+{
+    return shown + " is not the expected " + vk_build.identity_build_text + "\n";
+}
+
+// The working folder holds Good/, Bad/ (not the expected build), Sub/Bad/
+// (the same), Lower/ (the name in lower case) with the build's executable,
+// and Empty/, but no Game folder. Paths show as the system writes them, and
+// the reasons in its words.
 const process_case process_cases[] = {
-    {"no_arguments", {}, 1, "", "cannot read Game/" + exe + ": No such file or directory\n"},
+    {"no_arguments", {}, 1, "", "cannot read Game" + path_sep() + exe + ": " + reason_no_folder() + "\n"},
+    {"empty_folder", {"--game-dir", "Empty"}, 1, "",
+     "cannot read Empty" + path_sep() + exe + ": " + reason_no_file() + "\n"},
+    {"folder_outside_ascii", {"--game-dir", "J\xc3\xa1t\xc3\xa9kok \xc5\x91sz"}, 1, "",
+     "cannot read J\xc3\xa1t\xc3\xa9kok \xc5\x91sz" + path_sep() + exe + ": " + reason_no_folder() + "\n"},
+    {"folder_with_slash", {"--game-dir", "Sub/Bad", "--check"}, 1, "", not_expected(shown_path("Sub/Bad/" + exe))},
+    {"folder_with_last_slash", {"--game-dir", "Bad/", "--check"}, 1, "",
+     not_expected(windows ? "Bad\\" + exe : "Bad//" + exe)},
+    {"folder_with_backslash", {"--game-dir", "Sub\\Bad", "--check"}, 1, "",
+     windows ? not_expected("Sub\\Bad\\" + exe)
+             : "cannot read Sub\\Bad/" + exe + ": " + reason_no_folder() + "\n"},
     {"check_good", {"--check", "--game-dir", "Good"}, 0, check_line(), ""},
     {"check_last_folder_wins", {"--game-dir", "Bad", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
-    {"check_bad", {"--check", "--game-dir", "Bad"}, 1, "",
-     "Bad/" + exe + " is not the expected " + vk_build.identity_build_text + "\n"},
+    {"check_bad", {"--check", "--game-dir", "Bad"}, 1, "", not_expected("Bad" + path_sep() + exe)},
     {"check_lower_case_name", {"--game-dir", "Lower", "--check"}, 0, check_line(), ""},
     {"empty_key_list", {"--keys", "", "--check", "--game-dir", "Good"}, 0, check_line(), ""},
     {"huge_numbers",
@@ -114,6 +137,8 @@ protected:
         bytes image = make_game_image(game_image_size());
         image[identity_image_offset(vk_identity[0])] ^= 0x20;
         folder->write("Bad/" + exe, make_exepack(image, make_game_relocs(image.size())).data);
+        folder->write("Sub/Bad/" + exe, read_file(folder->path() + "/Bad/" + exe));
+        std::filesystem::create_directory(folder->path() + "/Empty");
         folder->write("Lower/" + lower(exe), read_file(folder->path() + "/Good/" + exe));
     }
     static void TearDownTestSuite() { folder.reset(); }

@@ -93,7 +93,7 @@ TEST_P(ScoresSaveFailure, KeepsTheOldTableIsToldAndTheGameGoesOn)
         const std::shared_ptr<void> undo = GetParam().make(dir.path());
         err = save_told(t);
     }
-    EXPECT_EQ(err, told(dir.path() + GetParam().failed));
+    EXPECT_EQ(err, told(shown_path(dir.path() + GetParam().failed)));
     expect_told_in_a_box();
     EXPECT_EQ(table_text(), old);
     EXPECT_EQ(folder_names(dir.path()), before) << "a new file left behind";
@@ -108,7 +108,8 @@ TEST_F(ScoresSave, AGameFolderThatIsGoneIsTold)
     score_arrays t;
     t.set_all({DAVID});
     EXPECT_EQ(save_told(t),
-              told(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new: " + reason_no_folder()));
+              told(shown_path(dir.path() + "/" + fixture_flow_data().scores_save_name + ".new") + ": " +
+                   reason_no_folder()));
     expect_told_in_a_box();
     EXPECT_FALSE(fs::exists(dir.path()));
 }
@@ -119,7 +120,7 @@ TEST_F(ScoresSave, AFolderInTheTablesPlaceStaysAndNothingIsLeft)
     const std::vector<std::string> before = folder_names(dir.path());
     score_arrays t;
     t.set_all({DAVID});
-    EXPECT_EQ(save_told(t), told(table_path() + ": " + reason_folder_in_the_way()));
+    EXPECT_EQ(save_told(t), told(shown_path(table_path()) + ": " + reason_folder_in_the_way()));
     expect_told_in_a_box();
     EXPECT_EQ(folder_names(table_path()), std::vector<std::string>{"inside"});
     EXPECT_EQ(folder_names(dir.path()), before);

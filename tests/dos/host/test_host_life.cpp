@@ -5,6 +5,7 @@
 #include "keybind.h"
 #include "plat_test.h"
 
+#include "fixture_files.h"
 #include "game_folder.h"
 
 #include <gmock/gmock.h>
@@ -114,9 +115,9 @@ TEST_F(HostPaths, NamesAreFoundWithoutRegardToCase)
 {
     dir.write("Cars.TXT", "x");
     dir.write("VKEGA.EXE", "x");
-    EXPECT_EQ(path("VKEGA.EXE", false), dir.path() + "/VKEGA.EXE");
-    EXPECT_EQ(path("CARS.TXT", false), dir.path() + "/Cars.TXT");
-    EXPECT_EQ(path("cars.txt", true), dir.path() + "/Cars.TXT");
+    EXPECT_EQ(path("VKEGA.EXE", false), dir.path() + path_sep() + "VKEGA.EXE");
+    EXPECT_EQ(path("CARS.TXT", false), dir.path() + path_sep() + "Cars.TXT");
+    EXPECT_EQ(path("cars.txt", true), dir.path() + path_sep() + "Cars.TXT");
 }
 
 TEST_F(HostPaths, TheExactNameComesBeforeAnotherCase)
@@ -124,14 +125,41 @@ TEST_F(HostPaths, TheExactNameComesBeforeAnotherCase)
     VK_SKIP_ON_CASE_BLIND_FILES();
     dir.write("cars.txt", "x");
     dir.write("Cars.TXT", "x");
-    EXPECT_EQ(path("CARS.TXT", false), dir.path() + "/Cars.TXT");
-    EXPECT_EQ(path("cars.txt", true), dir.path() + "/cars.txt");
+    EXPECT_EQ(path("CARS.TXT", false), dir.path() + path_sep() + "Cars.TXT");
+    EXPECT_EQ(path("cars.txt", true), dir.path() + path_sep() + "cars.txt");
 }
 
 TEST_F(HostPaths, AMissingFileIsNoneUnlessItIsToBeCreated)
 {
     EXPECT_EQ(path("HISCORE.DAT", false), "(none)");
-    EXPECT_EQ(path("HISCORE.DAT", true), dir.path() + "/HISCORE.DAT");
+    EXPECT_EQ(path("HISCORE.DAT", true), dir.path() + path_sep() + "HISCORE.DAT");
+}
+
+// A game folder given with a last separator: Linux joins as it always has
+// (and a "\\" there is part of a name, of a folder that is not there),
+// Windows never doubles its separator; for a file found and one to be made.
+TEST_F(HostPaths, AFolderGivenWithALastSeparatorIsJoinedAsTheSystemJoins)
+{
+    host_shutdown();
+    dir.write("Cars.TXT", "x");
+    const std::string slash = dir.path() + "/", backslash = dir.path() + "\\";
+    const bool linux_join = path_sep() == "/";
+    const struct {
+        std::string folder, found, made;
+    } cases[] = {
+        {slash, linux_join ? slash + "/Cars.TXT" : slash + "Cars.TXT",
+         linux_join ? slash + "/HISCORE.DAT" : slash + "HISCORE.DAT"},
+        {backslash, linux_join ? "(none)" : backslash + "Cars.TXT",
+         linux_join ? backslash + "/HISCORE.DAT" : backslash + "HISCORE.DAT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(host_init(c.folder.c_str(), 3));
+        EXPECT_EQ(path("CARS.TXT", false), c.found);
+        EXPECT_EQ(path("HISCORE.DAT", true), c.made);
+        host_shutdown();
+    }
+    ASSERT_TRUE(host_init(dir.path().c_str(), 3));
 }
 
 TEST_F(HostPaths, NamesThatAreNotBareAreNeverFound)

@@ -1,5 +1,6 @@
 #include "build.h"
 #include "exe_builder.h"
+#include "file_faults.h"
 #include "game_folder.h"
 #include "identity.h"
 #include "mem.h"
@@ -31,10 +32,11 @@ load_result load_path(const std::string& path)
     return {ok, message};
 }
 
+// The message for a path, which names it as the system writes it.
 std::string with_path(std::string format, const std::string& path)
 {
     size_t at = format.find("%s");
-    return at == std::string::npos ? format : format.replace(at, 2, path);
+    return at == std::string::npos ? format : format.replace(at, 2, shown_path(path));
 }
 
 // Fills mem with a pattern that no load leaves behind.
@@ -72,7 +74,7 @@ void expect_placed(const bytes& image)
 struct bad_file {
     const char* name;
     std::function<std::string(const TempDir&)> path;
-    const char* message;
+    std::string message;
 };
 
 std::function<std::string(const TempDir&)> file(std::function<bytes()> make)
@@ -94,9 +96,11 @@ std::function<std::string(const TempDir&)> packed(std::function<void(exepack_fil
 }
 
 const bad_file bad_files[] = {
-    {"missing", [](const TempDir& d) { return d.path() + "/VKEGA.EXE"; },
-     "cannot read %s: No such file or directory"},
-    {"folder", [](const TempDir& d) { return d.path(); }, "cannot read %s: Is a directory"},
+    {"missing", [](const TempDir& d) { return d.path() + "/VKEGA.EXE"; }, "cannot read %s: " + reason_no_file()},
+    {"missing_folder_outside_ascii",
+     [](const TempDir& d) { return d.path() + "/J\xc3\xa1t\xc3\xa9kok \xc5\x91sz/VKEGA.EXE"; },
+     "cannot read %s: " + reason_no_folder()},
+    {"folder", [](const TempDir& d) { return d.path(); }, "cannot read %s: " + reason_folder_in_the_way()},
     {"short", file([] {
          bytes b = make_mz(small_image());
          b.resize(27);
