@@ -200,7 +200,7 @@ uint8_t* image_read(const char* name, const std::vector<std::string>& parts, siz
 {
     std::vector<uint8_t> data;
     const std::string base = base_name(name);
-    if (!base.empty() && read_host_file(saves + "/" + base, MAX_LOOSE_FILE, &data)) return hand_out(data, length);
+    if (!base.empty() && read_host_file(plat_join(saves, base), MAX_LOOSE_FILE, &data)) return hand_out(data, length);
     if (!in_image(ROOT)) return nullptr;
     uint32_t at = ROOT;
     for (const std::string& part : parts) {
@@ -277,16 +277,21 @@ bool adisk_open(const char* path, char* message, size_t message_size)
 {
     adisk_close();
     std::error_code ec;
-    const std::string p = path;
+    // As the system writes it, for every message and every path made from it.
+    const std::string p = plat_native(path);
     if (!fs::exists(plat_path(p), ec)) {
-        say(message, message_size, "The game folder %s does not exist.", path);
+        say(message, message_size, "The game folder %s does not exist.", p.c_str());
         return false;
     }
     std::vector<uint8_t> data;
     if (!fs::is_directory(plat_path(p), ec)) {
         switch (load_image(p, &data)) {
-        case image_test::unreadable: say(message, message_size, "Cannot read the disk image %s.", path); return false;
-        case image_test::not_image: say(message, message_size, "%s is not an AmigaDOS disk image.", path); return false;
+        case image_test::unreadable:
+            say(message, message_size, "Cannot read the disk image %s.", p.c_str());
+            return false;
+        case image_test::not_image:
+            say(message, message_size, "%s is not an AmigaDOS disk image.", p.c_str());
+            return false;
         case image_test::ok: enter_image(p, std::move(data)); return true;
         }
     }
@@ -302,14 +307,14 @@ bool adisk_open(const char* path, char* message, size_t message_size)
     }
     std::sort(images.begin(), images.end());
     for (const std::string& n : images) {
-        const std::string full = p + "/" + n;
+        const std::string full = plat_join(p, n);
         if (load_image(full, &data) == image_test::ok) {
             enter_image(full, std::move(data));
             return true;
         }
     }
     say(message, message_size, "%s has neither the Amiga disk image (.adf) nor the files from the disk (vk, Cars, Pics, ...).",
-        path);
+        p.c_str());
     return false;
 }
 
@@ -334,21 +339,19 @@ bool adisk_write(const char* name, const void* data, size_t length, char* messag
         return false;
     }
     std::string target;
+    std::string why;
     if (mode == disk_mode::image) {
-        std::error_code ec;
-        fs::create_directories(plat_path(saves), ec);
-        if (ec) {
-            say(message, message_size, "%s: %s", saves.c_str(), ec.message().c_str());
+        if (!plat_make_folder(saves, &why)) {
+            say(message, message_size, "%s", why.c_str());
             return false;
         }
-        target = saves + "/" + base;
+        target = plat_join(saves, base);
     } else {
         const std::string found = plat_find_file(folder, base);
-        target = found.empty() ? folder + "/" + base : found;
+        target = found.empty() ? plat_join(folder, base) : found;
     }
     // Whole or not at all: the old file stays until the new one is on the
     // disk in its place.
-    std::string why;
     if (plat_save_file(target, data, length, &why)) return true;
     say(message, message_size, "%s", why.c_str());
     return false;

@@ -9,6 +9,8 @@
 // Files the game saves go beside the image, into "<image> files", and are
 // read from there first; the image itself is never written.
 
+// The path is taken as the system writes it (plat_native): adisk_source
+// and every message name it so.
 bool adisk_open(const char* path, char* message, size_t message_size);
 // The whole file in a buffer of at least one byte, released with free(); or
 // null when it is missing, malformed or short.
@@ -22,7 +24,8 @@ void adisk_list(adisk_list_fn callback, void* user);
 // The opened image or folder, or "".
 const char* adisk_source();
 void adisk_close();
-// folder/name when name exists there, else folder/entry for the entry that
-// equals name without regard to ASCII case (the first by byte order), else
-// null. The result is released with free().
+// folder and name joined as the system writes paths (plat_join) when name
+// exists there, else folder and the entry that equals name without regard
+// to ASCII case (the first by byte order), else null. The result is
+// released with free().
 char* find_in_dir(const char* folder, const char* name);

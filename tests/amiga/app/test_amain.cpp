@@ -110,7 +110,7 @@ TEST_P(CheckMode, ListsTheFolder)
     std::vector<std::string> args{"--game-dir", dir.path(), "--check"};
     if (GetParam()) args.push_back("--original-bugs");
     const run_result r = run(args);
-    EXPECT_EQ(r.out, expected_listing(dir.path(), GetParam()));
+    EXPECT_EQ(r.out, expected_listing(shown_path(dir.path()), GetParam()));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, GetParam() ? 0 : 1);
     EXPECT_TRUE(plat_test().boxes.empty());
@@ -131,7 +131,7 @@ TEST_P(CheckMode, ListsTheImageLikeTheFolder)
         std::sort(out.begin(), out.end());
     };
     lines(r.out, got);
-    lines(expected_listing(image, GetParam()), want);
+    lines(expected_listing(shown_path(image), GetParam()), want);
     EXPECT_EQ(got, want);
     EXPECT_EQ(r.status, GetParam() ? 0 : 1);
 }
@@ -183,7 +183,7 @@ TEST(Amain, MissingProgramFileShowsABoxOnlyOutsideCheckMode)
 {
     TempDir dir;
     dir.write("game.adf", make_amiga_adf({{"Cars.Txt", bytes(20, 'c')}}, true));
-    const std::string message = dir.path() + "/game.adf has no vk (the game's program).";
+    const std::string message = shown_path(dir.path() + "/game.adf") + " has no vk (the game's program).";
     run_result r = run({"--game-dir", dir.path(), "--check"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, message + "\n");
@@ -205,7 +205,7 @@ TEST(Amain, RefusedProgramAndUnusableFolder)
     EXPECT_EQ(r.err, "vk: bad hunk header.\n");
     r = run({"--game-dir", dir.path() + "/nothing"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The game folder " + dir.path() + "/nothing does not exist.\n");
+    EXPECT_EQ(r.err, "The game folder " + shown_path(dir.path() + "/nothing") + " does not exist.\n");
     ASSERT_EQ(plat_test().boxes.size(), 1u);
 }
 

@@ -45,13 +45,29 @@ void PrintTo(const process_case& c, std::ostream* os) { *os << c.name; }
 const std::string usage = std::string("usage: ") + invocation +
                           " [--game-dir DIR] [--scale N] [--original-bugs] [--keys NAME=CODE,...] [--check]\n";
 
+#ifdef _WIN32
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
+
 // The working folder holds the sample game as "Game Amiga", the folder the
-// program looks for without --game-dir, and a folder of a damaged program.
+// program looks for without --game-dir, its image in "Disks/Amiga", and a
+// folder of a damaged program. Paths show as the system writes them.
 const process_case process_cases[] = {
     {"check_finds_its_folder", {"--check"}, 0, "; 4 Pckd files, 0 bad\n", ""},
     {"check_names_the_disk", {"--check"}, 0, "disk: Game Amiga\n", ""},
     {"check_named_folder", {"--game-dir", "Game Amiga", "--check"}, 0, "; 4 Pckd files, 0 bad\n", ""},
+    {"check_folder_with_slash", {"--game-dir", "Disks/Amiga", "--check"}, 0,
+     "disk: " + shown_path("Disks/Amiga/game.adf") + "\n", ""},
+    {"check_folder_with_last_slash", {"--game-dir", "Disks/Amiga/", "--check"}, 0,
+     windows ? "disk: Disks\\Amiga\\game.adf\n" : "disk: Disks/Amiga//game.adf\n", ""},
+    {"check_image_with_backslash", {"--game-dir", "Disks\\Amiga\\game.adf", "--check"}, windows ? 0 : 1,
+     windows ? "disk: Disks\\Amiga\\game.adf\n" : "",
+     windows ? "" : "The game folder Disks\\Amiga\\game.adf does not exist.\n"},
     {"missing_folder", {"--game-dir", "none", "--check"}, 1, "", "The game folder none does not exist.\n"},
+    {"missing_folder_outside_ascii", {"--game-dir", "J\xc3\xa1t\xc3\xa9kok \xc5\x91sz/none", "--check"}, 1, "",
+     "The game folder " + shown_path("J\xc3\xa1t\xc3\xa9kok \xc5\x91sz/none") + " does not exist.\n"},
     {"refused_program", {"--game-dir", "Bad", "--check"}, 1, "", "vk: bad hunk header.\n"},
     {"unknown_option", {"-check"}, 2, "", usage},
     {"scale_without_number", {"--check", "--scale"}, 2, "", usage},
@@ -65,6 +81,7 @@ protected:
     {
         folder = std::make_unique<TempDir>();
         write_amiga_folder(folder->path() + "/Game Amiga", amiga_game_files());
+        folder->write("Disks/Amiga/game.adf", make_amiga_adf(amiga_game_files(), true));
         write_amiga_folder(folder->path() + "/Bad", {{"VK", be_longs({0x3F3, 0, 20, 0, 16})}});
     }
     static void TearDownTestSuite() { folder.reset(); }

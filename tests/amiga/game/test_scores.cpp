@@ -185,7 +185,7 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
         const ReadOnlyFolder read_only(dir_.path());
         scores_save(names, scores, texts, true);
     }
-    std::string text = "The high scores were not saved: " + fresh + ": Permission denied";
+    std::string text = "The high scores were not saved: " + shown_path(fresh) + ": Permission denied";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(m.boxes[0].title, "Velkaromba");
@@ -198,7 +198,7 @@ TEST_F(Scores, AFailedSaveKeepsTheOldFileAndIsTold)
     fs::create_directory(table_file);
     testing::internal::CaptureStderr();
     scores_save(names, scores, texts, true);
-    text = "The high scores were not saved: " + table_file + ": " + reason_folder_in_the_way();
+    text = "The high scores were not saved: " + shown_path(table_file) + ": " + reason_folder_in_the_way();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 2u);
     EXPECT_EQ(m.boxes[1].text, text);
@@ -613,7 +613,8 @@ TEST_F(TableScreen, AnEnteredScoreThatCannotBeSavedIsToldAndTheGameGoesOn)
     EXPECT_TRUE(m.boxes.empty());
     type({{SDL_SCANCODE_J, SDL_KMOD_LSHIFT}, {SDL_SCANCODE_O, 0}, {SDL_SCANCODE_RETURN, 0}});
     EXPECT_EQ(high_scores(350, 2), -1);
-    const std::string text = "The high scores were not saved: " + dir_.path() + "/HighScores: " + reason_folder_in_the_way();
+    const std::string text = "The high scores were not saved: " + shown_path(dir_.path() + "/HighScores") + ": " +
+                             reason_folder_in_the_way();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
     ASSERT_EQ(m.boxes.size(), 1u);
     EXPECT_EQ(m.boxes[0].text, text);
@@ -677,7 +678,8 @@ TEST_F(TableScreen, AFailedSavesEntryStaysForTheRestOfTheRun)
         err = testing::internal::GetCapturedStderr();
         later = table_seen_in([] { EXPECT_EQ(high_scores(0, 2), -1); });
     }
-    EXPECT_EQ(err, "The high scores were not saved: " + dir_.path() + "/HighScores.new: Permission denied\n");
+    EXPECT_EQ(err, "The high scores were not saved: " + shown_path(dir_.path() + "/HighScores.new") +
+                       ": Permission denied\n");
     EXPECT_EQ(m.boxes.size(), 1u);
     EXPECT_NE(entered, before) << "the entry was never shown";
     EXPECT_EQ(later, entered) << "the next table lost the entry";

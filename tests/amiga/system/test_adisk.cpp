@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -118,7 +117,7 @@ TEST_P(AdiskImage, NamesInEveryForm)
     EXPECT_EQ(read_text("Title2"), "(none)");
     EXPECT_EQ(read_text(""), "(none)");
     EXPECT_EQ(read_text("df0:"), "(none)");
-    EXPECT_EQ(adisk_source(), path_);
+    EXPECT_EQ(adisk_source(), shown_path(path_));
 }
 
 TEST_P(AdiskImage, FilesOverSeventyTwoBlocksAndEmptyFiles)
@@ -411,27 +410,28 @@ TEST_F(AdiskOpen, SmallestImageOpensOneByteLessDoesNot)
     EXPECT_EQ(open_message(dir_.write("full.adf", image)), "ok");
     image.pop_back();
     const std::string cut = dir_.write("cut.adf", image);
-    EXPECT_EQ(open_message(cut), cut + " is not an AmigaDOS disk image.");
+    EXPECT_EQ(open_message(cut), shown_path(cut) + " is not an AmigaDOS disk image.");
     bytes not_dos = adf_image(false, 881).build();
     not_dos[0] = 'X';
     const std::string nd = dir_.write("nd.adf", not_dos);
-    EXPECT_EQ(open_message(nd), nd + " is not an AmigaDOS disk image.");
+    EXPECT_EQ(open_message(nd), shown_path(nd) + " is not an AmigaDOS disk image.");
     const std::string huge = dir_.path() + "/huge.adf";
     bytes large = adf_image(false).build();
     large.resize(8u << 20, 0);
     write_file(huge, large);
-    EXPECT_EQ(open_message(huge), huge + " is not an AmigaDOS disk image.");
+    EXPECT_EQ(open_message(huge), shown_path(huge) + " is not an AmigaDOS disk image.");
 }
 
 TEST_F(AdiskOpen, MissingAndEmptyFolders)
 {
     const std::string gone = dir_.path() + "/gone";
-    EXPECT_EQ(open_message(gone), "The game folder " + gone + " does not exist.");
+    EXPECT_EQ(open_message(gone), "The game folder " + shown_path(gone) + " does not exist.");
     EXPECT_STREQ(adisk_source(), "");
     dir_.write("notes.txt", "x");
     dir_.write("bad.adf", "not an image");
-    EXPECT_EQ(open_message(dir_.path()),
-              dir_.path() + " has neither the Amiga disk image (.adf) nor the files from the disk (vk, Cars, Pics, ...).");
+    EXPECT_EQ(open_message(dir_.path()), shown_path(dir_.path()) +
+                                             " has neither the Amiga disk image (.adf) nor the files from the disk "
+                                             "(vk, Cars, Pics, ...).");
 }
 
 TEST_F(AdiskOpen, FolderPicksTheFirstUsableImage)
@@ -441,7 +441,7 @@ TEST_F(AdiskOpen, FolderPicksTheFirstUsableImage)
     dir_.write("Game.ADF", image);
     dir_.write("z.adf", adf_image(false).build());
     ASSERT_EQ(open_message(dir_.path()), "ok");
-    EXPECT_EQ(adisk_source(), dir_.path() + "/Game.ADF");
+    EXPECT_EQ(adisk_source(), shown_path(dir_.path() + "/Game.ADF"));
     EXPECT_EQ(read_text("Cars.Txt"), "Vantora\nSorelli\n");
     ASSERT_TRUE(adisk_write("HighScores", "hs", 2));
     EXPECT_EQ(read_file(dir_.path() + "/Game files/HighScores"), text("hs"));
@@ -467,15 +467,15 @@ TEST_F(AdiskOpen, AFailedSaveNamesWhatFailedAndWhy)
     ASSERT_EQ(open_message(image), "ok");
     char message[512] = "";
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
-    EXPECT_EQ(std::string(message).rfind(dir_.path() + "/Game files: ", 0), 0u) << message;
-    EXPECT_GT(std::strlen(message), (dir_.path() + "/Game files: ").size()) << "with the reason";
+    EXPECT_EQ(std::string(message), shown_path(dir_.path() + "/Game files") + ": " + reason_file_in_the_way());
     adisk_close();
 
     fs::remove(dir_.path() + "/Game files");
     fs::create_directories(dir_.path() + "/Game files/HighScores");
     ASSERT_EQ(open_message(image), "ok");
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
-    EXPECT_EQ(std::string(message), dir_.path() + "/Game files/HighScores: " + reason_folder_in_the_way());
+    EXPECT_EQ(std::string(message),
+              shown_path(dir_.path() + "/Game files/HighScores") + ": " + reason_folder_in_the_way());
     EXPECT_FALSE(fs::exists(dir_.path() + "/Game files/HighScores.new"));
 }
 
@@ -508,7 +508,7 @@ TEST_F(AdiskOpen, AFailedSaveKeepsTheOldFileAndLeavesNothing)
             saved = adisk_write("HighScores", fresh.data(), fresh.size(), message, sizeof message);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: " + c.reason);
+        EXPECT_EQ(std::string(message), shown_path(dir_.path() + "/HighScores.new") + ": " + c.reason);
         EXPECT_EQ(read_file(dir_.path() + "/HighScores"), text(old));
         EXPECT_EQ(folder_names(dir_.path()), before);
     }
@@ -516,7 +516,7 @@ TEST_F(AdiskOpen, AFailedSaveKeepsTheOldFileAndLeavesNothing)
     fs::remove_all(dir_.path());
     char message[512] = "";
     EXPECT_FALSE(adisk_write("HighScores", "x", 1, message, sizeof message));
-    EXPECT_EQ(std::string(message), dir_.path() + "/HighScores.new: " + reason_no_folder());
+    EXPECT_EQ(std::string(message), shown_path(dir_.path() + "/HighScores.new") + ": " + reason_no_folder());
     EXPECT_FALSE(fs::exists(dir_.path()));
 }
 
@@ -554,7 +554,7 @@ TEST_F(AdiskOpen, VkBesideAnImageMeansFolderMode)
     dir_.write("Cars.Txt", "loose cars");
     dir_.write("Pics/title2", "loose title");
     ASSERT_EQ(open_message(dir_.path()), "ok");
-    EXPECT_EQ(adisk_source(), dir_.path());
+    EXPECT_EQ(adisk_source(), shown_path(dir_.path()));
     EXPECT_EQ(read_text("vk"), "program");
     EXPECT_EQ(read_text("df0:CARS.TXT"), "loose cars");
     EXPECT_EQ(read_text("pics/Title2"), "loose title");
@@ -578,7 +578,7 @@ TEST_F(AdiskOpen, FindInDirFindsAnotherCaseUnderItsOwnName)
     dir_.write("CARS.TXT", "a");
     char* found = find_in_dir(dir_.path().c_str(), "Cars.txt");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(std::string(found), dir_.path() + "/CARS.TXT");
+    EXPECT_EQ(std::string(found), dir_.path() + path_sep() + "CARS.TXT");
     EXPECT_EQ(find_in_dir(dir_.path().c_str(), "none"), nullptr);
     std::free(found);
 }
@@ -592,8 +592,8 @@ TEST_F(AdiskOpen, FindInDirPrefersTheExactNameThenByteOrder)
     char* other = find_in_dir(dir_.path().c_str(), "Cars.txt");
     ASSERT_NE(exact, nullptr);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(std::string(exact), dir_.path() + "/cars.TXT");
-    EXPECT_EQ(std::string(other), dir_.path() + "/CARS.TXT");
+    EXPECT_EQ(std::string(exact), dir_.path() + path_sep() + "cars.TXT");
+    EXPECT_EQ(std::string(other), dir_.path() + path_sep() + "CARS.TXT");
     EXPECT_EQ(find_in_dir(dir_.path().c_str(), "none"), nullptr);
     std::free(exact);
     std::free(other);
