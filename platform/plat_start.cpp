@@ -1,6 +1,7 @@
 #include "plat_start.h"
 
 #include "plat.h"
+#include "plat_print.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +13,7 @@
 bool plat_start_window(const char* title, int scale)
 {
     if (!plat->start()) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", plat->error());
+        plat_printf(stderr, "SDL_Init failed: %s\n", plat->error());
         return false;
     }
     if (scale <= 0)
@@ -25,7 +26,7 @@ bool plat_start_window(const char* title, int scale)
     if (plat->usable_area(&w, &h))
         scale = std::min(scale, std::max(1, std::min(w / 320, h / 240)));
     if (!plat->open_window(title, 320 * scale, 240 * scale)) {
-        std::fprintf(stderr, "window/renderer failed: %s\n", plat->error());
+        plat_printf(stderr, "window/renderer failed: %s\n", plat->error());
         plat->stop();
         return false;
     }
@@ -35,7 +36,7 @@ bool plat_start_window(const char* title, int scale)
 bool plat_start_audio(int channels, int silence_bytes)
 {
     if (!plat->open_audio(channels)) {
-        std::fprintf(stderr, "audio unavailable: %s\n", plat->error());
+        plat_printf(stderr, "audio unavailable: %s\n", plat->error());
         return false;
     }
     const std::vector<uint8_t> silence(size_t(silence_bytes), 0);
@@ -55,7 +56,7 @@ void plat_stop_all(bool audio_open, bool window_open, bool started)
 
 void plat_fatal_exit(const char* text, void (*release)())
 {
-    std::fprintf(stderr, "fatal: %s\n", text);
+    plat_printf(stderr, "fatal: %s\n", text);
     plat->message_box("Velkaromba", text);
     release();
     plat->exit(3);

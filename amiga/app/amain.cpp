@@ -9,6 +9,7 @@
 #include "keybind.h"
 #include "options.h"
 #include "paula.h"
+#include "plat_print.h"
 #include "say.h"
 #include "var.h"
 
@@ -31,8 +32,8 @@ struct check_counts {
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--game-dir DIR] [--scale N] [--original-bugs] [--keys NAME=CODE,...] [--check]\n",
-                 program);
+    plat_printf(stderr, "usage: %s [--game-dir DIR] [--scale N] [--original-bugs] [--keys NAME=CODE,...] [--check]\n",
+                program);
     return 2;
 }
 
@@ -51,7 +52,7 @@ int leading_number(const char* text)
 // when a window would follow.
 int report(const char* message, bool check)
 {
-    std::fprintf(stderr, "%s\n", message);
+    plat_printf(stderr, "%s\n", message);
     if (!check) ahost_error_box(message);
     return 1;
 }
@@ -97,24 +98,25 @@ void check_file(const char* name, void* user)
     const bool ok = at != 0 && crc == stored;
     if (!ok) counts.bad++;
     const char* verdict = ok ? "ok" : g_original_bugs ? "differs (--original-bugs drops the last byte)" : "MISMATCH";
-    std::printf("%-28s method %u  %6u bytes  crc %04X %s\n", name, method, static_cast<unsigned>(len), crc, verdict);
+    plat_printf(stdout, "%-28s method %u  %6u bytes  crc %04X %s\n", name, method, static_cast<unsigned>(len), crc,
+                verdict);
     free_mem(at);
 }
 
 int check_listing()
 {
-    std::printf("disk: %s\n", adisk_source());
+    plat_printf(stdout, "disk: %s\n", adisk_source());
     for (int i = 0; i < amem_hunk_count(); i++) {
         uint32_t start, size;
         const char* kind;
         bool overlay;
         amem_hunk_info(i, &start, &size, &kind, &overlay);
-        std::printf("hunk %d %-4s%s %05X-%05X\n", i, kind, overlay ? " overlay" : "        ",
+        plat_printf(stdout, "hunk %d %-4s%s %05X-%05X\n", i, kind, overlay ? " overlay" : "        ",
                     static_cast<unsigned>(start), static_cast<unsigned>(start + size));
     }
     check_counts counts;
     adisk_list(check_file, &counts);
-    std::printf("vk ok: %d hunks, image %05X-%05X; %d Pckd files, %d %s\n", amem_hunk_count(), AMEM_LOAD,
+    plat_printf(stdout, "vk ok: %d hunks, image %05X-%05X; %d Pckd files, %d %s\n", amem_hunk_count(), AMEM_LOAD,
                 static_cast<unsigned>(amem_image_end()), counts.files, counts.bad, g_original_bugs ? "differ" : "bad");
     return counts.bad != 0 && !g_original_bugs ? 1 : 0;
 }
@@ -159,7 +161,7 @@ int amain_run(int argc, char** argv)
         } else if (std::strcmp(arg, "--keys") == 0 && has_value) {
             const char* list = argv[++i];
             if (!kb_parse(list)) {
-                std::fprintf(stderr, "bad --keys list: %s\n", list);
+                plat_printf(stderr, "bad --keys list: %s\n", list);
                 return 2;
             }
         } else {

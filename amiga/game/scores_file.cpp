@@ -132,7 +132,7 @@ void tell_not_saved(const char* why)
 {
     char text[600];
     say(text, sizeof text, "The high scores were not saved: %s", why);
-    std::fprintf(stderr, "%s\n", text);
+    ahost_print_error((std::string(text) + "\n").c_str());
     ahost_error_box(text);
     while (key_available() != 0)
         get_key();

@@ -7,6 +7,7 @@
 
 #include "keybind.h"
 #include "plat_box.h"
+#include "plat_print.h"
 #include "plat_start.h"
 
 #include <algorithm>
@@ -279,5 +280,7 @@ void ahost_fatal(const char* format, ...)
             ahost_release();
     });
 }
+
+void ahost_print_error(const char* text) { plat_print(stderr, text); }
 
 void ahost_error_box(const char* text) { plat_error_box(text, window_open ? ahost_pump : nullptr); }

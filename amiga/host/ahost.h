@@ -64,6 +64,10 @@ bool ahost_joystick(bool* up, bool* down, bool* left, bool* right, bool* fire);
 // status 3.
 [[noreturn]] void ahost_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints text, whole lines each ending in a newline, on the error stream,
+// where every message of the program goes out (plat_print.h).
+void ahost_print_error(const char* text);
+
 // An error message box titled "Velkaromba", over the window when one is
 // open; skipped where no display can show it. With the window open it
 // waits for the keys held to be let go, before it opens and after it

@@ -7,6 +7,7 @@
 #include "keybind.h"
 #include "mem.h"
 #include "plat_path.h"
+#include "plat_print.h"
 #if VK_BUILD == VK_BUILD_HERC
 #include "cga.h"
 #endif
@@ -31,10 +32,10 @@ static int leading_int(const char* text)
 
 static int usage(const char* program)
 {
-    std::fprintf(stderr,
-                 "usage: %s [--game-dir DIR] [--scale N] [--frame-rate FPS] [--bios-keys] "
-                 "[--keys NAME=CODE,...]\n          [--check]%s\n",
-                 program, vk_build.usage_suffix);
+    plat_printf(stderr,
+                "usage: %s [--game-dir DIR] [--scale N] [--frame-rate FPS] [--bios-keys] "
+                "[--keys NAME=CODE,...]\n          [--check]%s\n",
+                program, vk_build.usage_suffix);
     return 2;
 }
 
@@ -85,7 +86,7 @@ int main_run(int argc, char** argv)
             const char* v = value();
             if (v == nullptr) return usage(program);
             if (!kb_parse(v)) {
-                std::fprintf(stderr, "bad --keys list: %s\n", v);
+                plat_printf(stderr, "bad --keys list: %s\n", v);
                 return 2;
             }
 #if VK_BUILD == VK_BUILD_HERC
@@ -102,14 +103,13 @@ int main_run(int argc, char** argv)
     std::string path = exe_path(game_dir);
     char message[256];
     if (!mem_load_exe(path.c_str(), message, sizeof message)) {
-        std::fprintf(stderr, "%s\n", message);
+        plat_printf(stderr, "%s\n", message);
         host_error_box(message);
         return 1;
     }
     if (check) {
-        std::printf("%s ok (%s): image %u bytes at %04X:0000, DGROUP %04X\n", vk_build.exe_name,
-                    vk_build.check_label, static_cast<unsigned>(mem_image_size), VK_LOAD_SEG,
-                    vk_build.dgroup);
+        plat_printf(stdout, "%s ok (%s): image %u bytes at %04X:0000, DGROUP %04X\n", vk_build.exe_name,
+                    vk_build.check_label, static_cast<unsigned>(mem_image_size), VK_LOAD_SEG, vk_build.dgroup);
         return 0;
     }
     if (!host_init(game_dir.c_str(), scale))

@@ -215,6 +215,6 @@ void scores_save(const score_field* names, const int32_t* scores, const score_fi
     // which file failed and why as well. Told where a player started from
     // the launcher sees it too; the game goes on once the box is closed.
     const std::string message = dos_img_string(img_addr(P_scores_save_error_text));
-    std::fprintf(stderr, "%s\nThe high scores were not saved: %s\n", message.c_str(), why.c_str());
+    host_print_error((message + "\nThe high scores were not saved: " + why + "\n").c_str());
     host_error_box(message.c_str());
 }

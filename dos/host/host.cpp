@@ -10,6 +10,7 @@
 #include "keybind.h"
 #include "plat_box.h"
 #include "plat_path.h"
+#include "plat_print.h"
 #include "plat_save.h"
 #include "plat_start.h"
 
@@ -264,6 +265,8 @@ void host_fatal(const char* format, ...)
     va_end(args);
     plat_fatal_exit(text, release_all);
 }
+
+void host_print_error(const char* text) { plat_print(stderr, text); }
 
 // Keys the ring holds were typed for the screen the box interrupts (an
 // Enter typed twice to end the name entry, the repeats of one held while

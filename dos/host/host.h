@@ -61,6 +61,10 @@ bool host_save_game_file(const char* name, const void* data, size_t length, std:
 // Reports a failure during play and ends the program with status 3.
 [[noreturn]] void host_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints text, whole lines each ending in a newline, on the error stream,
+// where every message of the program goes out (plat_print.h).
+void host_print_error(const char* text);
+
 // An error message box titled "Velkaromba", over the window when one is
 // open; it is skipped where no display can show it, so it never blocks a
 // headless run. With the window open it waits for the keys held to be let
