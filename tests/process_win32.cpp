@@ -1,5 +1,6 @@
 #include "plat_path.h"
 #include "process_run.h"
+#include "start_win.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,6 @@
 namespace {
 
 std::wstring wide(const std::string& utf8) { return plat_path(utf8).wstring(); }
-
-// One argument as the C runtime's command-line parser reads it back:
-// quoted, with the backslashes before a quote (and before the closing
-// quote) doubled and each quote escaped.
-std::wstring quoted(const std::wstring& arg)
-{
-    std::wstring out = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            slashes++;
-            continue;
-        }
-        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-        slashes = 0;
-        out += c;
-    }
-    out.append(slashes * 2, L'\\');
-    return out + L"\"";
-}
 
 // Reads a pipe to its end. The C runtime writes a text stream's line
 // ends as CR LF on Windows; the tests compare lines as the programs write
@@ -93,18 +74,13 @@ run_result run_program(const std::string& program, const std::vector<std::string
 
     std::wstring command;
     for (const std::string& a : args)
-        command += (command.empty() ? L"" : L" ") + quoted(wide(a));
+        command += (command.empty() ? L"" : L" ") + quoted_win(wide(a));
     std::wstring block;
     for (const std::string& e : env)
         block += wide(e) + L'\0';
     block += L'\0';
 
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = null_in;
-    si.hStdOutput = out_write;
-    si.hStdError = err_write;
+    STARTUPINFOW si = startup_win(null_in, out_write, err_write);
     PROCESS_INFORMATION pi{};
     const bool started = CreateProcessW(wide(program).c_str(), command.data(), nullptr, nullptr, TRUE,
                                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
