@@ -3,6 +3,7 @@
 // presented from there too.
 
 #include "host.h"
+#include "host_files.h"
 #include "host_internal.h"
 
 #include "build.h"
@@ -244,16 +245,16 @@ char* host_game_path(const char* name, bool keep)
 
 void host_free(char* path) { std::free(path); }
 
+const std::string& host_game_dir() { return game_dir; }
+
 bool host_save_game_file(const char* name, const void* data, size_t length, std::string* why)
 {
-    char* path = host_game_path(name, true);
-    if (path == nullptr) {
+    const std::string path = host_game_save_path(name);
+    if (path.empty()) {
         *why = std::string(name) + ": no game file can be saved under this name";
         return false;
     }
-    const bool saved = plat_save_file(path, data, length, why);
-    host_free(path);
-    return saved;
+    return plat_save_file(path, data, length, why);
 }
 
 void host_fatal(const char* format, ...)

@@ -2,7 +2,12 @@
 
 #include "plat.h"
 
+#include <string>
+
 // What the host's files share among themselves; not for the game.
+
+// The game folder given to host_init.
+const std::string& host_game_dir();
 
 // Handles the window's pending events (may end the process on quit).
 void host_handle_events();
