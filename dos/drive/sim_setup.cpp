@@ -4,8 +4,7 @@
 
 #include "sim.h"
 
-#include "host.h"
-#include "plat_path.h"
+#include "host_files.h"
 #include "res.h"
 #include "gfx_draw.h"
 #include "sim_internal.h"
@@ -113,17 +112,12 @@ bool sim_load_car_block(const char* car_name)
 {
     char name[CAR_NAME_MAX + 8];
     std::snprintf(name, sizeof name, "%.*s.bin", int(CAR_NAME_MAX), car_name);
-    char* path = host_game_path(name, false);
-    if (path == nullptr)
-        return false;
-    std::FILE* f = plat_fopen(path, "rb");
-    host_free(path);
-    if (f == nullptr)
+    const host_file f = host_game_open(name, "rb", false);
+    if (!f)
         return false;
     // A short file fills what it holds; the rest of the block stays.
     uint8_t block[CAR_BLOCK_BYTES];
-    const size_t got = std::fread(block, 1, sizeof block, f);
-    std::fclose(f);
+    const size_t got = std::fread(block, 1, sizeof block, f.get());
     std::memcpy(mem + img_ds(car_data_ptr()), block, got);
     return true;
 }

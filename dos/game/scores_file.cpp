@@ -7,6 +7,7 @@
 
 #include "dosfmt.h"
 #include "host.h"
+#include "host_files.h"
 #include "place.h"
 #include "textfile.h"
 
@@ -126,13 +127,7 @@ struct kept_table {
 };
 kept_table kept;
 
-std::string save_path()
-{
-    char* path = host_game_path(image_name(img_addr(P_scores_file_name_save)).c_str(), true);
-    const std::string p = path != nullptr ? path : "";
-    host_free(path);
-    return p;
-}
+std::string save_path() { return host_game_save_path(image_name(img_addr(P_scores_file_name_save)).c_str()); }
 
 void keep_table(const score_field* names, const int32_t* scores, const score_field* cars)
 {

@@ -7,7 +7,6 @@
 #include "host_internal.h"
 
 #include "build.h"
-#include "file_find.h"
 #include "keybind.h"
 #include "plat_box.h"
 #include "plat_path.h"
@@ -18,8 +17,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 static constexpr uint64_t PRESENT_GAP_NS = 8000000;
@@ -226,24 +223,6 @@ void host_frame_begin()
         pump(next_frame_ns);
     next_frame_ns += period;
 }
-
-char* host_game_path(const char* name, bool keep)
-{
-    if (!plat_is_bare_name(name))
-        return nullptr;
-    std::string path = plat_find_file(game_dir, name);
-    if (path.empty()) {
-        if (!keep)
-            return nullptr;
-        path = plat_join(game_dir, name);
-    }
-    char* text = static_cast<char*>(std::malloc(path.size() + 1));
-    if (text != nullptr)
-        std::memcpy(text, path.c_str(), path.size() + 1);
-    return text;
-}
-
-void host_free(char* path) { std::free(path); }
 
 const std::string& host_game_dir() { return game_dir; }
 

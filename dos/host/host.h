@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// The only module of the DOS programs that talks to the machine: window,
-// clock, keys, speaker, game-file paths and the fatal path. Time advances
-// only inside host_pump; no key operation advances it.
+// The only module of the DOS programs that talks to the machine once the
+// game runs: window, clock, keys, speaker, game files (host_files.h) and
+// the fatal path. Time advances only inside host_pump; no key operation
+// advances it.
 
 // Fills the host's frame buffer (XRGB8888, rows of the registered width)
 // and reports whether the picture changed.
@@ -47,12 +48,6 @@ bool host_joy_read(int* x, int* y, int* buttons);
 // divisor 0 stands for 65536.
 void host_speaker(uint16_t divisor, bool on);
 
-// The path of a game file, found without regard to case when the exact name
-// is absent; when nothing matches, the exact path if keep is set (a file to
-// be created), else null. A name that is not bare is never found. The
-// result is freed with host_free.
-char* host_game_path(const char* name, bool keep);
-void host_free(char* path);
 // Saves a game file whole or not at all (plat_save.h), over the file of any
 // case that holds it; on failure the file is as it was and why says which
 // file or folder failed and why.

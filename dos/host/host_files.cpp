@@ -20,7 +20,7 @@ static std::string game_file_path(const char* name, bool keep)
     const std::string found = plat_find_file(host_game_dir(), name);
     if (!found.empty() || !keep)
         return found;
-    return host_game_dir() + "/" + name;
+    return plat_join(host_game_dir(), name);
 }
 
 host_file host_game_open(const char* name, const char* mode, bool keep)

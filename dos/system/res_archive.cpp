@@ -2,8 +2,6 @@
 #include "res.h"
 #include "res_file.h"
 
-#include "host.h"
-#include "plat_path.h"
 #include "place.h"
 
 #include <algorithm>
@@ -24,16 +22,7 @@ uint32_t seg_at(uint16_t seg, uint32_t off) { return uint32_t(seg) * 16 + uint16
 
 }  // namespace
 
-res_file res_open(uint32_t name)
-{
-    const std::string bare = dos_img_string(name);
-    char* path = host_game_path(bare.c_str(), false);
-    if (path == nullptr)
-        return nullptr;
-    res_file f(plat_fopen(path, "rb"));
-    host_free(path);
-    return f;
-}
+host_file res_open(uint32_t name) { return host_game_open(dos_img_string(name).c_str(), "rb", false); }
 
 farptr load_raw_archive(uint32_t name, uint16_t reserve)
 {
@@ -42,14 +31,14 @@ farptr load_raw_archive(uint32_t name, uint16_t reserve)
 
     uint8_t head[4] = {};
     {
-        res_file f = res_open(name);
+        host_file f = res_open(name);
         if (!f || std::fread(head, 1, sizeof head, f.get()) == 0)
             unreadable(name);
     }
     const uint32_t length = head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24;
     const uint16_t seg = cache_alloc(name, length / 16 + 1, reserve);
 
-    res_file f = res_open(name);
+    host_file f = res_open(name);
     if (!f)
         unreadable(name);
     // The block holds length bytes and more: cache_alloc placed it below the

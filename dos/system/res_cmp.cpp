@@ -43,7 +43,7 @@ struct cmp_input {
 bool read_length(uint32_t name, uint32_t* length)
 {
     uint8_t head[4] = {};
-    res_file f = res_open(name);
+    host_file f = res_open(name);
     if (!f || std::fread(head, 1, sizeof head, f.get()) == 0)
         return false;
     *length = head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24;
@@ -54,7 +54,7 @@ bool read_length(uint32_t name, uint32_t* length)
 // unpacks the rest behind them, at most length bytes in all.
 bool unpack_file(uint32_t name, uint16_t segment, uint16_t offset, uint32_t length)
 {
-    res_file f = res_open(name);
+    host_file f = res_open(name);
     if (!f)
         return false;
     uint8_t head[4] = {};

@@ -471,7 +471,7 @@ farptr load_packed_archive(uint32_t name, uint16_t reserve)
 {
     if (const farptr hit = cache_find(name))
         return hit;
-    res_file f = res_open(name);
+    host_file f = res_open(name);
     uint8_t h[16];
     if (!f || std::fread(h, 1, sizeof h, f.get()) != sizeof h)
         fatal(img_addr(P_msg_packed_unreadable), {dos_img_text(name)});

@@ -4,11 +4,9 @@
 #include "textfile.h"
 #include "res.h"
 
-#include "host.h"
-#include "plat_path.h"
+#include "host_files.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
 
 namespace {
@@ -53,29 +51,18 @@ size_t translate(const char* raw, size_t n, char* out)
 bool flow_text_open(flow_text* reader, const char* name)
 {
     *reader = flow_text{};
-    char* path = host_game_path(name, false);
-    if (path == nullptr)
+    const host_file f = host_game_open(name, "rb", false);
+    if (!f)
         return false;
-    // Only a plain file: a folder or a pipe of that name is no text.
-    std::error_code ec;
-    FILE* f = std::filesystem::is_regular_file(plat_path(path), ec) ? plat_fopen(path, "rb") : nullptr;
-    host_free(path);
-    if (f == nullptr)
+    const long n = file_length(f.get());
+    if (size_t(n) > FLOW_TEXT_MAX)
         return false;
-    const long n = file_length(f);
-    if (size_t(n) > FLOW_TEXT_MAX) {
-        std::fclose(f);
-        return false;
-    }
     // The text is translated in place: it is never longer than the bytes
     // it comes from, and each byte is written only after it has been read.
     char* raw = static_cast<char*>(std::malloc(size_t(n) + 1));
-    if (raw == nullptr) {
-        std::fclose(f);
+    if (raw == nullptr)
         return false;
-    }
-    const size_t got = std::fread(raw, 1, size_t(n), f);
-    std::fclose(f);
+    const size_t got = std::fread(raw, 1, size_t(n), f.get());
     reader->text = raw;
     reader->length = translate(raw, got, raw);
     return true;
@@ -136,12 +123,7 @@ void flow_text_close(flow_text* reader)
 
 FILE* flow_fopen_game(const char* name, bool keep, const char* mode)
 {
-    char* path = host_game_path(name, keep);
-    if (path == nullptr)
-        return nullptr;
-    FILE* f = plat_fopen(path, mode);
-    host_free(path);
-    return f;
+    return host_game_open(name, mode, keep).release();
 }
 
 int flow_find_list(farptr archive, char* names, farptr* out, int count)

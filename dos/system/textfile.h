@@ -33,8 +33,9 @@ bool text_scan_int16(flow_text* reader, int* out);
 int flow_text_scan_2d(flow_text* reader, int* a, int* b);
 void flow_text_close(flow_text* reader);
 
-// Opens a game file with a C file mode; with keep set, a file that is
-// absent is opened under its exact name, so it can be created.
+// Opens a game file with a C file mode, as host_game_open does; with keep
+// set, a file that is absent is opened under its exact name, so it can be
+// created.
 FILE* flow_fopen_game(const char* name, bool keep, const char* mode);
 
 // Looks up to count four-character names, one after another, in an archive,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flow_test.h"
+#include "host_files.h"
 #include "score_table.h"
 #include "scores.h"
 
@@ -38,12 +39,10 @@ struct score_arrays {
 // "(none)".
 inline std::string game_file_text(const std::string& name)
 {
-    char* path = host_game_path(name.c_str(), false);
-    if (path == nullptr)
+    const host_file f = host_game_open(name.c_str(), "rb", false);
+    if (!f)
         return "(none)";
-    const bytes b = read_file(path);
-    host_free(path);
-    return std::string(b.begin(), b.end());
+    return read_rest(f.get());
 }
 
 // A field as the table holds it after loading: padded with blanks.

@@ -195,6 +195,8 @@ TEST_F(SimCarFile, AShortFileFillsWhatItHoldsAndAMissingOneNothing)
     EXPECT_EQ(mem[block + 1238], 0xAA);  // never past the block
     EXPECT_FALSE(sim_load_car_block("none"));
     EXPECT_FALSE(sim_load_car_block("../long"));
+    dir.write("folder.bin/inner", bytes(10, 0x33));
+    EXPECT_FALSE(sim_load_car_block("folder"));  // a folder is no car's file
     EXPECT_EQ(mem[block], 0x22);
 }
 

@@ -46,7 +46,7 @@ TEST_F(HostFiles, AFileInAnotherCaseIsFoundWhenTheExactNameIsAbsent)
     dir.write("Cars.TXT", "mixed");
     for (const char* name : {"CARS.TXT", "cars.txt", "cARS.txT"})
         EXPECT_EQ(text(name), "mixed") << name;
-    EXPECT_EQ(host_game_save_path("CARS.TXT"), dir.path() + "/Cars.TXT");
+    EXPECT_EQ(host_game_save_path("CARS.TXT"), dir.path() + path_sep() + "Cars.TXT");
 }
 
 TEST_F(HostFiles, TheExactNameComesBeforeAnyOtherCase)
@@ -56,7 +56,7 @@ TEST_F(HostFiles, TheExactNameComesBeforeAnyOtherCase)
     for (const char* name : {"cars.TXT", "CARS.txt", "cars.txt", "Cars.txt"})
         dir.write(name, name);
     EXPECT_EQ(text("cars.txt"), "cars.txt");
-    EXPECT_EQ(host_game_save_path("cars.txt"), dir.path() + "/cars.txt");
+    EXPECT_EQ(host_game_save_path("cars.txt"), dir.path() + path_sep() + "cars.txt");
 }
 
 TEST_F(HostFiles, AmongOtherCasesTheOneFirstByByteValueWins)
@@ -80,7 +80,7 @@ TEST_F(HostFiles, AmongOtherCasesTheOneFirstByByteValueWins)
             dir.write(file, file);
     for (const Case& c : cases) {
         EXPECT_EQ(text(c.name), c.winner) << c.name;
-        EXPECT_EQ(host_game_save_path(c.name), dir.path() + "/" + c.winner) << c.name;
+        EXPECT_EQ(host_game_save_path(c.name), dir.path() + path_sep() + "" + c.winner) << c.name;
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(HostFiles, NamesThatAreNotBareAreNeverFoundNorMade)
         EXPECT_EQ(host_game_save_path(name), "") << name;
     }
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"sub"});
-    EXPECT_EQ(folder_names(dir.path() + "/sub"), std::vector<std::string>{"A.PES"});
+    EXPECT_EQ(folder_names(dir.path() + path_sep() + "sub"), std::vector<std::string>{"A.PES"});
 }
 
 TEST_F(HostFiles, AFolderIsNoGameFile)
@@ -111,8 +111,8 @@ TEST_F(HostFiles, AFolderIsNoGameFile)
 TEST_F(HostFiles, ANamedPipeIsNoGameFile)
 {
     VK_SKIP_WITHOUT_NAMED_PIPES();
-    const NamedPipe exact(dir.path() + "/NEAR.CMP");
-    const NamedPipe other(dir.path() + "/car.bin");
+    const NamedPipe exact(dir.path() + path_sep() + "NEAR.CMP");
+    const NamedPipe other(dir.path() + path_sep() + "car.bin");
     for (const char* mode : {"rb", "wb"}) {
         EXPECT_EQ(host_game_open("NEAR.CMP", mode, false), nullptr) << mode;
         EXPECT_EQ(host_game_open("CAR.BIN", mode, true), nullptr) << mode;
@@ -124,7 +124,7 @@ TEST_F(HostFiles, WritingMakesTheExactNameOnlyWhenToldTo)
     EXPECT_EQ(host_game_open("HISCORE.DAT", "wb", false), nullptr);
     EXPECT_EQ(text("HISCORE.DAT", true), "(none)");
     EXPECT_TRUE(folder_names(dir.path()).empty());
-    EXPECT_EQ(host_game_save_path("HISCORE.DAT"), dir.path() + "/HISCORE.DAT");
+    EXPECT_EQ(host_game_save_path("HISCORE.DAT"), dir.path() + path_sep() + "HISCORE.DAT");
 
     host_file f = host_game_open("HISCORE.DAT", "wb", true);
     ASSERT_NE(f, nullptr);
@@ -144,6 +144,33 @@ TEST_F(HostFiles, WritingGoesToTheFileOfAnotherCase)
     }
     EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"hiscore.dat"});
     EXPECT_EQ(text("hiscore.dat"), "kept");
+}
+
+// A game folder given with a last separator: Linux joins as it always has
+// (and a "\\" there is part of a name, of a folder that is not there),
+// Windows never doubles its separator; for a file found and one to be made.
+TEST_F(HostFiles, AFolderGivenWithALastSeparatorIsJoinedAsTheSystemJoins)
+{
+    host_shutdown();
+    dir.write("Cars.TXT", "x");
+    const std::string slash = dir.path() + "/", backslash = dir.path() + "\\";
+    const bool linux_join = path_sep() == "/";
+    const struct {
+        std::string folder, found, made;
+    } cases[] = {
+        {slash, linux_join ? slash + "/Cars.TXT" : slash + "Cars.TXT",
+         linux_join ? slash + "/HISCORE.DAT" : slash + "HISCORE.DAT"},
+        {backslash, linux_join ? "(none)" : backslash + "Cars.TXT",
+         linux_join ? backslash + "/HISCORE.DAT" : backslash + "HISCORE.DAT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(host_init(c.folder.c_str(), 3));
+        EXPECT_EQ(host_game_open("CARS.TXT", "rb", false) ? host_game_save_path("CARS.TXT") : "(none)", c.found);
+        EXPECT_EQ(host_game_save_path("HISCORE.DAT"), c.made);
+        host_shutdown();
+    }
+    ASSERT_TRUE(host_init(dir.path().c_str(), 3));
 }
 
 }  // namespace

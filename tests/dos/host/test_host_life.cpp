@@ -1,12 +1,9 @@
-// Start, game-file paths, quitting and the fatal path on the test machine.
+// Start, quitting and the fatal path on the test machine.
 
 #include "build.h"
 #include "host.h"
 #include "keybind.h"
 #include "plat_test.h"
-
-#include "fixture_files.h"
-#include "game_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,84 +88,6 @@ TEST(HostStart, HeldKeysAreReadFromThePlatformOnceStarted)
     EXPECT_TRUE(kb_held(0));
     host_shutdown();
     EXPECT_FALSE(kb_held(0));
-}
-
-class HostPaths : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        plat_test_reset();
-        ASSERT_TRUE(host_init(dir.path().c_str(), 3));
-    }
-    void TearDown() override { host_shutdown(); }
-    std::string path(const char* name, bool keep)
-    {
-        char* p = host_game_path(name, keep);
-        std::string s = p != nullptr ? p : "(none)";
-        host_free(p);
-        return s;
-    }
-    TempDir dir;
-};
-
-TEST_F(HostPaths, NamesAreFoundWithoutRegardToCase)
-{
-    dir.write("Cars.TXT", "x");
-    dir.write("VKEGA.EXE", "x");
-    EXPECT_EQ(path("VKEGA.EXE", false), dir.path() + path_sep() + "VKEGA.EXE");
-    EXPECT_EQ(path("CARS.TXT", false), dir.path() + path_sep() + "Cars.TXT");
-    EXPECT_EQ(path("cars.txt", true), dir.path() + path_sep() + "Cars.TXT");
-}
-
-TEST_F(HostPaths, TheExactNameComesBeforeAnotherCase)
-{
-    VK_SKIP_ON_CASE_BLIND_FILES();
-    dir.write("cars.txt", "x");
-    dir.write("Cars.TXT", "x");
-    EXPECT_EQ(path("CARS.TXT", false), dir.path() + path_sep() + "Cars.TXT");
-    EXPECT_EQ(path("cars.txt", true), dir.path() + path_sep() + "cars.txt");
-}
-
-TEST_F(HostPaths, AMissingFileIsNoneUnlessItIsToBeCreated)
-{
-    EXPECT_EQ(path("HISCORE.DAT", false), "(none)");
-    EXPECT_EQ(path("HISCORE.DAT", true), dir.path() + path_sep() + "HISCORE.DAT");
-}
-
-// A game folder given with a last separator: Linux joins as it always has
-// (and a "\\" there is part of a name, of a folder that is not there),
-// Windows never doubles its separator; for a file found and one to be made.
-TEST_F(HostPaths, AFolderGivenWithALastSeparatorIsJoinedAsTheSystemJoins)
-{
-    host_shutdown();
-    dir.write("Cars.TXT", "x");
-    const std::string slash = dir.path() + "/", backslash = dir.path() + "\\";
-    const bool linux_join = path_sep() == "/";
-    const struct {
-        std::string folder, found, made;
-    } cases[] = {
-        {slash, linux_join ? slash + "/Cars.TXT" : slash + "Cars.TXT",
-         linux_join ? slash + "/HISCORE.DAT" : slash + "HISCORE.DAT"},
-        {backslash, linux_join ? "(none)" : backslash + "Cars.TXT",
-         linux_join ? backslash + "/HISCORE.DAT" : backslash + "HISCORE.DAT"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        ASSERT_TRUE(host_init(c.folder.c_str(), 3));
-        EXPECT_EQ(path("CARS.TXT", false), c.found);
-        EXPECT_EQ(path("HISCORE.DAT", true), c.made);
-        host_shutdown();
-    }
-    ASSERT_TRUE(host_init(dir.path().c_str(), 3));
-}
-
-TEST_F(HostPaths, NamesThatAreNotBareAreNeverFound)
-{
-    dir.write("sub/a.pes", "x");
-    for (const char* name : {"sub/a.pes", "../a.pes", "..", "c:a.pes", "a\\b", ""}) {
-        EXPECT_EQ(path(name, false), "(none)") << name;
-        EXPECT_EQ(path(name, true), "(none)") << name;
-    }
 }
 
 TEST(HostEnd, ClosingTheWindowReleasesEverythingAndExitsZero)

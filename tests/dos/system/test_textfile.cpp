@@ -186,6 +186,19 @@ TEST_F(TextFile, OpeningForWriting)
         EXPECT_EQ(flow_fopen_game(name, true, "wb"), nullptr) << name;
 }
 
+TEST_F(TextFile, WithoutKeepOnlyAFileThatIsThereIsOpened)
+{
+    EXPECT_EQ(flow_fopen_game("NEW.TXT", false, "wb"), nullptr);
+    EXPECT_TRUE(folder_names(dir.path()).empty());
+    dir.write("there.txt", "old");
+    FILE* f = flow_fopen_game("THERE.TXT", false, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"there.txt"});
+    EXPECT_EQ(read_file(dir.path() + "/there.txt"), bytes({'n', 'e', 'w'}));
+}
+
 TEST_F(TextFile, NameListsStopAtTheCountOrAtANul)
 {
     // An archive whose entries lie at uneven places, relocated in the image.
