@@ -6,6 +6,7 @@
 
 #include "agfx.h"
 #include "ahost.h"
+#include "amigados.h"
 #include "audio_drive.h"
 #include "display.h"
 #include "files.h"
@@ -13,6 +14,7 @@
 #include "intro.h"
 #include "keybind.h"
 #include "paula.h"
+#include "random.h"
 #include "showroom.h"
 #include "sim.h"
 #include "sfx.h"

@@ -5,6 +5,7 @@
 #include "agfx.h"
 #include "ahost.h"
 #include "amem.h"
+#include "amigados.h"
 #include "arast.h"
 #include "display.h"
 #include "files.h"

@@ -2,10 +2,12 @@
 
 #include "agfx.h"
 #include "amem.h"
+#include "amigados.h"
 #include "arast.h"
 #include "display.h"
 #include "files.h"
 #include "input.h"
+#include "random.h"
 #include "sfx.h"
 #include "shape.h"
 #include "song.h"

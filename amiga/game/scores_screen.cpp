@@ -7,6 +7,7 @@
 #include "agfx.h"
 #include "ahost.h"
 #include "amem.h"
+#include "amigados.h"
 #include "display.h"
 #include "files.h"
 #include "input.h"

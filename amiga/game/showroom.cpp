@@ -3,9 +3,11 @@
 
 #include "agfx.h"
 #include "amem.h"
+#include "amigados.h"
 #include "display.h"
 #include "files.h"
 #include "input.h"
+#include "random.h"
 #include "sfx.h"
 #include "textscan.h"
 #include "var.h"

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-// What the game calls in place of the input device, the joystick port and
-// AmigaDOS Delay: the input vertical-blank server that counts ticks and
-// feeds gate shifting, the queue of typed keys and their characters, the
-// joystick in the game's codes, the hot keys polled while the game waits,
-// and the random generator. Their state is in the image's game variables.
+// What the game calls in place of the input device and the joystick port:
+// the input vertical-blank server that counts ticks and feeds gate shifting
+// (input_server.cpp), the queue of typed keys and their characters
+// (input_keys.cpp), the joystick in the game's codes (input_joystick.cpp)
+// and the hot keys polled while the game waits (input_hotkeys.cpp). Their
+// state is in the image's game variables.
 
 // The gate hook the input server calls with the new gate cell while fire
 // is held in gate mode; the stage installs it for its length (0: none).
@@ -50,7 +51,4 @@ int16_t read_fire();
 // gearbox, gate, abort).
 void poll_input();
 
-uint16_t rand16();
 int16_t quit_requested();
-// n times 20 ms.
-void dos_Delay(int n);

@@ -4,8 +4,10 @@
 
 #include "ahost_fixture.h"
 #include "amiga_input.h"
+#include "amigados.h"
 #include "fixed.h"
 #include "input.h"
+#include "random.h"
 #include "var.h"
 
 #include <SDL3/SDL_keycode.h>

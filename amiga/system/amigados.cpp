@@ -1,0 +1,5 @@
+#include "amigados.h"
+
+#include "ahost.h"
+
+void dos_Delay(int n) { ahost_delay(n); }
