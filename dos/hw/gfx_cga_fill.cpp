@@ -37,8 +37,6 @@ void gfx_fill_rect_pat(int16_t x, int16_t y, int16_t w, int16_t rows, uint16_t p
     }
 }
 
-void gfx_fill_row_pat(int16_t x, int16_t y, int16_t w, uint16_t pattern) { gfx_fill_rect_pat(x, y, w, 1, pattern); }
-
 void gfx_fill_rect(int16_t x, int16_t y, int16_t w, int16_t rows, uint8_t colour)
 {
     gfx_fill_rect_pat(x, y, w, rows, cga_pattern(colour));

@@ -42,7 +42,6 @@ void gfx_clear_clip(uint8_t colour);
 // for odd rows (a plain colour is its byte doubled). The rectangle fill
 // takes the high byte on even rows, the clears the low byte.
 void gfx_fill_rect_pat(int16_t x, int16_t y, int16_t w, int16_t rows, uint16_t pattern);
-void gfx_fill_row_pat(int16_t x, int16_t y, int16_t w, uint16_t pattern);
 void gfx_clear_screen_pat(uint16_t pattern);
 void gfx_clear_clip_pat(uint16_t pattern);
 #endif
