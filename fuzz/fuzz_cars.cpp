@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         load_cars_txt(1);
         for (int i = 0; i < var_get(V_car_count); i++) {
             char stem[80], name[100];
-            amem_cstr(car_line(i), stem, sizeof stem);
-            car_file_name(name, sizeof name, stem, "Dash.Shp");
+            amem_cstr(flow_car_line(i), stem, sizeof stem);
+            scores_car_file_name(name, sizeof name, stem, "Dash.Shp");
         }
         load_cars_txt(0);
     });

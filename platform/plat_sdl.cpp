@@ -120,7 +120,7 @@ static void destroy_texture()
 
 static void sdl_close_window()
 {
-    surface_release();
+    plat_surface_release();
     direct = false;
     plat_scale_release();
     destroy_texture();
@@ -135,7 +135,7 @@ static void sdl_close_window()
 static bool sdl_set_frame(int w, int h, int lw, int lh)
 {
     if (direct && window != nullptr) {
-        surface_set_frame(w, h, lw, lh);
+        plat_surface_set_frame(w, h, lw, lh);
         return true;
     }
     if (renderer == nullptr)
@@ -154,7 +154,7 @@ static bool sdl_set_frame(int w, int h, int lw, int lh)
 static void sdl_present(const uint32_t* pixels, const uint8_t* changed_rows)
 {
     if (direct) {
-        surface_present(window, pixels, changed_rows);
+        plat_surface_present(window, pixels, changed_rows);
         return;
     }
     if (texture == nullptr)
@@ -221,7 +221,7 @@ static bool sdl_poll_event(plat_event* ev)
         if (!translate(e, ev))
             continue;
         if (direct && ev->kind == PLAT_EV_WINDOW_CHANGED)
-            surface_redraw();
+            plat_surface_redraw();
         return true;
     }
 }

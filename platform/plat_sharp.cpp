@@ -146,7 +146,7 @@ void changed_span(const uint32_t* src, const uint8_t* changed, int* lo, int* hi)
 
 }  // namespace
 
-void sharp_setup(int sw, int sh, int ow, int oh)
+void plat_sharp_setup(int sw, int sh, int ow, int oh)
 {
     src_w = std::max(1, sw), src_h = std::max(1, sh), out_w = std::max(1, ow), out_h = std::max(1, oh);
     cols = taps(src_w, out_w);
@@ -161,7 +161,7 @@ void sharp_setup(int sw, int sh, int ow, int oh)
     fresh = true;
 }
 
-bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count)
+bool plat_sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture, int pitch, int* first, int* count)
 {
     int lo = 0, hi = -1;
     changed_span(src, changed, &lo, &hi);
@@ -193,7 +193,7 @@ bool sharp_scale(const uint32_t* src, const uint8_t* changed, uint32_t* picture,
     return true;
 }
 
-void sharp_release()
+void plat_sharp_release()
 {
     for (auto* v : {&cols, &rows}) v->clear(), v->shrink_to_fit();
     for (auto* v : {&last, &wide}) v->clear(), v->shrink_to_fit();

@@ -43,14 +43,14 @@ void forget_scaled()
 
 }  // namespace
 
-void surface_set_frame(int w, int h, int lw, int lh)
+void plat_surface_set_frame(int w, int h, int lw, int lh)
 {
     frame_w = w, frame_h = h;
     logical_w = lw < 1 ? 1 : lw, logical_h = lh < 1 ? 1 : lh;
     afresh = true;
 }
 
-bool surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* changed_rows, SDL_Rect* update)
+bool plat_surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* changed_rows, SDL_Rect* update)
 {
     // the rows changed in a picture not shown are known no longer
     if (surface == nullptr || frame_w < 1 || frame_h < 1) {
@@ -62,7 +62,7 @@ bool surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* c
         area = letterbox(surface->w, surface->h);
         if (area.w < 1 || area.h < 1) return false;
         forget_scaled();
-        sharp_setup(frame_w, frame_h, area.w, area.h);
+        plat_sharp_setup(frame_w, frame_h, area.w, area.h);
         if (surface->format != SDL_PIXELFORMAT_XRGB8888) {
             picture.assign(size_t(area.w) * size_t(area.h), 0);
             scaled = SDL_CreateSurfaceFrom(area.w, area.h, SDL_PIXELFORMAT_XRGB8888, picture.data(), area.w * 4);
@@ -77,7 +77,7 @@ bool surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* c
     const int pitch = scaled != nullptr ? area.w : surface->pitch / 4;
     uint32_t* into = scaled != nullptr ? picture.data()
                                        : static_cast<uint32_t*>(surface->pixels) + area.y * pitch + area.x;
-    const bool changed = sharp_scale(pixels, changed_rows, into, pitch, &first, &count);
+    const bool changed = plat_sharp_scale(pixels, changed_rows, into, pitch, &first, &count);
     if (locked) SDL_UnlockSurface(surface);
     *update = {0, 0, surface->w, surface->h};
     // unchanged, the same picture is still whole in the surface
@@ -88,19 +88,19 @@ bool surface_draw(SDL_Surface* surface, const uint32_t* pixels, const uint8_t* c
     return true;
 }
 
-void surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows)
+void plat_surface_present(SDL_Window* window, const uint32_t* pixels, const uint8_t* changed_rows)
 {
     SDL_Rect update;
-    if (surface_draw(SDL_GetWindowSurface(window), pixels, changed_rows, &update))
+    if (plat_surface_draw(SDL_GetWindowSurface(window), pixels, changed_rows, &update))
         SDL_UpdateWindowSurfaceRects(window, &update, 1);
 }
 
-void surface_redraw() { afresh = true; }
+void plat_surface_redraw() { afresh = true; }
 
-void surface_release()
+void plat_surface_release()
 {
     forget_scaled();
-    sharp_release();
+    plat_sharp_release();
     shown_on = nullptr;
     shown_w = shown_h = 0;
     afresh = true;

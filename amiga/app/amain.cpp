@@ -93,7 +93,7 @@ void check_file(const char* name, void* user)
     if (at != 0) {
         std::vector<uint8_t> loaded(len);
         amem_get(loaded.data(), at, len);
-        crc = crc16_arc(loaded.data(), loaded.size());
+        crc = pckd_crc16_arc(loaded.data(), loaded.size());
     }
     const bool ok = at != 0 && crc == stored;
     if (!ok) counts.bad++;

@@ -91,7 +91,7 @@ void update_gauges()
     if (var_get(V_wheel_pose_other) != var_get(V_wheel_pose_seen)) take_pose_overlays();
     const int v = fix_int(var_get(V_car_speed)), r = var_get(V_engine_rpm);
     if (var_get(V_gauge_kind))
-        needles_update(v, r);
+        cockpit_needles_update(v, r);
     else
         bars_update(v, r);
 }

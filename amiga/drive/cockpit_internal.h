@@ -39,4 +39,4 @@ inline int16_t own_y(uint32_t shape) { return int16_t(amem_rd16(shape + Shape::Y
 inline void xor_at_own_place(uint32_t shape) { blit_shape_xor_word(shape, own_x(shape), own_y(shape)); }
 
 // Both needles for speed v and engine speed r.
-void needles_update(int v, int r);
+void cockpit_needles_update(int v, int r);

@@ -50,7 +50,7 @@ void draw_needle(int x, int y, int sprite)
                        false, sprite);
 }
 
-void needles_update(int v, int r)
+void cockpit_needles_update(int v, int r)
 {
     r = std::max(std::min<int>(r, var_get(V_gauge_scale)), 800);
     const uint32_t rpm_at = var_get(V_needle_rpm_table) + uint32_t((r >> 5) & 0x1FE);

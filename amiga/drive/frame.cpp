@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-int16_t g_drawer_flags;
+int16_t frame_drawer_flags;
 
 namespace {
 
@@ -83,23 +83,23 @@ void render_frame(uint32_t view)
 
 void road_drawer_start()
 {
-    g_drawer_flags = 0;
+    frame_drawer_flags = 0;
     var_set(V_drawer_hold, 1);
 }
 
 void road_drawer_stop()
 {
     var_set(V_drawer_hold, 1);
-    g_drawer_flags = 1;
+    frame_drawer_flags = 1;
 }
 
 void road_drawer_step()
 {
     if (var_get(V_drawer_hold)) {
-        g_drawer_flags = 1;
+        frame_drawer_flags = 1;
         return;
     }
-    g_drawer_flags = 0;
+    frame_drawer_flags = 0;
     const uint32_t view = var_get(V_back_view);
     render_frame(view);
     if (var_get(V_near_end)) {

@@ -12,7 +12,7 @@
 // Set by the road drawer (and by the stage loop while it holds it): 1 while
 // no picture is being made. The game keeps it where the image has no place
 // for it.
-extern int16_t g_drawer_flags;
+extern int16_t frame_drawer_flags;
 
 void render_frame(uint32_t view);
 void road_drawer_start();

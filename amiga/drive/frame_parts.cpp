@@ -101,7 +101,7 @@ void frame_clouds()
         const int32_t move = (j < 2 ? -5 : -6) * d * FIX_ONE;
         const int32_t x = wrap_cloud(var_get(V_cloud_x, j) + move + cloud_drift[j]);
         var_set(V_cloud_x, j, x);
-        draw_shape_hot(var_get(V_cloud_shapes, j), var_get(V_cloud_masks, j), fix_int(x),
+        road_draw_shape_hot(var_get(V_cloud_shapes, j), var_get(V_cloud_masks, j), fix_int(x),
                        int16_t(road_end - cloud_dy[j]));
     }
 }

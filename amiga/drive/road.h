@@ -28,8 +28,8 @@ enum : int16_t {
 };
 
 // First-word and last-word masks of a span by column mod 16.
-uint16_t left_mask(int column);
-uint16_t right_mask(int column);
+uint16_t road_left_mask(int column);
+uint16_t road_right_mask(int column);
 
 // Sets pixels x1..x2 of the scanline at row_offset of the plane, clipped
 // to clip_rect's left and right and to the row itself.
@@ -38,7 +38,7 @@ void clear_window();
 // One pixel of the plane plot_plane selects, only inside the road window
 // above the horizon.
 void plot_pixel_clear(int16_t x, int16_t y);
-void plot_pixel_set(int16_t x, int16_t y);
+void road_plot_pixel_set(int16_t x, int16_t y);
 
 struct row_width_pair {
     int16_t left, right;
@@ -49,8 +49,8 @@ void walk_road_rows(int16_t segment);
 
 // A shape with its mask at (x, y) less its hot spot (header words +4 and
 // +6); shape 0 draws nothing.
-void draw_shape_hot(uint32_t shape, uint32_t mask, int16_t x, int16_t y);
-void xor_shape_hot(uint32_t shape, int16_t x, int16_t y);
+void road_draw_shape_hot(uint32_t shape, uint32_t mask, int16_t x, int16_t y);
+void road_xor_shape_hot(uint32_t shape, int16_t x, int16_t y);
 
 void queue_object(int16_t x, int16_t y, int16_t kind);
 void draw_object_queue();

@@ -62,13 +62,13 @@ void draw_car(int16_t kind, int16_t x, int16_t y, uint16_t g, uint32_t m, bool m
     const int slot = kind - KIND_ONCOMING;
     const uint32_t shapes = mirror ? var_get(V_car_shape_sets_mirror, slot) : var_get(V_car_shape_sets, slot);
     const uint32_t masks = mirror ? var_get(V_car_mask_sets_mirror, slot) : var_get(V_car_mask_sets, slot);
-    draw_shape_hot(set_entry(shapes, t), set_entry(masks, t), x, y);
+    road_draw_shape_hot(set_entry(shapes, t), set_entry(masks, t), x, y);
     if (kind != KIND_POLICE) return;
     const uint8_t blink = uint8_t(var_get(V_police_blink) + 1);
     var_set(V_police_blink, blink);
     const uint32_t lights = mirror ? var_addr(V_police_light_shapes_mirror) : var_addr(V_police_light_shapes);
-    if (blink & 2) xor_shape_hot(long_at(lights, t), x, y);
-    if (var_get(V_siren_state) == 15) xor_shape_hot(long_at(var_addr(V_police_brake_shapes), t), x, y);
+    if (blink & 2) road_xor_shape_hot(long_at(lights, t), x, y);
+    if (var_get(V_siren_state) == 15) road_xor_shape_hot(long_at(var_addr(V_police_brake_shapes), t), x, y);
 }
 
 void draw_sign(int16_t kind, int16_t x, int16_t y, uint16_t g, int o, int t, bool mirror)
@@ -76,15 +76,15 @@ void draw_sign(int16_t kind, int16_t x, int16_t y, uint16_t g, int o, int t, boo
     y = int16_t(y - mul_hi(90, g));
     if (mirror) {
         const int k = std::min(o / 4, 1);
-        draw_shape_hot(var_get(V_sign_post_shapes, k), var_get(V_sign_post_masks, k), x, y);
-        draw_shape_hot(var_get(V_sign_back_shapes, k), var_get(V_sign_back_masks, k), x, y);
+        road_draw_shape_hot(var_get(V_sign_post_shapes, k), var_get(V_sign_post_masks, k), x, y);
+        road_draw_shape_hot(var_get(V_sign_back_shapes, k), var_get(V_sign_back_masks, k), x, y);
         return;
     }
-    draw_shape_hot(long_at(var_addr(V_sign_post_shapes), t), long_at(var_addr(V_sign_post_masks), t), x, y);
+    road_draw_shape_hot(long_at(var_addr(V_sign_post_shapes), t), long_at(var_addr(V_sign_post_masks), t), x, y);
     const int slot = kind - KIND_SIGN_FIRST;
     const uint32_t faces = var_get(V_sign_face_sets, slot);
     if (faces == 0) return;
-    draw_shape_hot(set_entry(faces, t), set_entry(var_get(V_sign_face_mask_sets, slot), t), x, y);
+    road_draw_shape_hot(set_entry(faces, t), set_entry(var_get(V_sign_face_mask_sets, slot), t), x, y);
 }
 
 void draw_entry(int i, bool mirror)
@@ -99,31 +99,31 @@ void draw_entry(int i, bool mirror)
         draw_car(kind, x, y, g, m, mirror);
     } else if (kind >= KIND_PATCH && kind <= KIND_PATCH + 3) {
         const int slot = kind - KIND_PATCH;
-        draw_shape_hot(set_entry(var_get(V_patch_sets, slot), t), set_entry(var_get(V_patch_mask_sets, slot), t),
+        road_draw_shape_hot(set_entry(var_get(V_patch_sets, slot), t), set_entry(var_get(V_patch_mask_sets, slot), t),
                        x, y);
     } else if (kind == KIND_SCENERY_A) {
-        draw_shape_hot(long_at(var_addr(V_scenery_a_shapes), o), long_at(var_addr(V_scenery_a_masks), o),
+        road_draw_shape_hot(long_at(var_addr(V_scenery_a_shapes), o), long_at(var_addr(V_scenery_a_masks), o),
                        int16_t(x + 6), y);
     } else if (kind == KIND_SCENERY_B) {
-        draw_shape_hot(long_at(var_addr(V_scenery_b_shapes), o), long_at(var_addr(V_scenery_b_masks), o), x, y);
+        road_draw_shape_hot(long_at(var_addr(V_scenery_b_shapes), o), long_at(var_addr(V_scenery_b_masks), o), x, y);
     } else if (kind == KIND_SCENERY_C) {
-        draw_shape_hot(long_at(var_addr(V_scenery_c_shapes), o), long_at(var_addr(V_scenery_c_masks), o),
+        road_draw_shape_hot(long_at(var_addr(V_scenery_c_shapes), o), long_at(var_addr(V_scenery_c_masks), o),
                        int16_t(x + 6), y);
     } else if (kind == KIND_POST) {
-        draw_shape_hot(long_at(var_addr(V_post_shapes), o), long_at(var_addr(V_post_masks), o), x,
+        road_draw_shape_hot(long_at(var_addr(V_post_shapes), o), long_at(var_addr(V_post_masks), o), x,
                        int16_t(y - mul_hi(35, g)));
     }
 }
 
 }  // namespace
 
-void draw_shape_hot(uint32_t shape, uint32_t mask, int16_t x, int16_t y)
+void road_draw_shape_hot(uint32_t shape, uint32_t mask, int16_t x, int16_t y)
 {
     if (!shape_drawable(shape)) return;
     blit_shape(shape, mask, int16_t(x - hot_x(shape)), int16_t(y - hot_y(shape)));
 }
 
-void xor_shape_hot(uint32_t shape, int16_t x, int16_t y)
+void road_xor_shape_hot(uint32_t shape, int16_t x, int16_t y)
 {
     if (!shape_drawable(shape)) return;
     blit_shape_xor(shape, int16_t(x - hot_x(shape)), int16_t(y - hot_y(shape)));
@@ -182,7 +182,7 @@ void draw_horizon_cliff()
     }
     const int16_t bottom = var_get(V_clip_rect, CLIP_BOTTOM);
     var_set(V_clip_rect, CLIP_BOTTOM, cy);
-    draw_shape_hot(var_get(V_cliff_shape), var_get(V_cliff_mask), cx, cy);
+    road_draw_shape_hot(var_get(V_cliff_shape), var_get(V_cliff_mask), cx, cy);
     var_set(V_clip_rect, CLIP_BOTTOM, bottom);
 }
 

@@ -39,12 +39,12 @@ uint32_t pixel_byte(int16_t x, int16_t y)
 
 }  // namespace
 
-uint16_t left_mask(int column)
+uint16_t road_left_mask(int column)
 {
     return uint16_t(0xFFFF >> (column & 15));
 }
 
-uint16_t right_mask(int column)
+uint16_t road_right_mask(int column)
 {
     return uint16_t(0xFFFF << (15 - (column & 15)));
 }
@@ -64,12 +64,12 @@ void fill_row_span(uint32_t plane, uint32_t row_offset, int16_t x1, int16_t x2)
     blit_wait();
     const uint32_t at = plane + row_offset + uint32_t(first);
     if (words == 1) {
-        put_word(at, uint16_t(left_mask(a) & right_mask(b)));
+        put_word(at, uint16_t(road_left_mask(a) & road_right_mask(b)));
         return;
     }
-    put_word(at, left_mask(a));
+    put_word(at, road_left_mask(a));
     for (int w = 1; w < words - 1; ++w) amem_wr16(at + 2 * uint32_t(w), 0xFFFF);
-    put_word(at + 2 * uint32_t(words - 1), right_mask(b));
+    put_word(at + 2 * uint32_t(words - 1), road_right_mask(b));
 }
 
 void clear_window()
@@ -95,7 +95,7 @@ void plot_pixel_clear(int16_t x, int16_t y)
     amem_wr8(at, uint8_t(amem_rd8(at) & ~(0x80 >> (x & 7))));
 }
 
-void plot_pixel_set(int16_t x, int16_t y)
+void road_plot_pixel_set(int16_t x, int16_t y)
 {
     if (!plot_visible(x, y)) return;
     const uint32_t at = pixel_byte(x, y);

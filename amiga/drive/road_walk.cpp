@@ -188,7 +188,7 @@ void plot_in(int16_t plot_plane, bool set, int16_t x, int16_t y)
 {
     var_set(V_plot_plane, plot_plane);
     if (set)
-        plot_pixel_set(x, y);
+        road_plot_pixel_set(x, y);
     else
         plot_pixel_clear(x, y);
 }

@@ -35,10 +35,10 @@ extern flow_state g_flow;
 // The car table's slots: it ends where the views' records begin.
 inline constexpr int CAR_SLOTS = 10;
 // 68000 address of car i's line (its file stem).
-uint32_t car_line(int car);
+uint32_t flow_car_line(int car);
 
 // The driving state every stage start and restart begins from (the road
 // position is set only at a stage's start).
-void stage_start_values();
+void flow_stage_start_values();
 // A finished stage's points for its steps against the stage's par.
-int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value);
+int32_t flow_stage_points(int32_t steps, int32_t par_steps, int16_t stage_value);

@@ -33,7 +33,7 @@ uint32_t load_with_end(uint32_t& length)
 
 }  // namespace
 
-uint32_t car_line(int car) { return amem_rd32(var_addr(V_car_table) + CAR_TABLE_ENTRIES + 4 * uint32_t(car)); }
+uint32_t flow_car_line(int car) { return amem_rd32(var_addr(V_car_table) + CAR_TABLE_ENTRIES + 4 * uint32_t(car)); }
 
 void load_cars_txt(int load)
 {
@@ -57,7 +57,7 @@ void load_cars_txt(int load)
 
     uint32_t pos = file;
     int32_t number = 0;
-    if (!scan_decimal(pos, number)) return;
+    if (!amem_scan_decimal(pos, number)) return;
     const int16_t count = int16_t(number);
     if (count <= 0) return;
     uint32_t cursor = count <= 29 ? skip_line(file) : file;

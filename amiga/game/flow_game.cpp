@@ -55,7 +55,7 @@ void free_var(auto tag)
 uint32_t load_car_file(const char* stem, const char* suffix, bool chip)
 {
     char name[100];
-    if (!car_file_name(name, sizeof name, stem, suffix)) return 0;
+    if (!scores_car_file_name(name, sizeof name, stem, suffix)) return 0;
     return chip ? load_file_chip(name) : load_file(name);
 }
 
@@ -73,7 +73,7 @@ void load_game_files(int car)
     show_view(var_addr(V_view_a));
 
     char stem[80];
-    amem_cstr(car_line(car), stem, sizeof stem);
+    amem_cstr(flow_car_line(car), stem, sizeof stem);
     // A car whose dashboard shapes are missing comes back here at every
     // start; what an earlier pass loaded is let go first.
     free_var(V_road_shapes);
@@ -103,7 +103,7 @@ void load_game_files(int car)
 
 void stage_begin(int car, stage_run& run)
 {
-    stage_start_values();
+    flow_stage_start_values();
     run.counting = false;
     if (var_get(V_dash_shapes) == 0) {
         load_game_files(car);
@@ -138,10 +138,10 @@ void step_pictures(stage_run& run)
     const int16_t n = int16_t(run.noted_tick + 5 - tick16());
     for (int i = 0; i < n; i++) {
         if (var_get(V_drawer_hold) != 0) {
-            g_drawer_flags = 1;
+            frame_drawer_flags = 1;
             ahost_wait_tof();
         } else {
-            g_drawer_flags = 0;
+            frame_drawer_flags = 0;
             road_drawer_step();
         }
     }
@@ -204,7 +204,7 @@ void draw_game_over()
 // clock, and a wait for fire. True while cars are left.
 bool crashed(stage_run& run)
 {
-    g_drawer_flags = 1;
+    frame_drawer_flags = 1;
     road_drawer_stop();
     if (g_sim.crash_state <= 1) var_set(V_cars_left, int16_t(var_get(V_cars_left) - 1));
     else var_set(V_cars_left, 0);
@@ -238,7 +238,7 @@ void leave_game(const stage_run& run)
 
 }  // namespace
 
-void stage_start_values()
+void flow_stage_start_values()
 {
     traffic_reset();
     g_sim.crash_state = 0;
@@ -256,7 +256,7 @@ void stage_start_values()
     var_set(V_lateral, 100 * FIX_ONE);
 }
 
-int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value)
+int32_t flow_stage_points(int32_t steps, int32_t par_steps, int16_t stage_value)
 {
     const int32_t diff = steps - par_steps;
     const int32_t base = int32_t(stage_value) * 1000000;
@@ -266,7 +266,7 @@ int32_t stage_points(int32_t steps, int32_t par_steps, int16_t stage_value)
 void stage_unload()
 {
     vbl_gate_select = nullptr;
-    g_drawer_flags = 1;
+    frame_drawer_flags = 1;
     road_drawer_stop();
     reset_wheel_state(1);
     sprites_free();
@@ -314,11 +314,11 @@ int16_t run_game(int car)
             }
         }
         if (var_get(V_near_end) == 0 || g_sim.crash_state != 0) break;
-        const int32_t points = stage_points(run.steps, g_sim.par_steps, g_sim.stage_value);
+        const int32_t points = flow_stage_points(run.steps, g_sim.par_steps, g_sim.stage_value);
         var_set(V_total_score, var_get(V_total_score) + points);
         free_var(V_drive_arena);
         if (g_sim.stage_index > 3) {
-            g_drawer_flags = 1;
+            frame_drawer_flags = 1;
             road_drawer_stop();
             song_play_endsuccess();
             dealership_ending();

@@ -75,7 +75,7 @@ void sb_load_ilbm(uint32_t pic, uint32_t view)
     if (pic != 0 && amem_rd32(pic) == iff_id("FORM") && amem_rd32(pic + 8) == iff_id("ILBM")) sb_parse_ilbm(pic, view);
 }
 
-void ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
+void showroom_ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
                     int16_t& n, int16_t& m)
 {
     std::fill(shapes, shapes + DRIVE_SHAPES, 0u);

@@ -41,4 +41,4 @@ uint16_t scores_check(const uint8_t* text, size_t length);
 
 // stem followed by suffix into out, false (out empty) when the stem is no
 // bare file name, so a name from a file can never leave the game folder.
-bool car_file_name(char* out, size_t size, const char* stem, const char* suffix);
+bool scores_car_file_name(char* out, size_t size, const char* stem, const char* suffix);

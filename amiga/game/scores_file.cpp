@@ -79,7 +79,7 @@ void scan_hex_in(uint32_t pos, uint32_t end, int16_t& value)
 void read_score(uint32_t text, uint32_t score)
 {
     int32_t v = 0;
-    if (scan_decimal(text, v)) amem_wr32(score, uint32_t(v));
+    if (amem_scan_decimal(text, v)) amem_wr32(score, uint32_t(v));
 }
 
 void reset_table(uint32_t names, uint32_t scores, uint32_t texts)
@@ -215,7 +215,7 @@ void scores_save(uint32_t names, uint32_t scores, uint32_t texts, bool tell)
     if (tell) tell_not_saved(why);
 }
 
-bool car_file_name(char* out, size_t size, const char* stem, const char* suffix)
+bool scores_car_file_name(char* out, size_t size, const char* stem, const char* suffix)
 {
     const std::string name = std::string(stem) + suffix;
     if (!plat_is_bare_name(name) || name.size() + 1 > size) {

@@ -76,7 +76,7 @@ void car_stem(int car, char* out, size_t size)
 void band_colours(const char* stem, uint32_t ucl)
 {
     char name[100];
-    const uint32_t pal = car_file_name(name, sizeof name, stem, "Logo.Pal") ? load_file(name) : 0;
+    const uint32_t pal = scores_car_file_name(name, sizeof name, stem, "Logo.Pal") ? load_file(name) : 0;
     if (pal == 0) {
         for (int k = 0; k < 32; k++) {
             gfx_CMove(ucl, COLOR00 + 2 * uint32_t(k), uint16_t(var_get(V_score_palette, k)));
@@ -106,7 +106,7 @@ void band_colours(const char* stem, uint32_t ucl)
 void draw_logo(const char* stem, int16_t y)
 {
     char name[100];
-    const uint32_t file = car_file_name(name, sizeof name, stem, "logo.Shp") ? load_file_chip(name) : 0;
+    const uint32_t file = scores_car_file_name(name, sizeof name, stem, "logo.Shp") ? load_file_chip(name) : 0;
     if (file == 0) return;
     const uint32_t shape = find_shape(file, LOGO_TAG);
     if (shape != 0) {
@@ -177,7 +177,7 @@ void scores_enter_name(int32_t score, int car, uint32_t names, uint32_t scores, 
     car_stem(car, stem, sizeof stem);
     view_clear(view_b());
     show_view(view_b());
-    const uint32_t pic = car_file_name(name, sizeof name, stem, "logo") ? load_file(name) : 0;
+    const uint32_t pic = scores_car_file_name(name, sizeof name, stem, "logo") ? load_file(name) : 0;
     if (pic != 0) {
         ilbm_to_view(pic, view_a());
         free_mem(pic);

@@ -141,7 +141,7 @@ void showroom_drive_away(int car)
     poll_input();
     uint32_t shapes[DRIVE_SHAPES];
     int16_t n = 0, m = 0;
-    ss_read_script(script, script_len, shapes_file, shapes, n, m);
+    showroom_ss_read_script(script, script_len, shapes_file, shapes, n, m);
     auto shape = [&](int i) { return i >= 0 && i < DRIVE_SHAPES ? shapes[i] : 0u; };
     set_clip_full();
     show_view(var_get(V_front_view));

@@ -48,5 +48,5 @@ void wait_frames(int n);
 // four-character tags each followed by one separator byte. Fills at most
 // DRIVE_SHAPES shapes (the rest are 0) and returns N and M through n, m.
 inline constexpr int DRIVE_SHAPES = 50;
-void ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
+void showroom_ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
                     int16_t& n, int16_t& m);

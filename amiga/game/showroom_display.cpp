@@ -35,7 +35,7 @@ panel panel_b()
 
 void build_panel(const panel& p)
 {
-    viewport_build(p.viewport, p.rasinfo, p.bitmap, p.rastport, p.colormap_var, PANEL_DEPTH, PANEL_WIDTH, PANEL_ROWS);
+    view_viewport_build(p.viewport, p.rasinfo, p.bitmap, p.rastport, p.colormap_var, PANEL_DEPTH, PANEL_WIDTH, PANEL_ROWS);
     colormap_clear(amem_rd32(p.colormap_var));
     amem_wr16(p.viewport + ViewPort::DyOffset, PANEL_TOP);
     amem_wr16(p.viewport + ViewPort::Modes, HIRES);

@@ -2,9 +2,9 @@
 
 #include "amem.h"
 
-blitter_regs blt;
+blitter_regs blit_regs;
 
-void blit_reset() { blt = {}; }
+void blit_reset() { blit_regs = {}; }
 
 namespace {
 
@@ -43,72 +43,72 @@ void blit_run(uint16_t size)
 {
     const int width = (size & 63) == 0 ? 64 : size & 63;
     const int height = (size >> 6) == 0 ? 1024 : size >> 6;
-    const uint16_t con0 = blt.bltcon0;
-    const int ash = con0 >> 12, bsh = blt.bltcon1 >> 12;
+    const uint16_t con0 = blit_regs.bltcon0;
+    const int ash = con0 >> 12, bsh = blit_regs.bltcon1 >> 12;
     const uint8_t code = uint8_t(con0 & 0xFF);
     if (!(con0 & (USEA | USEB | USEC)) && ash == 0) {
         // Nothing is read: a word's result depends only on its place in
         // the row, as the edge masks apply to the first and last.
         if (!(con0 & USED)) return;
-        const uint16_t a = blt.bltadat, b = blt.bltbdat, c = blt.bltcdat;
-        const uint16_t first_a = uint16_t(a & blt.bltafwm & (width == 1 ? blt.bltalwm : 0xFFFF));
+        const uint16_t a = blit_regs.bltadat, b = blit_regs.bltbdat, c = blit_regs.bltcdat;
+        const uint16_t first_a = uint16_t(a & blit_regs.bltafwm & (width == 1 ? blit_regs.bltalwm : 0xFFFF));
         const uint16_t first = blit_minterm(code, first_a, b, c), middle = blit_minterm(code, a, b, c);
-        const uint16_t last = blit_minterm(code, uint16_t(a & blt.bltalwm), b, c);
+        const uint16_t last = blit_minterm(code, uint16_t(a & blit_regs.bltalwm), b, c);
         for (int row = 0; row < height; row++) {
             for (int w = 0; w < width; w++) {
-                amem_wr16(blt.bltdpt, w == 0 ? first : w == width - 1 ? last : middle);
-                blt.bltdpt += 2;
+                amem_wr16(blit_regs.bltdpt, w == 0 ? first : w == width - 1 ? last : middle);
+                blit_regs.bltdpt += 2;
             }
-            blt.bltdpt += uint32_t(int32_t(blt.bltdmod));
+            blit_regs.bltdpt += uint32_t(int32_t(blit_regs.bltdmod));
         }
         return;
     }
     const minterm_masks minterm = masks_of(code);
     uint32_t prev_a = 0, prev_b = 0;
-    uint16_t a_raw = blt.bltadat, b_raw = blt.bltbdat, c = blt.bltcdat;
+    uint16_t a_raw = blit_regs.bltadat, b_raw = blit_regs.bltbdat, c = blit_regs.bltcdat;
     for (int row = 0; row < height; row++) {
         for (int w = 0; w < width; w++) {
-            uint16_t a = blt.bltadat, b = blt.bltbdat;
+            uint16_t a = blit_regs.bltadat, b = blit_regs.bltbdat;
             if (con0 & USEA) {
-                a_raw = amem_rd16(blt.bltapt);
-                blt.bltapt += 2;
+                a_raw = amem_rd16(blit_regs.bltapt);
+                blit_regs.bltapt += 2;
                 a = a_raw;
             }
-            if (w == 0) a &= blt.bltafwm;
-            if (w == width - 1) a &= blt.bltalwm;
+            if (w == 0) a &= blit_regs.bltafwm;
+            if (w == width - 1) a &= blit_regs.bltalwm;
             const uint16_t a_val = uint16_t((prev_a << 16 | a) >> ash);
             prev_a = a;
             if (con0 & USEB) {
-                b_raw = amem_rd16(blt.bltbpt);
-                blt.bltbpt += 2;
+                b_raw = amem_rd16(blit_regs.bltbpt);
+                blit_regs.bltbpt += 2;
                 b = uint16_t((prev_b << 16 | b_raw) >> bsh);
                 prev_b = b_raw;
             }
             if (con0 & USEC) {
-                c = amem_rd16(blt.bltcpt);
-                blt.bltcpt += 2;
+                c = amem_rd16(blit_regs.bltcpt);
+                blit_regs.bltcpt += 2;
             }
             if (con0 & USED) {
-                amem_wr16(blt.bltdpt, apply(minterm, a_val, b, c));
-                blt.bltdpt += 2;
+                amem_wr16(blit_regs.bltdpt, apply(minterm, a_val, b, c));
+                blit_regs.bltdpt += 2;
             }
         }
-        if (con0 & USEA) blt.bltapt += uint32_t(int32_t(blt.bltamod));
-        if (con0 & USEB) blt.bltbpt += uint32_t(int32_t(blt.bltbmod));
-        if (con0 & USEC) blt.bltcpt += uint32_t(int32_t(blt.bltcmod));
-        if (con0 & USED) blt.bltdpt += uint32_t(int32_t(blt.bltdmod));
+        if (con0 & USEA) blit_regs.bltapt += uint32_t(int32_t(blit_regs.bltamod));
+        if (con0 & USEB) blit_regs.bltbpt += uint32_t(int32_t(blit_regs.bltbmod));
+        if (con0 & USEC) blit_regs.bltcpt += uint32_t(int32_t(blit_regs.bltcmod));
+        if (con0 & USED) blit_regs.bltdpt += uint32_t(int32_t(blit_regs.bltdmod));
     }
-    if (con0 & USEA) blt.bltadat = a_raw;
-    if (con0 & USEB) blt.bltbdat = b_raw;
-    if (con0 & USEC) blt.bltcdat = c;
+    if (con0 & USEA) blit_regs.bltadat = a_raw;
+    if (con0 & USEB) blit_regs.bltbdat = b_raw;
+    if (con0 & USEC) blit_regs.bltcdat = c;
 }
 
 void blit_begin()
 {
-    blt.bltcon0 = 0x09F0;
-    blt.bltcon1 = 0;
-    blt.bltafwm = blt.bltalwm = 0xFFFF;
-    blt.bltamod = blt.bltdmod = 0;
+    blit_regs.bltcon0 = 0x09F0;
+    blit_regs.bltcon1 = 0;
+    blit_regs.bltafwm = blit_regs.bltalwm = 0xFFFF;
+    blit_regs.bltamod = blit_regs.bltdmod = 0;
 }
 
 void blit_wait() {}

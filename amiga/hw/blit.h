@@ -11,7 +11,7 @@ struct blitter_regs {
     int16_t bltamod, bltbmod, bltcmod, bltdmod;
     uint16_t bltadat, bltbdat, bltcdat;
 };
-extern blitter_regs blt;
+extern blitter_regs blit_regs;
 
 inline constexpr uint16_t USEA = 0x800, USEB = 0x400, USEC = 0x200, USED = 0x100;
 

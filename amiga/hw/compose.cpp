@@ -198,7 +198,7 @@ void playfield_line(const vp_snap& v, int y, uint8_t* idx, int ncols)
     if (np == 0)
         std::memset(at, 0, size_t(8 * (byte1 - byte0)));
     else
-        line_decode(rows, np, byte0, byte1, at);
+        compose_line_decode(rows, np, byte0, byte1, at);
     std::memset(idx, 0, size_t(j0));
     std::memset(idx + j1, 0, size_t(ncols - j1));
 }
@@ -306,7 +306,7 @@ bool compose_lines(uint32_t* frame, bool keep, uint8_t* rows)
         }
         // once one pixel differs the rest need not be compared, unless
         // each line's own change is asked for
-        const bool differs = line_put(frame + y * FRAME_W, idx, hires, rgb, !changed || rows != nullptr);
+        const bool differs = compose_line_put(frame + y * FRAME_W, idx, hires, rgb, !changed || rows != nullptr);
         if (rows != nullptr) rows[y] = differs;
         changed |= differs;
     }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void line_decode(const uint8_t* const rows[], int np, int byte0, int byte1, uint8_t* out)
+void compose_line_decode(const uint8_t* const rows[], int np, int byte0, int byte1, uint8_t* out)
 {
     const int n = byte1 - byte0;
     uint64_t acc[LINE_DECODE_BYTES / 8];
@@ -16,7 +16,7 @@ void line_decode(const uint8_t* const rows[], int np, int byte0, int byte1, uint
     std::memcpy(out, acc, 8 * size_t(n));
 }
 
-bool line_put(uint32_t* row, const uint8_t* idx, bool hires, const uint32_t rgb[32], bool compare)
+bool compose_line_put(uint32_t* row, const uint8_t* idx, bool hires, const uint32_t rgb[32], bool compare)
 {
     uint64_t diff = 0;
     if (hires) {

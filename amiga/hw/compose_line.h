@@ -27,10 +27,10 @@ inline constexpr spread_table line_spread;
 
 // Pixel indices of plane bytes byte0 to byte1 of np planes' rows: eight
 // bytes out per byte in, bit p from plane p, the leftmost pixel first.
-void line_decode(const uint8_t* const rows[], int np, int byte0, int byte1, uint8_t* out);
+void compose_line_decode(const uint8_t* const rows[], int np, int byte0, int byte1, uint8_t* out);
 
 // Colours of 320 low-resolution (each two frame pixels wide) or 640
 // high-resolution indices, by their low five bits, into a frame row. With
 // compare, returns whether any pixel differs from what the row held; else
 // false.
-bool line_put(uint32_t* row, const uint8_t* idx, bool hires, const uint32_t rgb[32], bool compare);
+bool compose_line_put(uint32_t* row, const uint8_t* idx, bool hires, const uint32_t rgb[32], bool compare);

@@ -66,12 +66,12 @@ void blit_planes(bool shape_on_a, bool mask_on_a)
     for (int p = 0; p < 5; p++) {
         const uint32_t dest = even(var_get(V_dest_planes, p) + offset);
         const uint32_t src = even(var_get(V_blit_src) + uint32_t(p) * plane_size);
-        blt.bltcpt = blt.bltdpt = dest;
+        blit_regs.bltcpt = blit_regs.bltdpt = dest;
         if (shape_on_a)
-            blt.bltapt = src;
+            blit_regs.bltapt = src;
         else
-            blt.bltbpt = src;
-        if (mask_on_a) blt.bltapt = even(var_get(V_blit_mask_src));
+            blit_regs.bltbpt = src;
+        if (mask_on_a) blit_regs.bltapt = even(var_get(V_blit_mask_src));
         blit_run(size);
     }
 }
@@ -79,30 +79,30 @@ void blit_planes(bool shape_on_a, bool mask_on_a)
 void shifted_regs(uint16_t minterm_bits)
 {
     const uint16_t s = uint16_t(var_get(V_blit_shift) << 12);
-    blt.bltcon0 = s | minterm_bits;
-    blt.bltcon1 = s;
-    blt.bltafwm = uint16_t(var_get(V_blit_first_mask));
-    blt.bltalwm = uint16_t(var_get(V_blit_last_mask));
-    blt.bltamod = even_mod(var_get(V_blit_mask_mod));
-    blt.bltbmod = even_mod(var_get(V_blit_src_mod));
-    blt.bltcmod = blt.bltdmod = even_mod(var_get(V_blit_dst_mod));
+    blit_regs.bltcon0 = s | minterm_bits;
+    blit_regs.bltcon1 = s;
+    blit_regs.bltafwm = uint16_t(var_get(V_blit_first_mask));
+    blit_regs.bltalwm = uint16_t(var_get(V_blit_last_mask));
+    blit_regs.bltamod = even_mod(var_get(V_blit_mask_mod));
+    blit_regs.bltbmod = even_mod(var_get(V_blit_src_mod));
+    blit_regs.bltcmod = blit_regs.bltdmod = even_mod(var_get(V_blit_dst_mod));
 }
 
 void word_regs(uint16_t con0)
 {
-    blt.bltcon0 = con0;
-    blt.bltcon1 = 0;
-    blt.bltafwm = blt.bltalwm = 0xFFFF;
-    blt.bltamod = blt.bltbmod = even_mod(var_get(V_blit_src_mod));
-    blt.bltcmod = blt.bltdmod = even_mod(var_get(V_blit_dst_mod));
+    blit_regs.bltcon0 = con0;
+    blit_regs.bltcon1 = 0;
+    blit_regs.bltafwm = blit_regs.bltalwm = 0xFFFF;
+    blit_regs.bltamod = blit_regs.bltbmod = even_mod(var_get(V_blit_src_mod));
+    blit_regs.bltcmod = blit_regs.bltdmod = even_mod(var_get(V_blit_dst_mod));
 }
 
 void rect_blit(uint16_t con0, uint32_t plane, int16_t x, int16_t y, int16_t width, int16_t rows)
 {
-    blt.bltafwm = blt.bltalwm = 0xFFFF;
-    blt.bltcon0 = con0;
-    blt.bltdpt = even(plane + uint32_t(y * ROW_BYTES + (x / 16) * 2));
-    blt.bltdmod = even_mod(int16_t(ROW_BYTES - width));
+    blit_regs.bltafwm = blit_regs.bltalwm = 0xFFFF;
+    blit_regs.bltcon0 = con0;
+    blit_regs.bltdpt = even(plane + uint32_t(y * ROW_BYTES + (x / 16) * 2));
+    blit_regs.bltdmod = even_mod(int16_t(ROW_BYTES - width));
     blit_run(uint16_t(rows << 6 | width / 2));
 }
 
@@ -220,7 +220,7 @@ void blit_shape(uint32_t shape, uint32_t mask, int16_t x, int16_t y)
     if (!blit_prep_shift(shape, mask, x, y)) return;
     const bool masked = has_mask(mask);
     shifted_regs(masked ? 0xFCA : 0x7CA);
-    if (!masked) blt.bltadat = 0xFFFF;
+    if (!masked) blit_regs.bltadat = 0xFFFF;
     blit_planes(false, masked);
 }
 
@@ -236,7 +236,7 @@ void blit_shape_xor(uint32_t shape, int16_t x, int16_t y)
 {
     if (!blit_prep_shift(shape, 0, x, y)) return;
     shifted_regs(0x76A);
-    blt.bltadat = 0xFFFF;
+    blit_regs.bltadat = 0xFFFF;
     blit_planes(false, false);
 }
 
@@ -249,7 +249,7 @@ void blit_shape_xor_word(uint32_t shape, int16_t x, int16_t y)
     if (!ok) return;
     word_regs(0xB5A);
     const int width = (var_get(V_blit_size) & 63) * 2;
-    if (prep_col + width * 8 > right) blt.bltalwm = uint16_t(var_get(V_last_word_masks, (right - 1) & 15));
+    if (prep_col + width * 8 > right) blit_regs.bltalwm = uint16_t(var_get(V_last_word_masks, (right - 1) & 15));
     blit_planes(true, false);
 }
 

@@ -12,7 +12,7 @@ uint32_t skip_line(uint32_t pos)
     }
 }
 
-bool scan_decimal(uint32_t& pos, int32_t& value)
+bool amem_scan_decimal(uint32_t& pos, int32_t& value)
 {
     uint32_t p = pos;
     while (text_blank(amem_rd8(p)))
@@ -33,7 +33,7 @@ int amem_scan_ints(uint32_t pos, int16_t* out, int count)
 {
     if (pos == 0 || count <= 0) return 0;
     int n = 0;
-    for (int32_t v; n < count && scan_decimal(pos, v);)
+    for (int32_t v; n < count && amem_scan_decimal(pos, v);)
         out[n++] = int16_t(v);
     return n;
 }

@@ -16,7 +16,7 @@ int amem_scan_ints(uint32_t pos, int16_t* out, int count);
 // A decimal number at pos: blanks and control bytes 9 to 13 before it, one
 // optional sign, then digits, wrapping at 32 bits. False, with pos and
 // value untouched, when no digit follows; else pos is moved past it.
-bool scan_decimal(uint32_t& pos, int32_t& value);
+bool amem_scan_decimal(uint32_t& pos, int32_t& value);
 // The zero-terminated text at addr into out, cut to size - 1 bytes and
 // always terminated; addr 0 gives "", size 0 writes nothing.
 void amem_cstr(uint32_t addr, char* out, size_t size);

@@ -36,7 +36,7 @@ screen screen_b()
 void build(const screen& s)
 {
     gfx_InitView(s.view);
-    viewport_build(s.viewport, s.rasinfo, s.bitmap, s.rastport, s.colormap_var, PLANES, WIDTH, HEIGHT);
+    view_viewport_build(s.viewport, s.rasinfo, s.bitmap, s.rastport, s.colormap_var, PLANES, WIDTH, HEIGHT);
     amem_wr32(s.view + View::ViewPort, s.viewport);
 }
 
@@ -82,7 +82,7 @@ void each_pair(uint32_t src, uint32_t dst, F f)
 
 }  // namespace
 
-void viewport_build(uint32_t viewport, uint32_t rasinfo, uint32_t bitmap, uint32_t rastport, uint32_t colormap_var,
+void view_viewport_build(uint32_t viewport, uint32_t rasinfo, uint32_t bitmap, uint32_t rastport, uint32_t colormap_var,
                     int depth, int width, int height)
 {
     gfx_InitVPort(viewport);

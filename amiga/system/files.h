@@ -45,4 +45,4 @@ uint32_t pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length);
 void rle90_out(uint8_t b);
 
 // CRC-16/ARC: polynomial 0xA001 reflected, initial 0, no final inversion.
-uint16_t crc16_arc(const uint8_t* data, size_t length);
+uint16_t pckd_crc16_arc(const uint8_t* data, size_t length);

@@ -257,7 +257,7 @@ uint32_t pckd_unpack(uint32_t packed, uint32_t out, uint32_t file_length)
     return in_addr - (packed + PCKD_HEADER);
 }
 
-uint16_t crc16_arc(const uint8_t* data, size_t length)
+uint16_t pckd_crc16_arc(const uint8_t* data, size_t length)
 {
     uint16_t crc = 0;
     for (size_t i = 0; i < length; i++) {

@@ -29,7 +29,7 @@ void dealership_ending();
 // The picture of a game lost with the last car, on the current target at
 // its own place: EGA through its mask, the 2-bit games (which have no mask)
 // ORed on alone.
-void draw_game_over_pictures();
+void scene_draw_game_over_pictures();
 
 // Outside the demo, waits (pumping the host) for a drive code with fire, a
 // command key or quit; in the demo returns at once.

@@ -117,7 +117,7 @@ void dealership_ending()
     wait_fire_button();
 }
 
-void draw_game_over_pictures()
+void scene_draw_game_over_pictures()
 {
 #if VK_BUILD == VK_BUILD_EGA
     blit_and_own(img_get(P_game_over_pictures, 0));

@@ -153,7 +153,7 @@ void span_clear_next(const span_cursor& c)
 // the sides' colour.
 void draw_row(const proj_view& v, int r, int y, int col, int first_x)
 {
-    span_cursor c = span_start(y, col);
+    span_cursor c = scene_span_start(y, col);
     c.first_x = first_x;
     span_row_start(c);
     const auto edge = [&](uint16_t array) { return int16_t(scene_ds16(array, 2 * r)); };
@@ -190,7 +190,7 @@ void draw_rows(const proj_view& v, int last_row, int row_add, int col)
 
 }  // namespace
 
-span_cursor span_start(int y, int col)
+span_cursor scene_span_start(int y, int col)
 {
     set_phase(0);
     span_cursor c{scene_plane_seg(0), scene_row_offset(y), col, 0};

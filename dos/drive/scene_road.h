@@ -37,7 +37,7 @@ struct span_cursor {
 
 // Starts the cursor at column col of buffer row y of the current target,
 // painting the land.
-span_cursor span_start(int y, int col);
+span_cursor scene_span_start(int y, int col);
 // Fills from the cursor up to pixel x - 1; true once the row is complete.
 bool fill_span_to(span_cursor& c, int16_t x);
 // The centre-line dash: EGA dash_bits[x & 7] ORed into planes 2, 1 and 0 at

@@ -141,7 +141,7 @@ bool crash_goes_on()
     crash_windscreen_sequence();
     img_set(P_lives, uint16_t(img_get(P_lives) - 1));
     if (img_get(P_lives) == 0) {
-        draw_game_over_pictures();
+        scene_draw_game_over_pictures();
         wait_fire_button();
         return false;
     }

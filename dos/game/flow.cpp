@@ -121,7 +121,7 @@ int play_again_menu()
     }
 }
 
-bool quit_prompt()
+bool flow_quit_prompt()
 {
     gfx_clear_screen(0);
     gfx_select_target(vk_build.screen_target);
@@ -198,7 +198,7 @@ int game_main()
 {
     flow_start();
     for (;;) {
-        if (play_from_intro() == flow_next::quit_prompt && quit_prompt()) {
+        if (play_from_intro() == flow_next::quit_prompt && flow_quit_prompt()) {
 #if VK_BUILD == VK_BUILD_EGA
             gfx_shutdown();
 #else

@@ -35,7 +35,7 @@ inline constexpr int KEY_DOWN = 0x5000;
 // 0 same car, 1 new car, -1 Esc; a time-out makes the next game a demo.
 int play_again_menu();
 // Asks whether to quit; true when the player answered Y.
-bool quit_prompt();
+bool flow_quit_prompt();
 
 // The showroom: 0 a car was chosen, 1 Esc, -1 the choice timed out (a car
 // was taken for the player, or the demo's car was picked); selected_car
@@ -68,4 +68,4 @@ struct logo_motion {
     int32_t divisor = 7;
     int phase = 0;  // 0 falling in, 1 settling, 2 at rest
 };
-void logo_step(logo_motion& m);
+void flow_logo_step(logo_motion& m);

@@ -136,7 +136,7 @@ int intro_velkaromba_car()
     }
 }
 
-void logo_step(logo_motion& m)
+void flow_logo_step(logo_motion& m)
 {
     if (m.phase == 2)
         return;
@@ -175,7 +175,7 @@ int intro_velkaromba_logo()
     logo_motion m;
     auto frame = [&] { return timed(10, [&] { blit_copy_clip_raw(logo, x, int16_t(y + m.offset)); }); };
     while (m.phase != 2) {
-        logo_step(m);
+        flow_logo_step(m);
         if (const int k = frame(); k != -1)
             return k;
     }

@@ -10,7 +10,7 @@ void text_render(const char* str)
     const uint16_t fg = img_get(P_colour_words, img_get(P_text_fg) & 0xFF);
     const uint16_t bg = img_get(P_colour_words, img_get(P_text_bg) & 0xFF);
     const int height = img_get(P_glyph_height);
-    text_walk(str, [&](uint16_t glyph, int16_t x, int16_t y) {
+    gfx_text_walk(str, [&](uint16_t glyph, int16_t x, int16_t y) {
         for (int i = 0; i < height; ++i) {
             const uint8_t r = mem_rd8(img_ds(uint16_t(glyph + i)));
             const uint16_t e = img_get(P_glyph_row_expansion, r);

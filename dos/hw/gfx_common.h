@@ -98,4 +98,4 @@ inline uint8_t pic_byte(farptr pic, uint16_t field)
 // The text cursor's walk over a string in the game's font: put draws the
 // glyph at data-segment offset glyph with the cursor at (x, y); characters
 // without a glyph are skipped, CR and LF among them break the line.
-void text_walk(const char* str, const std::function<void(uint16_t glyph, int16_t x, int16_t y)>& put);
+void gfx_text_walk(const char* str, const std::function<void(uint16_t glyph, int16_t x, int16_t y)>& put);

@@ -33,7 +33,7 @@ void draw_text_centered(const char* str, int16_t y)
     text_render(str);
 }
 
-void text_walk(const char* str, const std::function<void(uint16_t glyph, int16_t x, int16_t y)>& put)
+void gfx_text_walk(const char* str, const std::function<void(uint16_t glyph, int16_t x, int16_t y)>& put)
 {
     if (img_get(P_font_kind) != 1)
         return;

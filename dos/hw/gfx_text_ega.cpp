@@ -46,7 +46,7 @@ void text_render(const char* str)
         ega.set_reset = uint8_t(fg & bg);
     }
     const int height = img_get(P_glyph_height);
-    text_walk(str, [&](uint16_t glyph, int16_t x, int16_t y) {
+    gfx_text_walk(str, [&](uint16_t glyph, int16_t x, int16_t y) {
         const uint16_t p = uint16_t((x >> 3) + gfx_row_offset(t, y));
         if (screen)
             glyph_on_screen(glyph, p, height, fg, bg);

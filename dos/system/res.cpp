@@ -37,7 +37,7 @@ void mem_init()
     img_set(P_buf_bottom, BUF_TOP);
 }
 
-farptr cache_find(uint32_t name)
+farptr res_cache_find(uint32_t name)
 {
     for (int i = 0; i < CACHE_ENTRIES && entry_seg(i) != 0; i++)
         if (entry_matches(i, name))

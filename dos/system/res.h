@@ -24,7 +24,7 @@ inline constexpr int CACHE_ENTRIES = 30;
 void mem_init();
 
 // segment:0 of the cached archive of that name, or 0 when it is not cached.
-farptr cache_find(uint32_t name);
+farptr res_cache_find(uint32_t name);
 // Reserves a block of paragraphs for the named archive above the newest one,
 // dropping the most recent archives (never the first) until paragraphs and
 // reserve fit below the buffers. Sizes are compared in full width, so a
@@ -45,11 +45,11 @@ farptr load_packed_archive(uint32_t name, uint16_t reserve);
 void archive_relocate(uint16_t segment, uint16_t offset);
 // Whether the header and tables of the archive at segment:offset lie inside
 // its length bytes.
-bool archive_fits(uint16_t segment, uint16_t offset, uint32_t length);
+bool res_archive_fits(uint16_t segment, uint16_t offset, uint32_t length);
 // Relocates a freshly loaded archive of length bytes at segment:0, after
 // checking that it fits; one that does not ends the program with the
 // loader's own unreadable_format (an image text) and the name.
-void archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format);
+void res_archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format);
 
 // The far pointer of the entry with the four-character name key; the key is
 // padded with blanks in place.

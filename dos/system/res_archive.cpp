@@ -26,7 +26,7 @@ host_file res_open(uint32_t name) { return host_game_open(dos_img_string(name).c
 
 farptr load_raw_archive(uint32_t name, uint16_t reserve)
 {
-    if (const farptr hit = cache_find(name))
+    if (const farptr hit = res_cache_find(name))
         return hit;
 
     uint8_t head[4] = {};
@@ -50,7 +50,7 @@ farptr load_raw_archive(uint32_t name, uint16_t reserve)
             unreadable(name);
     }
     f.reset();
-    archive_settle(name, seg, length, img_addr(P_msg_archive_unreadable));
+    res_archive_settle(name, seg, length, img_addr(P_msg_archive_unreadable));
     return far_make(seg, 0);
 }
 
@@ -70,14 +70,14 @@ void archive_relocate(uint16_t segment, uint16_t offset)
     }
 }
 
-bool archive_fits(uint16_t segment, uint16_t offset, uint32_t length)
+bool res_archive_fits(uint16_t segment, uint16_t offset, uint32_t length)
 {
     return length >= 6 && 6 + 8 * uint32_t(mem_rd16(seg_at(segment, offset + 4u))) <= length;
 }
 
-void archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format)
+void res_archive_settle(uint32_t name, uint16_t segment, uint32_t length, uint32_t unreadable_format)
 {
-    if (!archive_fits(segment, 0, length))
+    if (!res_archive_fits(segment, 0, length))
         fatal(unreadable_format, {dos_img_text(name)});
     archive_relocate(segment, 0);
 }

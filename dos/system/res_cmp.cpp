@@ -109,7 +109,7 @@ bool cmp_unpack(std::FILE* file, uint16_t segment, uint16_t offset, uint32_t lim
 
 farptr load_archive(uint32_t name, uint16_t reserve)
 {
-    if (const farptr hit = cache_find(name))
+    if (const farptr hit = res_cache_find(name))
         return hit;
     uint32_t length = 0;
     if (!read_length(name, &length) || length < RAW_HEADER)
@@ -117,7 +117,7 @@ farptr load_archive(uint32_t name, uint16_t reserve)
     const uint16_t seg = cache_alloc(name, length / 16 + 1, reserve);
     if (!unpack_file(name, seg, 0, length))
         fatal(img_addr(P_msg_cmp_unreadable), {dos_img_text(name)});
-    archive_settle(name, seg, length, img_addr(P_msg_cmp_unreadable));
+    res_archive_settle(name, seg, length, img_addr(P_msg_cmp_unreadable));
     return far_make(seg, 0);
 }
 
@@ -126,7 +126,7 @@ farptr load_packed_near(uint32_t name, uint16_t offset, uint16_t* size_out)
     const uint16_t ds = vk_build.dgroup;
     uint32_t length = 0;
     const bool usable = read_length(name, &length) && length >= RAW_HEADER && near_fits(offset, length);
-    if (!usable || !unpack_file(name, ds, offset, length) || !archive_fits(ds, offset, length))
+    if (!usable || !unpack_file(name, ds, offset, length) || !res_archive_fits(ds, offset, length))
         fatal(img_addr(P_msg_near_unreadable), {dos_img_text(name)});
     archive_relocate(ds, offset);
     *size_out = uint16_t(length);

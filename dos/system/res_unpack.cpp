@@ -469,7 +469,7 @@ unpack_sink uncrunch(unpack_state& s, unpack_sink k)
 
 farptr load_packed_archive(uint32_t name, uint16_t reserve)
 {
-    if (const farptr hit = cache_find(name))
+    if (const farptr hit = res_cache_find(name))
         return hit;
     host_file f = res_open(name);
     uint8_t h[16];
@@ -512,9 +512,9 @@ farptr load_packed_archive(uint32_t name, uint16_t reserve)
 
 farptr load_archive(uint32_t name, uint16_t reserve)
 {
-    if (const farptr hit = cache_find(name))
+    if (const farptr hit = res_cache_find(name))
         return hit;
     const farptr p = load_packed_archive(name, reserve);
-    archive_settle(name, far_seg(p), uint32_t(img_get(P_unpack_limit)), img_addr(P_msg_archive_unreadable));
+    res_archive_settle(name, far_seg(p), uint32_t(img_get(P_unpack_limit)), img_addr(P_msg_archive_unreadable));
     return p;
 }

@@ -160,7 +160,7 @@ protected:
     static void drive_player(uint64_t tick, bool shift)
     {
         plat_test_machine& m = plat_test();
-        const bool waiting = g_sim.crash_state != 0 || (var_get(V_near_end) != 0 && g_drawer_flags != 0);
+        const bool waiting = g_sim.crash_state != 0 || (var_get(V_near_end) != 0 && frame_drawer_flags != 0);
         const bool stopping = var_get(V_siren_state) == 15;
         const bool shift_down = shift && !stopping && var_get(V_gear) > 1 && var_get(V_engine_rpm) < 2500;
         m.held[SDL_SCANCODE_KP_8] = !waiting && !stopping && !shift_down;

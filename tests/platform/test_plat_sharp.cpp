@@ -47,7 +47,7 @@ void PrintTo(const sharp_case& c, std::ostream* os) { *os << c.sw << 'x' << c.sh
 
 class SharpScale : public testing::TestWithParam<sharp_case> {
 protected:
-    void TearDown() override { sharp_release(); }
+    void TearDown() override { plat_sharp_release(); }
 };
 
 TEST_P(SharpScale, MatchesNearestThenLinear)
@@ -56,9 +56,9 @@ TEST_P(SharpScale, MatchesNearestThenLinear)
     const std::vector<uint32_t> src = uneven(c.sw * c.sh, 97);
     const int pitch = c.ow + 3;
     std::vector<uint32_t> picture(size_t(pitch * c.oh), 0xABCDEF);
-    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
     int first = -1, count = -1;
-    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(plat_sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(count, c.oh);
     for (int ch = 0; ch < 3; ch++) {
@@ -109,8 +109,8 @@ std::vector<uint32_t> afresh(const std::vector<uint32_t>& src, const sharp_case&
 {
     std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
     int first = 0, count = 0;
-    sharp_setup(c.sw, c.sh, c.ow, c.oh);
-    EXPECT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
+    plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    EXPECT_TRUE(plat_sharp_scale(src.data(), nullptr, picture.data(), pitch, &first, &count));
     return picture;
 }
 
@@ -127,11 +127,11 @@ TEST_P(SharpScale, ChangedRowsGiveThePictureOfAWholeScaling)
     for (const hinted_step& step : steps) want.push_back(afresh(step.src, c, pitch));
 
     std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
-    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
     for (size_t i = 0; i < steps.size(); i++) {
         const std::vector<uint32_t> before = picture;
         int first = -1, count = -1;
-        const bool any = sharp_scale(steps[i].src.data(), steps[i].changed.data(), picture.data(), pitch, &first, &count);
+        const bool any = plat_sharp_scale(steps[i].src.data(), steps[i].changed.data(), picture.data(), pitch, &first, &count);
         EXPECT_EQ(any, i == 0 || std::count(steps[i].changed.begin(), steps[i].changed.end(), 1) > 0) << steps[i].what;
         ASSERT_EQ(picture, want[i]) << steps[i].what;
         for (int y = 0; y < c.oh && any; y++) {
@@ -145,18 +145,18 @@ TEST_P(SharpScale, ChangedRowsGiveThePictureOfAWholeScaling)
     // Compared, then told, then compared again: the top row changed back is
     // seen, as the copy compared with followed the flagged row.
     int first = 0, count = 0;
-    sharp_setup(c.sw, c.sh, c.ow, c.oh);
-    ASSERT_TRUE(sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
-    ASSERT_TRUE(sharp_scale(steps[5].src.data(), steps[5].changed.data(), picture.data(), pitch, &first, &count));
+    plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    ASSERT_TRUE(plat_sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(plat_sharp_scale(steps[5].src.data(), steps[5].changed.data(), picture.data(), pitch, &first, &count));
     ASSERT_EQ(picture, want[5]);
-    ASSERT_TRUE(sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(plat_sharp_scale(steps[4].src.data(), nullptr, picture.data(), pitch, &first, &count));
     EXPECT_EQ(picture, want[4]);
 
     // set up again, as a resize or a redraw does, nothing flagged
-    sharp_setup(c.sw, c.sh, c.ow, c.oh);
+    plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
     std::fill(picture.begin(), picture.end(), 0x77u);
     const std::vector<uint8_t> none(size_t(c.sh), 0);
-    ASSERT_TRUE(sharp_scale(steps[4].src.data(), none.data(), picture.data(), pitch, &first, &count));
+    ASSERT_TRUE(plat_sharp_scale(steps[4].src.data(), none.data(), picture.data(), pitch, &first, &count));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(count, c.oh);
     EXPECT_EQ(picture, want[4]);
@@ -198,10 +198,10 @@ TEST_F(SharpScale, ChangedBottomRowsOfAShrunkPictureStayInside)
             // two rows of guard below the picture catch a write past it
             std::vector<uint32_t> picture(size_t(pitch * c.oh), 0x77);
             picture.resize(size_t(pitch * (c.oh + 2)), guard);
-            sharp_setup(c.sw, c.sh, c.ow, c.oh);
+            plat_sharp_setup(c.sw, c.sh, c.ow, c.oh);
             int first = -1, count = -1;
-            ASSERT_TRUE(sharp_scale(before.data(), nullptr, picture.data(), pitch, &first, &count));
-            if (sharp_scale(src.data(), flagged ? changed.data() : nullptr, picture.data(), pitch, &first, &count)) {
+            ASSERT_TRUE(plat_sharp_scale(before.data(), nullptr, picture.data(), pitch, &first, &count));
+            if (plat_sharp_scale(src.data(), flagged ? changed.data() : nullptr, picture.data(), pitch, &first, &count)) {
                 EXPECT_GE(first, 0);
                 EXPECT_GE(count, 1);
                 EXPECT_LE(first + count, c.oh) << "rows reported past the picture";
@@ -216,14 +216,14 @@ TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
 {
     std::vector<uint32_t> src = uneven(8 * 5, 5);
     std::vector<uint32_t> picture(size_t(24 * 18));
-    sharp_setup(8, 5, 24, 18);
+    plat_sharp_setup(8, 5, 24, 18);
     int first = 0, count = 0;
-    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
-    EXPECT_FALSE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count)) << "nothing changed";
+    ASSERT_TRUE(plat_sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
+    EXPECT_FALSE(plat_sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count)) << "nothing changed";
 
     src[size_t(2 * 8 + 6)] ^= 0x102030;  // row 2 of 5
     const std::vector<uint32_t> before = picture;
-    ASSERT_TRUE(sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
+    ASSERT_TRUE(plat_sharp_scale(src.data(), nullptr, picture.data(), 24, &first, &count));
     // 15 rows of the 3-times picture over 18: output row y samples
     // (y + 0.5) * 15 / 18 - 0.5 and the row below, so rows 7 to 10 reach
     // its rows 5 to 9, which hold source row 2
@@ -235,8 +235,8 @@ TEST_F(SharpScale, OnlyTheRowsOfAChangedSourceRowAreRedone)
     }
 
     std::vector<uint32_t> whole(size_t(24 * 18));
-    sharp_setup(8, 5, 24, 18);
-    ASSERT_TRUE(sharp_scale(src.data(), nullptr, whole.data(), 24, &first, &count));
+    plat_sharp_setup(8, 5, 24, 18);
+    ASSERT_TRUE(plat_sharp_scale(src.data(), nullptr, whole.data(), 24, &first, &count));
     EXPECT_EQ(whole, picture) << "the same as scaling it all afresh";
 }
 

@@ -25,9 +25,9 @@ std::vector<uint32_t> scaled(const std::vector<uint32_t>& frame, int w, int h)
 {
     std::vector<uint32_t> out(size_t(w * h));
     int first = 0, count = 0;
-    sharp_setup(FW, FH, w, h);
-    EXPECT_TRUE(sharp_scale(frame.data(), nullptr, out.data(), w, &first, &count));
-    sharp_release();
+    plat_sharp_setup(FW, FH, w, h);
+    EXPECT_TRUE(plat_sharp_scale(frame.data(), nullptr, out.data(), w, &first, &count));
+    plat_sharp_release();
     return out;
 }
 
@@ -53,11 +53,11 @@ protected:
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
         window = SDL_CreateWindow("surface", 24, 18, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        surface_set_frame(FW, FH, 8, 6);
+        plat_surface_set_frame(FW, FH, 8, 6);
     }
     void TearDown() override
     {
-        surface_release();
+        plat_surface_release();
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_Quit();
     }
@@ -79,22 +79,22 @@ TEST_F(PlatSurface, ChangedRowsAreRedoneAndAChangedWindowIsDrawnWhole)
     std::vector<uint8_t> last_row(FH, 0), none(FH, 0);
     last_row[FH - 1] = 1;
 
-    surface_present(window, a.data(), nullptr);
+    plat_surface_present(window, a.data(), nullptr);
     ASSERT_EQ(shown(0, 24), want_a);
-    surface_present(window, b.data(), last_row.data());
+    plat_surface_present(window, b.data(), last_row.data());
     ASSERT_EQ(shown(0, 24), want_b) << "the bottom row redone";
 
     // whatever was drawn over the window is drawn over again once asked
     scribble();
-    surface_redraw();
-    surface_present(window, b.data(), none.data());
+    plat_surface_redraw();
+    plat_surface_present(window, b.data(), none.data());
     ASSERT_EQ(shown(0, 24), want_b) << "after a redraw";
 
     // a larger window, its picture letterboxed between bars
     ASSERT_TRUE(SDL_SetWindowSize(window, 48, 24));
     SDL_SyncWindow(window);
     ASSERT_EQ(SDL_GetWindowSurface(window)->w, 48);
-    surface_present(window, b.data(), none.data());
+    plat_surface_present(window, b.data(), none.data());
     EXPECT_EQ(shown(8, 32), wide_b) << "after a resize";
     EXPECT_EQ(shown(0, 8), std::vector<uint32_t>(8 * 24, 0)) << "the left bar";
     EXPECT_EQ(shown(40, 8), std::vector<uint32_t>(8 * 24, 0)) << "the right bar";
@@ -129,16 +129,16 @@ TEST(PlatSurfaceFormats, AnotherFormatGetsThePictureConverted)
         SDL_Surface* s = SDL_CreateSurface(30, 18, format);
         ASSERT_NE(s, nullptr) << SDL_GetError();
         SDL_FillSurfaceRect(s, nullptr, SDL_MapSurfaceRGB(s, 0x12, 0x34, 0x56));
-        surface_set_frame(FW, FH, 8, 6);
+        plat_surface_set_frame(FW, FH, 8, 6);
         SDL_Rect update = {-1, -1, -1, -1};
-        ASSERT_TRUE(surface_draw(s, a.data(), nullptr, &update));
+        ASSERT_TRUE(plat_surface_draw(s, a.data(), nullptr, &update));
         EXPECT_TRUE(update.x == 0 && update.y == 0 && update.w == 30 && update.h == 18) << "all of it, drawn afresh";
         EXPECT_EQ(kept_bits(shown(s, 3, 24), format), kept_bits(want_a, format));
         EXPECT_EQ(shown(s, 0, 3), std::vector<uint32_t>(3 * 18, 0)) << "the left bar";
         EXPECT_EQ(shown(s, 27, 3), std::vector<uint32_t>(3 * 18, 0)) << "the right bar";
 
         const std::vector<uint32_t> before = shown(s, 0, 30);
-        ASSERT_TRUE(surface_draw(s, b.data(), row_1.data(), &update));
+        ASSERT_TRUE(plat_surface_draw(s, b.data(), row_1.data(), &update));
         EXPECT_EQ(kept_bits(shown(s, 3, 24), format), kept_bits(want_b, format));
         EXPECT_TRUE(update.x == 3 && update.w == 24 && update.y > 0 && update.y + update.h < 18)
             << update.x << "," << update.y << " " << update.w << "x" << update.h;
@@ -149,7 +149,7 @@ TEST(PlatSurfaceFormats, AnotherFormatGetsThePictureConverted)
                     const SDL_Point p = {x, y};
                     ASSERT_TRUE(SDL_PointInRect(&p, &update)) << x << "," << y << " changed outside the part shown";
                 }
-        surface_release();
+        plat_surface_release();
         SDL_DestroySurface(s);
     }
 }

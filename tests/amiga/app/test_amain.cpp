@@ -74,7 +74,7 @@ std::string crc_of(bytes b, bool drop_last)
 {
     if (drop_last) b.back() = 0;
     char text[8];
-    std::snprintf(text, sizeof text, "%04X", crc16_arc(b.data(), b.size()));
+    std::snprintf(text, sizeof text, "%04X", pckd_crc16_arc(b.data(), b.size()));
     return text;
 }
 

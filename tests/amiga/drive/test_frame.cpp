@@ -75,16 +75,16 @@ protected:
 TEST_F(FrameTest, HeldDrawerOnlyRaisesItsFlag)
 {
     road_drawer_start();
-    EXPECT_EQ(g_drawer_flags, 0);
+    EXPECT_EQ(frame_drawer_flags, 0);
     EXPECT_EQ(var_get(V_drawer_hold), 1);
     const uint32_t front = var_get(V_front_view);
     road_drawer_step();
-    EXPECT_EQ(g_drawer_flags, 1);
+    EXPECT_EQ(frame_drawer_flags, 1);
     EXPECT_EQ(var_get(V_frames_drawn), 0);
     EXPECT_EQ(var_get(V_front_view), front);
     var_set(V_drawer_hold, 0);
     road_drawer_stop();
-    EXPECT_EQ(g_drawer_flags, 1);
+    EXPECT_EQ(frame_drawer_flags, 1);
     EXPECT_EQ(var_get(V_drawer_hold), 1);
 }
 
@@ -95,7 +95,7 @@ TEST_F(FrameTest, DrawerShowsThePictureItDrew)
     const int tofs = ticks;
     road_drawer_step();
     EXPECT_EQ(ticks, tofs + 1);
-    EXPECT_EQ(g_drawer_flags, 0);
+    EXPECT_EQ(frame_drawer_flags, 0);
     EXPECT_EQ(var_get(V_frames_drawn), 1);
     EXPECT_EQ(var_get(V_front_view), back);
     EXPECT_EQ(var_get(V_drawn_position), 40 * FIX_ONE + 0x2000);

@@ -439,8 +439,8 @@ TEST_F(RoadTest, PlotsStayInsideTheWindowAboveTheHorizon)
     EXPECT_EQ(road_pixel(0, 12), 4);
     EXPECT_EQ(road_pixel(319, 10), 4);
     var_set(V_plot_plane, 16);
-    plot_pixel_set(251, 42);
-    plot_pixel_set(252, 43);
+    road_plot_pixel_set(251, 42);
+    road_plot_pixel_set(252, 43);
     EXPECT_EQ(road_pixel(251, 42), 20);
     EXPECT_TRUE(road_guards_intact());
 }

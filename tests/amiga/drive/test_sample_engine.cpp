@@ -59,7 +59,7 @@ protected:
         // in gear with the clutch in, while the picture on show is drawn
         // from the present moment
         if (g == 0 || var_get(V_shifting) != 0 || var_get(V_clutch_hold) != 0 ||
-            var_get(V_drawer_hold) != 0 || g_drawer_flags != 0)
+            var_get(V_drawer_hold) != 0 || frame_drawer_flags != 0)
             return;
         gear_seen& w = seen[size_t(g)];
         const int16_t rpm = var_get(V_engine_rpm);

@@ -52,7 +52,7 @@ protected:
     static void watch()
     {
         drive_player(tick_no, true);
-        if (g_sim.crash_state != 0 || var_get(V_drawer_hold) != 0 || g_drawer_flags != 0) return;
+        if (g_sim.crash_state != 0 || var_get(V_drawer_hold) != 0 || frame_drawer_flags != 0) return;
         police_seen& w = seen[size_t(g_sim.stage_index)];
         const int16_t p = fix_int(var_get(V_road_position)), police = fix_int(var_get(V_traffic_a_pos, 5));
         w.furthest = std::max(w.furthest, p);

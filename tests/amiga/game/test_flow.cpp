@@ -42,7 +42,7 @@ TEST(StagePoints, FollowTheStepsAgainstPar)
         {1578, 1237, 6, 6000000 / 341},               // rounds down
     };
     for (const pc& c : cases)
-        EXPECT_EQ(stage_points(c.steps, c.par, c.value), c.want) << c.steps;
+        EXPECT_EQ(flow_stage_points(c.steps, c.par, c.value), c.want) << c.steps;
 }
 
 // The hot keys reach the sound drivers through what the game's start-up
@@ -137,7 +137,7 @@ TEST_F(Game, ADemoEndsAfterItsStepLimit)
     first_gear = stopped = 0;
     on_tick = [] {
         if (first_gear == 0 && var_get(V_gear) != 0) first_gear = tick_no;
-        if (stopped == 0 && first_gear != 0 && g_drawer_flags != 0) stopped = tick_no;
+        if (stopped == 0 && first_gear != 0 && frame_drawer_flags != 0) stopped = tick_no;
     };
     const uint64_t before = ticks();
     EXPECT_EQ(run_game(1), 0);
@@ -321,14 +321,14 @@ TEST_F(Game, TheRoadsEndIsNearFromSeventyNineUnitsOn)
     fastest = 0;
     on_tick = [] {
         const int16_t length = var_get(V_road_length);
-        if (moved_at == 0 && g_drawer_flags == 0 && tick_no > 10) moved_at = tick_no;
+        if (moved_at == 0 && frame_drawer_flags == 0 && tick_no > 10) moved_at = tick_no;
         if (moved_at == 0) return;
         const uint64_t since = tick_no - moved_at;
         fastest = std::max(fastest, var_get(V_car_speed));
         if (since < 60) {
             var_set(V_road_position, (length - 80) * FIX_ONE);
             if (since >= 10) near_at_80.push_back(var_get(V_near_end));
-        } else if (g_drawer_flags == 0 && since < 600) {
+        } else if (frame_drawer_flags == 0 && since < 600) {
             var_set(V_road_position, (length - 79) * FIX_ONE);
         } else if (near_at_79.empty()) {
             near_at_79.push_back(var_get(V_near_end));

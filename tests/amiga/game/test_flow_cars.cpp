@@ -20,7 +20,7 @@ protected:
         std::vector<std::string> out;
         for (int i = 0; i < var_get(V_car_count); i++) {
             char name[80];
-            amem_cstr(car_line(i), name, sizeof name);
+            amem_cstr(flow_car_line(i), name, sizeof name);
             out.push_back(name);
         }
         return out;

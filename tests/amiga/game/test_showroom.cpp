@@ -242,7 +242,7 @@ TEST_F(Showroom, AScriptThatClaimsMoreTagsThanItHoldsEnds)
         const uint32_t at = put_in_image(text);
         uint32_t shapes[DRIVE_SHAPES];
         int16_t n = 0, mm = 0;
-        ss_read_script(at, uint32_t(text.size()), shapes_file, shapes, n, mm);
+        showroom_ss_read_script(at, uint32_t(text.size()), shapes_file, shapes, n, mm);
         EXPECT_EQ(n, k.def.n);
         EXPECT_EQ(mm, k.def.m);
         for (int i = 0; i < DRIVE_SHAPES; i++) {

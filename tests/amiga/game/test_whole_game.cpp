@@ -341,7 +341,7 @@ protected:
             return;
         }
         ps.crash_at = 0;
-        if (g_drawer_flags != 0) return;  // between stages
+        if (frame_drawer_flags != 0) return;  // between stages
         // Every picture of the road, from the second one the drawer draws
         // on (the window shows the picture drawn before the last), until
         // the text that says the stage ends.

@@ -30,16 +30,16 @@ TEST_F(Blit, EveryMintermOnConstantChannels)
     amem_wr16(b, 0xCCCC);
     amem_wr16(c, 0xAAAA);
     for (int m = 0; m < 256; m++) {
-        blt = {};
-        blt.bltcon0 = uint16_t(USEA | USEB | USEC | USED | m);
-        blt.bltafwm = blt.bltalwm = 0xFFFF;
-        blt.bltapt = a, blt.bltbpt = b, blt.bltcpt = c, blt.bltdpt = d;
+        blit_regs = {};
+        blit_regs.bltcon0 = uint16_t(USEA | USEB | USEC | USED | m);
+        blit_regs.bltafwm = blit_regs.bltalwm = 0xFFFF;
+        blit_regs.bltapt = a, blit_regs.bltbpt = b, blit_regs.bltcpt = c, blit_regs.bltdpt = d;
         blit_run(1 << 6 | 1);
         ASSERT_EQ(amem_rd16(d), m * 0x0101) << "minterm " << m;
         // the same from the data registers with A, B and C off
-        blt.bltcon0 = uint16_t(USED | m);
-        blt.bltadat = 0xF0F0, blt.bltbdat = 0xCCCC, blt.bltcdat = 0xAAAA;
-        blt.bltdpt = d + 2;
+        blit_regs.bltcon0 = uint16_t(USED | m);
+        blit_regs.bltadat = 0xF0F0, blit_regs.bltbdat = 0xCCCC, blit_regs.bltcdat = 0xAAAA;
+        blit_regs.bltdpt = d + 2;
         blit_run(1 << 6 | 1);
         ASSERT_EQ(amem_rd16(d + 2), m * 0x0101) << "minterm " << m << " from data registers";
     }
@@ -47,15 +47,15 @@ TEST_F(Blit, EveryMintermOnConstantChannels)
 
 TEST_F(Blit, AreaWithoutSourcesMasksItsEdgeWordsOnEveryRow)
 {
-    blt = {};
-    blt.bltcon0 = uint16_t(USED | 0xF0);  // D = A, from the data register
-    blt.bltadat = 0x5AC3;
-    blt.bltafwm = 0x0FF0, blt.bltalwm = 0xF00F;
-    blt.bltdpt = buf_, blt.bltdmod = 4;
+    blit_regs = {};
+    blit_regs.bltcon0 = uint16_t(USED | 0xF0);  // D = A, from the data register
+    blit_regs.bltadat = 0x5AC3;
+    blit_regs.bltafwm = 0x0FF0, blit_regs.bltalwm = 0xF00F;
+    blit_regs.bltdpt = buf_, blit_regs.bltdmod = 4;
     blit_run(2 << 6 | 3);
     const uint16_t want[10] = {0x0AC0, 0x5AC3, 0x5003, 0, 0, 0x0AC0, 0x5AC3, 0x5003, 0, 0};
     for (int i = 0; i < 10; i++) EXPECT_EQ(amem_rd16(buf_ + 2 * uint32_t(i)), want[i]) << i;
-    EXPECT_EQ(blt.bltdpt, buf_ + 20);
+    EXPECT_EQ(blit_regs.bltdpt, buf_ + 20);
 }
 
 TEST_F(Blit, ShiftsCarryAcrossWordsAndRows)
@@ -63,53 +63,53 @@ TEST_F(Blit, ShiftsCarryAcrossWordsAndRows)
     // two rows of two words on A and on B, A shifted by 4, B by 8
     const uint16_t src[4] = {0x1234, 0x5678, 0x9ABC, 0xDEF1};
     for (int i = 0; i < 4; i++) amem_wr16(buf_ + 2 * uint32_t(i), src[i]);
-    blt = {};
-    blt.bltcon0 = uint16_t(4 << 12 | USEA | USED | 0xF0);
-    blt.bltafwm = blt.bltalwm = 0xFFFF;
-    blt.bltapt = buf_;
-    blt.bltdpt = buf_ + 0x100;
+    blit_regs = {};
+    blit_regs.bltcon0 = uint16_t(4 << 12 | USEA | USED | 0xF0);
+    blit_regs.bltafwm = blit_regs.bltalwm = 0xFFFF;
+    blit_regs.bltapt = buf_;
+    blit_regs.bltdpt = buf_ + 0x100;
     blit_run(2 << 6 | 2);
     EXPECT_EQ(amem_rd16(buf_ + 0x100), 0x0123);
     EXPECT_EQ(amem_rd16(buf_ + 0x102), 0x4567);
     EXPECT_EQ(amem_rd16(buf_ + 0x104), 0x89AB) << "the last word of row 0 carries into row 1";
     EXPECT_EQ(amem_rd16(buf_ + 0x106), 0xCDEF);
-    EXPECT_EQ(blt.bltadat, 0xDEF1);
-    blt.bltcon0 = uint16_t(USEB | USED | 0xCC);
-    blt.bltcon1 = 8 << 12;
-    blt.bltbpt = buf_;
-    blt.bltdpt = buf_ + 0x200;
+    EXPECT_EQ(blit_regs.bltadat, 0xDEF1);
+    blit_regs.bltcon0 = uint16_t(USEB | USED | 0xCC);
+    blit_regs.bltcon1 = 8 << 12;
+    blit_regs.bltbpt = buf_;
+    blit_regs.bltdpt = buf_ + 0x200;
     blit_run(2 << 6 | 2);
     EXPECT_EQ(amem_rd16(buf_ + 0x200), 0x0012);
     EXPECT_EQ(amem_rd16(buf_ + 0x206), 0xBCDE);
-    EXPECT_EQ(blt.bltbdat, 0xDEF1) << "BLTBDAT keeps the last word unshifted";
-    EXPECT_EQ(blt.bltbpt, buf_ + 8);
+    EXPECT_EQ(blit_regs.bltbdat, 0xDEF1) << "BLTBDAT keeps the last word unshifted";
+    EXPECT_EQ(blit_regs.bltbpt, buf_ + 8);
 }
 
 TEST_F(Blit, WordMasksAndModulos)
 {
     for (int i = 0; i < 8; i++) amem_wr16(buf_ + 2 * uint32_t(i), 0xFFFF);
-    blt = {};
-    blt.bltcon0 = USEA | USED | 0xF0;
-    blt.bltafwm = 0x0FF0;
-    blt.bltalwm = 0x3C3C;
-    blt.bltapt = buf_;
-    blt.bltamod = 2;
-    blt.bltdpt = buf_ + 0x100;
-    blt.bltdmod = 4;
+    blit_regs = {};
+    blit_regs.bltcon0 = USEA | USED | 0xF0;
+    blit_regs.bltafwm = 0x0FF0;
+    blit_regs.bltalwm = 0x3C3C;
+    blit_regs.bltapt = buf_;
+    blit_regs.bltamod = 2;
+    blit_regs.bltdpt = buf_ + 0x100;
+    blit_regs.bltdmod = 4;
     blit_run(2 << 6 | 1);  // one-word rows take both masks
     EXPECT_EQ(amem_rd16(buf_ + 0x100), 0x0C30);
     EXPECT_EQ(amem_rd16(buf_ + 0x106), 0x0C30) << "the D modulo skips 4 bytes after each row";
-    EXPECT_EQ(blt.bltapt, buf_ + 8);
-    EXPECT_EQ(blt.bltdpt, buf_ + 0x10C);
+    EXPECT_EQ(blit_regs.bltapt, buf_ + 8);
+    EXPECT_EQ(blit_regs.bltdpt, buf_ + 0x10C);
 }
 
 TEST_F(Blit, SizeZeroIs1024RowsOf64Words)
 {
-    blt = {};
-    blt.bltcon0 = USED | 0xFF;
-    blt.bltdpt = 0x100000;
+    blit_regs = {};
+    blit_regs.bltcon0 = USED | 0xFF;
+    blit_regs.bltdpt = 0x100000;
     blit_run(0);
-    EXPECT_EQ(blt.bltdpt, 0x100000u + 1024 * 128);
+    EXPECT_EQ(blit_regs.bltdpt, 0x100000u + 1024 * 128);
     EXPECT_EQ(amem_rd16(0x100000 + 1024 * 128 - 2), 0xFFFF);
 }
 

@@ -186,8 +186,8 @@ TEST_F(Pckd, OriginalBugsDropTheLastByte)
 TEST(Crc16Arc, CheckValue)
 {
     const char* text = "123456789";
-    EXPECT_EQ(crc16_arc(reinterpret_cast<const uint8_t*>(text), 9), 0xBB3D);
-    EXPECT_EQ(crc16_arc(nullptr, 0), 0);
+    EXPECT_EQ(pckd_crc16_arc(reinterpret_cast<const uint8_t*>(text), 9), 0xBB3D);
+    EXPECT_EQ(pckd_crc16_arc(nullptr, 0), 0);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(CgaScene, SpanWordTable)
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.what);
         fill_buffer(0x1B);
-        span_cursor cur = span_start(c.y, c.col);
+        span_cursor cur = scene_span_start(c.y, c.col);
         cur.first_x = c.first_x;
         cur.pattern = 0xAAAA;
         img_set(P_span_phase, uint16_t(c.phase));
@@ -148,7 +148,7 @@ TEST_F(CgaScene, TheLastRowsSpanStaysInsideTheBuffer)
     after[0] = 0x77;
     after[1] = 0x78;
     fill_buffer(0x1B);
-    span_cursor cur = span_start(BUF_H - 1, 39);
+    span_cursor cur = scene_span_start(BUF_H - 1, 39);
     cur.pattern = 0xAAAA;
     EXPECT_TRUE(fill_span_to(cur, 320));
     EXPECT_EQ(pixel_row(BUF_H - 1), expect_row(BUF_H - 1, {{312, 320, px::ored}}));

@@ -373,7 +373,7 @@ TEST_F(CgaStage, TheLastCarLostIsDrawnWithoutMask)
     cga_picture not_a_mask = over;
     not_a_mask.data.assign(6, 0x00);
     cga_put_sprite(37, not_a_mask);
-    draw_game_over_pictures();
+    scene_draw_game_over_pictures();
     EXPECT_EQ(screen_row(60, 96, 116),
               (std::vector<int>{1, 1, 1, 1, 3, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1}));
     EXPECT_EQ(screen_row(61, 96, 116),

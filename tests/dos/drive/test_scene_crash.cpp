@@ -97,7 +97,7 @@ TEST_F(SceneCrash, TheLastCarLostIsDrawnThroughItsMask)
     gfx_clear_clip(5);
     scene_put_sprite(36, solid(1, 2, 9, 64, 40));
     scene_put_sprite(37, solid(1, 2, 2, 64, 40));
-    draw_game_over_pictures();
+    scene_draw_game_over_pictures();
     for (int x = 64; x < 72; ++x) {
         EXPECT_EQ(gfx_screen_pixel(x, 40), 3) << x;
         EXPECT_EQ(gfx_screen_pixel(x, 41), 3) << x;

@@ -63,7 +63,7 @@ TEST_F(SceneRoad, SpanFillLimits)
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.x);
         fill_buffer(0);
-        span_cursor cur = span_start(50, c.col);
+        span_cursor cur = scene_span_start(50, c.col);
         cur.first_x = c.first_x;
         img_set(P_span_phase, c.phase);
         EXPECT_EQ(fill_span_to(cur, int16_t(c.x)), c.complete);

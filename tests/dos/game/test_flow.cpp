@@ -263,7 +263,7 @@ TEST_P(QuitPrompt, OnlyYQuits)
     const quit_case& c = GetParam();
     flow_start();
     press_at(ticks + 30, c.scancode, c.mods);
-    EXPECT_EQ(quit_prompt(), c.quits);
+    EXPECT_EQ(flow_quit_prompt(), c.quits);
     EXPECT_EQ(ticks, 30);
     const std::string& text = fixture_flow_data().quit_prompt;
     EXPECT_EQ(text_background(text, 100), FLOW_TEXT.prompt_back);

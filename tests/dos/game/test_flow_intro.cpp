@@ -138,7 +138,7 @@ TEST(LogoMotion, FallsBouncesAndSettles)
     logo_motion m;
     std::vector<int16_t> offsets;
     while (m.phase != 2 && offsets.size() < 1000) {
-        logo_step(m);
+        flow_logo_step(m);
         offsets.push_back(m.offset);
     }
     ASSERT_EQ(offsets.size(), 62u);
@@ -152,7 +152,7 @@ TEST(LogoMotion, FallsBouncesAndSettles)
     EXPECT_EQ(offsets[55], 2);
     EXPECT_EQ(offsets[60], -2);
     EXPECT_EQ(offsets[61], 0);
-    logo_step(m);
+    flow_logo_step(m);
     EXPECT_EQ(m.offset, 0) << "at rest it stays";
 }
 

@@ -25,7 +25,7 @@ TEST_F(Cache, RecentArchivesAreDroppedFirstAndTheFirstIsKept)
     EXPECT_EQ(cache_name(2), "d.pes");
     EXPECT_EQ(cache_size(2), 0x150);
     EXPECT_EQ(img_get(P_cache_top), 0x2FD0);
-    EXPECT_EQ(cache_find(c), 0u);
+    EXPECT_EQ(res_cache_find(c), 0u);
 
     // 0x1F0 and a reserve of 0x10 need both d and b to go.
     EXPECT_EQ(cache_alloc(e, 0x1F0, 0x10), 0x2E00);
@@ -33,10 +33,10 @@ TEST_F(Cache, RecentArchivesAreDroppedFirstAndTheFirstIsKept)
     EXPECT_EQ(cache_seg(2), 0);
     EXPECT_EQ(cache_name(2), "");
     EXPECT_EQ(img_get(P_cache_top), 0x2FF0);
-    EXPECT_EQ(cache_find(a), far_make(0x2D00, 0));
-    EXPECT_EQ(cache_find(e), far_make(0x2E00, 0));
-    EXPECT_EQ(cache_find(b), 0u);
-    EXPECT_EQ(cache_find(d), 0u);
+    EXPECT_EQ(res_cache_find(a), far_make(0x2D00, 0));
+    EXPECT_EQ(res_cache_find(e), far_make(0x2E00, 0));
+    EXPECT_EQ(res_cache_find(b), 0u);
+    EXPECT_EQ(res_cache_find(d), 0u);
 
     // Room for 0x201 would need the first archive to go.
     EXPECT_EQ(fatal_of([&] { cache_alloc(f, 0x201, 0); }), "cache full for f.pes");
@@ -57,8 +57,8 @@ TEST_F(Cache, AThirtyFirstArchiveReplacesTheThirtieth)
     EXPECT_EQ(cache_alloc(names[30], 0x40, 0), last);
     EXPECT_EQ(cache_name(29), "arc30");
     EXPECT_EQ(img_get(P_cache_top), last + 0x40);
-    EXPECT_EQ(cache_find(names[29]), 0u);
-    EXPECT_EQ(cache_find(names[28]), far_make(cache_seg(28), 0));
+    EXPECT_EQ(res_cache_find(names[29]), 0u);
+    EXPECT_EQ(res_cache_find(names[28]), far_make(cache_seg(28), 0));
 }
 
 TEST_F(Cache, NamesMatchUpToTheirEndOrOnTwelveCharacters)
@@ -66,13 +66,13 @@ TEST_F(Cache, NamesMatchUpToTheirEndOrOnTwelveCharacters)
     cache_alloc(text("ABCDEFGHIJKLMNO"), 1, 0);
     cache_alloc(text("abc"), 1, 0);
     EXPECT_EQ(cache_name(0), "ABCDEFGHIJKL");
-    EXPECT_EQ(cache_find(text("ABCDEFGHIJKL")), far_make(0x2D00, 0));
-    EXPECT_EQ(cache_find(text("ABCDEFGHIJKLxyz")), far_make(0x2D00, 0));
-    EXPECT_EQ(cache_find(text("ABCDEFGHIJK")), 0u);
-    EXPECT_EQ(cache_find(text("abc")), far_make(0x2D01, 0));
-    EXPECT_EQ(cache_find(text("ab")), 0u);
-    EXPECT_EQ(cache_find(text("abcd")), 0u);
-    EXPECT_EQ(cache_find(text("ABC")), 0u);
+    EXPECT_EQ(res_cache_find(text("ABCDEFGHIJKL")), far_make(0x2D00, 0));
+    EXPECT_EQ(res_cache_find(text("ABCDEFGHIJKLxyz")), far_make(0x2D00, 0));
+    EXPECT_EQ(res_cache_find(text("ABCDEFGHIJK")), 0u);
+    EXPECT_EQ(res_cache_find(text("abc")), far_make(0x2D01, 0));
+    EXPECT_EQ(res_cache_find(text("ab")), 0u);
+    EXPECT_EQ(res_cache_find(text("abcd")), 0u);
+    EXPECT_EQ(res_cache_find(text("ABC")), 0u);
 }
 
 TEST_F(Cache, SizesAreComparedInFullWidth)
