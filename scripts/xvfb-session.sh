@@ -45,8 +45,13 @@ trap 'on_signal TERM 15' TERM
 # The server writes its display number into the pipe once it is ready; if
 # it cannot start, the pipe closes with nothing in it. It keeps none of the
 # caller's output open, so no one reading that waits for the server.
+# Without -noreset the server starts itself over each time its last client
+# leaves, and a client that connects just then is turned away: a test's
+# poll for a window (xdotool, xwininfo) that comes and goes before the
+# program has connected would make that program's SDL find "No available
+# video device".
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$work/display" < /dev/null > "$work/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$work/display" < /dev/null > "$work/log" 2>&1 &
 server=$!
 display=
 read -r display < "$work/display"
