@@ -47,7 +47,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libwxgtk3.2-dev libgtk-3-dev
   xvfb xauth xdotool x11-utils imagemagick unadf fonts-dejavu-core libpng-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
