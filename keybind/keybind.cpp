@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+// clang-format off
 const kb_action kb_actions[KB_ACTIONS] = {
     {"accelerate", 0x148, 3},  {"brake", 0x150, 3},     {"steer_left", 0x14B, 3},
     {"steer_right", 0x14D, 3}, {"shift_up", 0x1E, 1},   {"shift_down", 0x2C, 1},
@@ -12,6 +13,7 @@ const kb_action kb_actions[KB_ACTIONS] = {
     {"joystick", 0x2024, 1},   {"keyboard", 0x2025, 1}, {"music", 0x32, 2},
     {"sound", 0x1F, 2},
 };
+// clang-format on
 
 static uint16_t keys[KB_ACTIONS];
 static int scs[KB_ACTIONS];
@@ -22,24 +24,30 @@ static bool initialised = false;
 static kb_key_down_fn key_down = nullptr;
 
 // USB HID usages (SDL's scancode numbers) of the modifier keys.
+// clang-format off
 enum {
     SC_LCTRL = 224, SC_LSHIFT = 225, SC_LALT = 226,
     SC_RCTRL = 228, SC_RSHIFT = 229, SC_RALT = 230,
 };
+// clang-format on
 
 // SDL_Keymod bits.
+// clang-format off
 enum : unsigned {
     MOD_LSHIFT = 0x0001, MOD_RSHIFT = 0x0002, MOD_LCTRL = 0x0040, MOD_RCTRL = 0x0080,
     MOD_LALT = 0x0100, MOD_RALT = 0x0200,
 };
+// clang-format on
 
 uint16_t kb_key(int sc)
 {
     // Letters a-z are usages 4-29, digits 1-9 and 0 are 30-39.
+    // clang-format off
     static const uint8_t letters[26] = {
         0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
         0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
     };
+    // clang-format on
     if (sc >= 4 && sc <= 29) return letters[sc - 4];
     if (sc >= 30 && sc <= 39) return static_cast<uint16_t>(0x02 + (sc - 30));
     if (sc >= 58 && sc <= 67) return static_cast<uint16_t>(0x3B + (sc - 58));  // F1-F10

@@ -38,6 +38,7 @@ constexpr int kScanMask = 0x7F;
 constexpr int kLastPlainName = 0x58;
 
 // Names of the plain (not extended) scan codes 0x00-0x58.
+// clang-format off
 constexpr std::array<const char*, kLastPlainName + 1> kKeyNames = {
     nullptr, "Esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "Backspace",
     "Tab", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]", "Enter",
@@ -52,6 +53,7 @@ constexpr std::array<const char*, kLastPlainName + 1> kKeyNames = {
     nullptr, nullptr, nullptr,
     "F11", "F12",
 };
+// clang-format on
 // A short initialiser list would leave the last names silently empty.
 static_assert(kKeyNames[kLastPlainName] != nullptr);
 
@@ -60,12 +62,14 @@ struct ExtendedName {
     const char* name;
 };
 
+// clang-format off
 constexpr std::array<ExtendedName, 14> kExtendedNames = {{
     {0x1C, "Keypad Enter"}, {0x1D, "Right Ctrl"}, {0x35, "Keypad /"}, {0x38, "Right Alt"},
     {0x47, "Home"},         {0x48, "Up"},         {0x49, "Page Up"},  {0x4B, "Left"},
     {0x4D, "Right"},        {0x4F, "End"},        {0x50, "Down"},     {0x51, "Page Down"},
     {0x52, "Insert"},       {0x53, "Delete"},
 }};
+// clang-format on
 
 }  // namespace
 

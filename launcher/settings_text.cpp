@@ -85,10 +85,12 @@ struct Mark {
 };
 
 // Longest first: a UTF-32 little-endian mark starts like a UTF-16 one.
+// clang-format off
 constexpr Mark kMarks[] = {
     {"\xFF\xFE\0\0", 4, 4, false}, {"\0\0\xFE\xFF", 4, 4, true}, {"\xEF\xBB\xBF", 3, 1, false},
     {"\xFF\xFE", 2, 2, false},     {"\xFE\xFF", 2, 2, true},
 };
+// clang-format on
 
 }  // namespace
 

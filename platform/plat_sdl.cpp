@@ -319,6 +319,7 @@ static void sdl_message_box(const char* title, const char* text)
 
 static void sdl_exit(int status) { std::exit(status); }
 
+// clang-format off
 const plat_ops plat_sdl = {
     sdl_now_ns,        sdl_wait_event, sdl_error,         sdl_start,         sdl_stop,
     sdl_usable_area,   sdl_open_window, sdl_close_window, sdl_set_frame,     sdl_present,
@@ -327,6 +328,7 @@ const plat_ops plat_sdl = {
     sdl_audio_queued,  sdl_audio_put,  sdl_open_gamepad,  sdl_close_gamepad, sdl_read_gamepad,
     sdl_message_box,   sdl_exit,
 };
+// clang-format on
 
 const plat_ops* plat = &plat_sdl;
 

@@ -163,6 +163,7 @@ static void t_message_box(const char* title, const char* text)
 
 static void t_exit(int status) { throw plat_test_exit{status}; }
 
+// clang-format off
 static const plat_ops ops = {
     t_now_ns,       t_wait_event,   t_error,         t_start,         t_stop,
     t_usable_area,  t_open_window,  t_close_window,  t_set_frame,     t_present,
@@ -171,6 +172,7 @@ static const plat_ops ops = {
     t_audio_queued, t_audio_put,    t_open_gamepad,  t_close_gamepad, t_read_gamepad,
     t_message_box,  t_exit,
 };
+// clang-format on
 
 const plat_ops* plat_test_ops() { return &ops; }
 

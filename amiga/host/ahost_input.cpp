@@ -18,6 +18,7 @@ struct raw_key {
 };
 
 // Every other host key is ignored.
+// clang-format off
 constexpr raw_key MAP[] = {
     {SDL_SCANCODE_GRAVE, 0x00},        {SDL_SCANCODE_1, 0x01},
     {SDL_SCANCODE_2, 0x02},            {SDL_SCANCODE_3, 0x03},
@@ -69,13 +70,16 @@ constexpr raw_key MAP[] = {
     {SDL_SCANCODE_RALT, 0x65},         {SDL_SCANCODE_LGUI, 0x66},
     {SDL_SCANCODE_RGUI, 0x67},
 };
+// clang-format on
 static_assert(sizeof MAP / sizeof MAP[0] == 97);
 
 // The raw key a bound action sends in place of the key pressed: the key the
 // game reads for that action; 0 where the game polls the action instead.
+// clang-format off
 constexpr uint8_t BINDING_KEYS[KB_ACTIONS] = {
     0, 0, 0, 0, 0, 0, 0, 0x19, 0x22, 0x18, 0, 0, 0, 0, 0x37, 0x21,
 };
+// clang-format on
 
 constexpr uint16_t QUAL_REPEAT = 0x0200;
 

@@ -12,13 +12,17 @@
 
 #include <algorithm>
 
+// clang-format off
 const uint16_t SQUEAL_PERIOD[SQUEAL_STEPS] = {
     348, 348, 348, 370, 380, 386, 392, 395, 390, 390, 385, 385, 384,
     383, 382, 381, 378, 375, 370, 360, 350, 340, 335, 335, 335,
 };
+// clang-format on
+// clang-format off
 const uint8_t SQUEAL_VOLUME[SQUEAL_STEPS] = {
     64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 60, 50, 45, 32, 20, 10, 0,
 };
+// clang-format on
 
 namespace {
 

@@ -51,6 +51,7 @@ struct vk_build_cfg {
 inline constexpr uint16_t VK_LOAD_SEG = 0x1000;
 
 #if VK_BUILD == VK_BUILD_EGA
+// clang-format off
 inline constexpr vk_build_cfg vk_build = {
     "VKEGA.EXE", "EGA", 0x1C9A, "VKEGA.EXE (EGA build of Velkaromba 1987)",
     "Velkaromba (EGA)", "", 320, 200, 0x10005A7Cu, 204, 8, ".pes", 9937, false,
@@ -59,7 +60,9 @@ inline constexpr vk_build_cfg vk_build = {
     12, 2000, 15, 1,
     2000, 2000,
 };
+// clang-format on
 #elif VK_BUILD == VK_BUILD_CGA || VK_BUILD == VK_BUILD_HERC
+// clang-format off
 inline constexpr vk_build_cfg vk_build = {
     "VKCGA.EXE",
 #if VK_BUILD == VK_BUILD_CGA
@@ -79,6 +82,7 @@ inline constexpr vk_build_cfg vk_build = {
     1, 1000, 2, 1,
     1000, 1000,
 };
+// clang-format on
 #else
 #error "unknown VK_BUILD"
 #endif

@@ -9,8 +9,10 @@
 
 namespace {
 
+// clang-format off
 enum : int { E_POLICE_STOP = 40, E_BOX_PANEL = 252, E_GEARBOX = 253, E_LEVER = 254, E_LEVER_MASK = 255,
              E_WINDSCREEN = 263 };
+// clang-format on
 
 enum : uint8_t { GAME_FINISH = 2, POLICE_STOPPED = 6 };
 constexpr uint16_t LAST_STAGE = 4;

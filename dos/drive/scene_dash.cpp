@@ -13,11 +13,13 @@
 
 namespace {
 
+// clang-format off
 enum : int {
     E_HAND = 250, E_HAND_MASK = 251, E_NEEDLE_WHEEL = 256, E_NEEDLE_WHEEL_MASK = 257, E_PANEL = 262,
     E_RADAR_OFF = 264, E_RADAR_NEAR = 265, E_RADAR_BLINK = 270, E_WHEEL_LEFT = 272, E_WHEEL_RIGHT = 273,
     E_DIGIT = 274, E_SPEED_BAR = 284, E_RPM_BAR = 285,
 };
+// clang-format on
 
 enum : uint8_t { WHEEL_LEFT = 0, WHEEL_CENTRE = 1, WHEEL_RIGHT = 2 };
 enum : int { DASH_X = 0, DASH_Y = 1, DASH_HEIGHT = 2, DASH_WIDTH = 3, DASH_SPEEDO = 4, DASH_TACH = 6 };

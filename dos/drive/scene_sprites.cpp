@@ -14,12 +14,14 @@
 namespace {
 
 // Sprite entries.
+// clang-format off
 enum : int {
     E_CUT_MASK = 0, E_CUT = 1, E_POST_MASK = 2, E_POST = 6, E_MARKER = 10, E_MIRROR_CUT_MASK = 34,
     E_MIRROR_CUT = 35, E_SIGN = 41, E_SIGN_MASK = 42, E_SIGN_POLE = 97, E_OBJECT = 101,
     E_CAR_FRONT = 117, E_CAR_REAR = 167, E_MIRROR_SAME_DIR = 67, E_POLICE_FRONT = 217,
     E_POLICE_REAR = 227, E_POLICE_LIGHT = 237, E_POLICE_NEAR = 247,
 };
+// clang-format on
 
 // Traffic records in draw_lists: five oncoming, then the cars going the
 // player's way (of which the first five are drawn), then the radar.

@@ -165,6 +165,7 @@ int car_select()
         set_deadline(SELECT_TIMEOUT);
         kbd_flush();
         const int k = img_get(P_demo_flag) != 0 ? attract_turns(n) : menu_key();
+        // clang-format off
         switch (k) {
         case KEY_ESC: snd_stop_oneshot(); return 1;
         case KEY_ENTER: return take_car(n, false);
@@ -173,6 +174,7 @@ int car_select()
         case -1: return take_car(n, true);
         default: break;
         }
+        // clang-format on
     }
 }
 

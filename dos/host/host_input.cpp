@@ -12,10 +12,12 @@
 // The word a bound action sends in place of the key the player pressed: the
 // key the game itself reads for that action (none for actions this program
 // does not use).
+// clang-format off
 static const uint16_t BINDING_KEYS[KB_ACTIONS] = {
     0x4800, 0x5000, 0x4B00, 0x4D00, 0x1E61, 0x2C7A, 0, 0x1970,
     0x2064, 0x186F, 0x1011, 0x1F13, 0x240A, 0x250B, 0, 0,
 };
+// clang-format on
 
 // Keys whose word depends on Shift and Ctrl only; ctrl 0 means Ctrl changes
 // nothing.
@@ -64,12 +66,14 @@ struct pad_key {
     uint16_t word;
 };
 
+// clang-format off
 static const pad_key PAD_KEYS[] = {
     {SDL_SCANCODE_KP_1, 0x4F31}, {SDL_SCANCODE_KP_2, 0x5032}, {SDL_SCANCODE_KP_3, 0x5133},
     {SDL_SCANCODE_KP_4, 0x4B34}, {SDL_SCANCODE_KP_5, 0x4C35}, {SDL_SCANCODE_KP_6, 0x4D36},
     {SDL_SCANCODE_KP_7, 0x4737}, {SDL_SCANCODE_KP_8, 0x4838}, {SDL_SCANCODE_KP_9, 0x4939},
     {SDL_SCANCODE_KP_0, 0x5230}, {SDL_SCANCODE_KP_PERIOD, 0x532E},
 };
+// clang-format on
 
 static uint16_t bios_word(int sc, unsigned mods)
 {

@@ -20,10 +20,12 @@ constexpr uint8_t HELD_SHIFT_UP = 0x10, HELD_SHIFT_DOWN = 0x20;
 
 // What a waiting word of each of those keys holds down: Home, Up, Page Up,
 // keypad minus, Left, keypad 5, Right, keypad plus, End, Down, Page Down.
+// clang-format off
 constexpr uint8_t PAD_HELD[SCAN_PAD_LAST - SCAN_PAD_FIRST + 1] = {
     HELD_UP | HELD_LEFT,  HELD_UP, HELD_UP | HELD_RIGHT,  0, HELD_LEFT, 0, HELD_RIGHT, 0,
     HELD_DOWN | HELD_LEFT, HELD_DOWN, HELD_DOWN | HELD_RIGHT,
 };
+// clang-format on
 
 // XT scan codes host_xt_key_down answers for.
 constexpr int XT_A = 0x1E, XT_Z = 0x2C, XT_HOME = 0x47, XT_UP = 0x48, XT_PGUP = 0x49;

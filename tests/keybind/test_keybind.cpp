@@ -150,6 +150,7 @@ TEST_F(Keybind, HeldNeedsTheCodesModifiersAndAllowsMore)
 
 TEST(KeybindMap, ScancodesMapToSetOneCodes)
 {
+    // clang-format off
     struct Case {
         int sc;
         uint16_t part;
@@ -161,6 +162,7 @@ TEST(KeybindMap, ScancodesMapToSetOneCodes)
         {96, 0x48},    {98, 0x52},   {99, 0x53},   {224, 0x1D}, {228, 0x11D}, {230, 0x138},
         {227, 0},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(kb_key(c.sc), c.part) << c.sc;
 

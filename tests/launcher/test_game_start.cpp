@@ -114,6 +114,7 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
     // Quotes, backslashes before a quote and at the end, characters outside
     // ASCII: the Windows command line must carry them all unchanged.
     const std::string tricky = "C:\\my \"quoted\\\" f\xC3\xB6lder \xE5\xA4\xA7\\";
+    // clang-format off
     const Case cases[] = {
         {"ega", {W(dir), 3, 8, false, "green", false, ""},
          {"--game-dir", dir, "--scale", "3", "--frame-rate", "8"}},
@@ -129,6 +130,7 @@ TEST(LauncherStart, EachVersionGetsItsCommandLineInTheLaunchersFolder)
          {"--game-dir", dir, "--scale", "1", "--frame-rate", "100", "--bios-keys", "--keys",
           "accelerate=0x11,brake=0x0"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const GameVersion& v = Version(c.version);

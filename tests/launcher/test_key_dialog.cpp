@@ -12,11 +12,13 @@
 namespace {
 
 // X11/GTK hardware keycodes: the Linux input code + 8.
+// clang-format off
 enum : unsigned {
     kHwEsc = 9, kHwW = 25, kHwTab = 23, kHwEnter = 36, kHwA = 38, kHwShiftL = 50, kHwSpace = 65,
     kHwCapsLock = 66, kHwNumLock = 77, kHwKeypad8 = 80, kHwKeypadEnter = 104, kHwRightCtrl = 105,
     kHwPrint = 107, kHwHome = 110, kHwUp = 111, kHwPause = 127, kHwWinL = 133, kHwF13 = 191,
 };
+// clang-format on
 
 struct Press {
     int keyCode;

@@ -101,12 +101,14 @@ TEST(LauncherMenus, PreferencesPutsTheWindowOnTopOnlyWhenConfirmed)
 
 TEST(LauncherIcon, TheFlagIsDrawnAtEverySize)
 {
+    // clang-format off
     const char* const rows[16] = {
         "..ab............", "..ab############", "..ab###WW##WW###", "..ab###WW##WW###",
         "..ab#WW##WW##WW#", "..ab#WW##WW##WW#", "..ab###WW##WW###", "..ab###WW##WW###",
         "..ab#WW##WW##WW#", "..ab#WW##WW##WW#", "..ab############", "..ab............",
         "..ab............", "..ab............", "..ab............", "..ab............",
     };
+    // clang-format on
     auto pixel = [](const wxImage& image, int x, int y) {
         if (image.GetAlpha(x, y) == 0)
             return '.';

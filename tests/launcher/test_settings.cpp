@@ -668,12 +668,14 @@ TEST(LauncherSettings, WindowPlaceText)
         int x;
         int y;
     };
+    // clang-format off
     const Case cases[] = {
         {"10,20", true, 10, 20},      {" -1500, 30", true, -1500, 30}, {"+5,-6", true, 5, -6},
         {"1,2junk", true, 1, 2},      {"10,abc", false, 0, 0},         {"10", false, 0, 0},
         {"", false, 0, 0},            {"10 ,20", false, 0, 0},         {"99999999999,1", false, 0, 0},
         {"1,-2147483649", false, 0, 0}, {"-2147483648,2147483647", true, INT_MIN, INT_MAX},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WindowPlace p{77, 77};
@@ -695,11 +697,13 @@ TEST(LauncherSettings, WindowPlaceMustShowOnADisplay)
         int width;
         bool shown;
     };
+    // clang-format off
     const Case cases[] = {
         {{-1500, 100}, 400, true},   {{5000, 5000}, 400, false}, {{1700, 100}, 600, true},
         {{1915, 100}, 400, false},   {{100, -8}, 400, true},     {{100, -9}, 400, false},
         {{INT_MAX, INT_MAX}, 400, false}, {{INT_MIN, 0}, 400, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at.x);
         EXPECT_EQ(PlaceIsOnDisplay(c.at, c.width, onDisplay), c.shown);

@@ -162,11 +162,13 @@ struct digits_case {
 
 TEST_F(Bars, DigitsShowTheSpeedAndTheRpmInHundreds)
 {
+    // clang-format off
     const digits_case cases[] = {
         {7, 700, {-1, -1, 7}, {-1, 8}},      {42, 800, {-1, 4, 2}, {-1, 8}},    {135, 4321, {1, 3, 5}, {4, 3}},
         {0, 9999, {-1, -1, 0}, {9, 9}},      {99, 10000, {-1, 9, 9}, {9, 9}}, {100, 801, {1, 0, 0}, {-1, 8}},
         {250, 1049, {2, 5, 0}, {1, 0}},
     };
+    // clang-format on
     for (const digits_case& c : cases) {
         clear_planes();
         var_set(V_gauge_cache, 0, -1);

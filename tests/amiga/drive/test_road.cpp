@@ -320,9 +320,11 @@ TEST_F(RoadTest, PatchesTakeTheirKindsSetByFiveClasses)
 TEST_F(RoadTest, CarSizeClassDoesNotFlickerAtABorder)
 {
     // scale, class kept afterwards; 2458 is the first scale whose own class is 4
+    // clang-format off
     const std::vector<std::pair<uint16_t, int16_t>> steps = {
         {2457, 0}, {2458, 0}, {2457, 0}, {3000, 4}, {2457, 4}, {2458, 4}, {1900, 0}, {60000, 16}, {20000, 16},
     };
+    // clang-format on
     windscreen();
     for (auto [g, want] : steps) {
         var_set(V_row_scale, g);

@@ -282,10 +282,12 @@ struct police_case {
 
 TEST_F(RoadTest, PoliceCarsOffsetFollowsTheChaseAndTheStop)
 {
+    // clang-format off
     const police_case cases[] = {
         {9, 0, 5, 224, 5},     {9, 0, 0, 224, 0},     {9, 0, -100, 180, -44}, {9, 0, -300, 0, -224}, {10, 61, 0, 224, 0},
         {10, 60, 0, 224, 0},   {10, 30, 0, -256, 0},   {15, 29, 0, -240, 0},  {10, 1, 0, 208, 0},
     };
+    // clang-format on
     for (int row : {2, 4, 9})
         for (const police_case& c : cases) {
             SetUp();
@@ -315,10 +317,12 @@ struct same_way_case {
 
 TEST_F(RoadTest, CarsAheadEaseBackIntoTheirLane)
 {
+    // clang-format off
     const same_way_case cases[] = {
         {3, 100, 44, 512 - 180}, {3, 300, 224, 512}, {3, -5, -5, 512 - 224}, {3, 57, 1, 512 - 223},
         {1, 60, 4, 228},         {1, 0, 0, 224},     {0, 56, 0, 512 - 224},
     };
+    // clang-format on
     for (const same_way_case& c : cases) {
         SetUp();
         var_set(V_traffic_a_shift, c.car, c.shift);

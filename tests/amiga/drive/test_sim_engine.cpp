@@ -460,9 +460,11 @@ struct knob_case {
 
 TEST_F(SimTest, KnobStepsFourAcrossAndEightDown)
 {
+    // clang-format off
     const knob_case cases[] = {
         {10, 10, 19, 3, 14, 3}, {30, 0, 21, 20, 26, 8}, {22, 18, 21, 20, 21, 20}, {-5, 40, -5, 31, -5, 32},
     };
+    // clang-format on
     for (const knob_case& c : cases) {
         SetUp();
         var_set(V_gate_drawn, 0, 1);

@@ -130,10 +130,12 @@ struct edge_case {
 
 TEST_F(SimTest, RoadEdgesCrashOnlyWhileThePlayerSteers)
 {
+    // clang-format off
     const edge_case cases[] = {
         {320, 511, -100, true}, {320, 511, -99, false}, {220, 900, 0, true}, {221, 900, 0, false},
         {700, 511, 319, true},  {700, 511, 318, false}, {700, 192, 0, true}, {700, 193, 0, false},
     };
+    // clang-format on
     for (int autopilot : {0, 1})
         for (const edge_case& c : cases) {
             SetUp();

@@ -289,6 +289,7 @@ struct bump_case {
 
 TEST_F(SimTest, BumpsLieInTheBand76To112FromTheLaneLines)
 {
+    // clang-format off
     const bump_case cases[] = {
         // a narrow road: only the centre line's band, on marked segments
         {36, 43, 511, true},   {32, 43, 511, false},  {36, 42, 511, false}, {36, 61, 511, true},
@@ -299,6 +300,7 @@ TEST_F(SimTest, BumpsLieInTheBand76To112FromTheLaneLines)
         {36, 266, 640, false}, {36, 285, 640, true},  {36, 286, 640, false}, {36, 191, 640, true},
         {36, 192, 640, false}, {36, 173, 640, true},  {36, 172, 640, false},
     };
+    // clang-format on
     for (const bump_case& c : cases) {
         SetUp();
         road_with({}, 200);
@@ -327,9 +329,11 @@ struct roadside_case {
 
 TEST_F(SimTest, OffTheRoadTheCarSlowsOncePerStep)
 {
+    // clang-format off
     const roadside_case cases[] = {
         {319, 511, -96, true}, {320, 511, -96, false}, {700, 511, 254, true}, {700, 512, 254, false},
     };
+    // clang-format on
     for (int shifting : {0, 1})
         for (const roadside_case& c : cases) {
             SetUp();
@@ -369,11 +373,13 @@ struct surface_case {
 
 TEST_F(SimTest, SurfacePatchesCountWithinTheirBand)
 {
+    // clang-format off
     const surface_case cases[] = {
         {0x21, -20, true},  {0x21, -19, false}, {0x21, -56, true}, {0x21, -57, false}, {0x21, 132, true},
         {0x21, 131, false}, {0x61, 108, true},  {0x61, 109, false}, {0xE3, 368, true}, {0x24, -20, false},
         {0x1F, -20, false},
     };
+    // clang-format on
     for (const surface_case& c : cases) {
         SetUp();
         put_road_record(9, 0x00, 0, 0, c.event);
@@ -409,12 +415,14 @@ struct radar_case {
 
 TEST_F(SimTest, RadarZoneCallsThePoliceOnASpeeder)
 {
+    // clang-format off
     const radar_case cases[] = {
         {5 * FIX_ONE - 0x101, 16, 0, false, false, false}, {5 * FIX_ONE - 0x100, 16, 0, false, true, false},
         {5 * FIX_ONE, 15, 0, false, false, false},          {5 * FIX_ONE, 16, 1, false, false, false},
         {5 * FIX_ONE, 16, 0, true, false, false},           {7 * FIX_ONE - 0x101, 16, 0, false, true, false},
         {7 * FIX_ONE - 0x100, 40, 0, false, true, true},    {0xFFFF, 40, 0, false, false, false},
     };
+    // clang-format on
     for (const radar_case& c : cases) {
         SetUp();
         g_sim.stage_value = 7;

@@ -64,10 +64,12 @@ struct meet_case {
 
 TEST_F(TrafficTest, CollisionWindowRunsFromTwelveBehindToSixAhead)
 {
+    // clang-format off
     const meet_case cases[] = {
         {6 * FIX_ONE + 1, 0, false}, {6 * FIX_ONE, 1, false},      {2 * FIX_ONE, 1, false},
         {2 * FIX_ONE - 1, 0, true},  {-12 * FIX_ONE, 0, true},     {-12 * FIX_ONE - 1, 0, false},
     };
+    // clang-format on
     for (int slot : {0, 3, POLICE})
         for (const meet_case& c : cases) {
             SetUp();
@@ -168,10 +170,12 @@ struct way_case {
 
 TEST_F(TrafficTest, CarsMakeWayForTheChasingPolice)
 {
+    // clang-format off
     const way_case cases[] = {
         {9, -3 * FIX_ONE, true, false},      {10, -3 * FIX_ONE, false, true}, {0, -7 * FIX_ONE, true, false},
         {0, -7 * FIX_ONE - 1, false, false}, {0, 0, false, false},
     };
+    // clang-format on
     const int32_t q = RP + 30 * FIX_ONE + 0x1111;
     for (const way_case& c : cases) {
         SetUp();
@@ -259,9 +263,11 @@ struct chase_case {
 
 TEST_F(TrafficTest, ALongChaseStartsTheStop)
 {
+    // clang-format off
     const chase_case cases[] = {
         {69, P + 401, true, 70, 1}, {69, P + 400, true, 70, 0}, {68, P + 401, true, 69, 0}, {69, P + 401, false, 0, 0},
     };
+    // clang-format on
     for (const chase_case& c : cases) {
         SetUp();
         var_set(V_road_length, c.length);

@@ -390,11 +390,13 @@ TEST_F(Video, DissolveVisitsRowsBySevensWithAPatternPerPass)
         int row;
         uint8_t bits;  // taken from the source by then
     };
+    // clang-format off
     const seen cases[] = {
         {0, 0, 0x20},   {0, 7, 0x01},   {0, 168, 0x20}, {0, 175, 0x00}, {1, 175, 0x01}, {4, 1, 0x00},
         {5, 1, 0x04},   {7, 193, 0x04}, {8, 0, 0x24},   {8, 7, 0x21},   {14, 193, 0x04}, {15, 193, 0x84},
         {16, 0, 0xA4},  {63, 0, 0xFF},  {63, 193, 0xFF},
     };
+    // clang-format on
     for (const bool black : {false, true}) {
         for (int p = 0; p < 5; p++) {
             amem_set(a_.planes[p], 0xFF, 8000);

@@ -176,6 +176,7 @@ TEST_F(Drive, TheTurboVolumeFollowsPedalGearRevsAndSpeed)
 {
     load();
     engine_sound_start();
+    // clang-format off
     const struct {
         int throttle, gear, rpm, turbo, speed, volume;
     } cases[] = {
@@ -184,6 +185,7 @@ TEST_F(Drive, TheTurboVolumeFollowsPedalGearRevsAndSpeed)
         {5, 2, 3000, 2, 80, 31},   {5, 2, 3000, 0, 100, 64}, {5, 2, 9000, 2, 50, 63},  {5, 2, 500, 0, 91, 0}, {5, 2, 501, 0, 91, 1},
         {5, 2, 3500, 2, 95, 52},
     };
+    // clang-format on
     for (const auto& c : cases) {
         var_set(V_throttle, c.throttle);
         var_set(V_gear, c.gear);

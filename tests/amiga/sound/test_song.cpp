@@ -221,10 +221,12 @@ TEST_F(Song, WaveformPeriodsStopAt124)
         int32_t cycle;  // colour clocks of one waveform cycle
         uint16_t period;
     };
+    // clang-format off
     const floor_case cases[] = {
         {70, 32 * 123 + 31, 124}, {71, 32 * 124, 124},       {72, 32 * 125, 125},
         {73, 32 * 40000, 124},    {74, 32 * 32767, 32767},
     };
+    // clang-format on
     song_track notes;
     for (const floor_case& c : cases) {
         var_set(V_song_periods, c.note, c.cycle);

@@ -90,6 +90,7 @@ TEST_F(InputTest, KeysBecomeCharacters)
         uint16_t qual;
         uint8_t want;
     };
+    // clang-format off
     const kc cases[] = {
         {0x00, 0, '`'},         {0x00, 0x0002, '~'},   {0x01, 0, '1'},        {0x01, 0x0001, '!'},
         {0x0A, 0x0002, ')'},    {0x0D, 0x0001, '|'},   {0x0E, 0, 0},          {0x0F, 0, '0'},
@@ -105,6 +106,7 @@ TEST_F(InputTest, KeysBecomeCharacters)
         {0x5B, 0x0100, ')'},    {0x5C, 0x0100, '/'},   {0x5D, 0x0100, '*'},   {0x5E, 0x0100, '+'},
         {0x4C, 0, 0},           {0x5F, 0, 0},          {0x47, 0, 0},
     };
+    // clang-format on
     for (const kc& c : cases)
         EXPECT_EQ(key_to_ascii(uint32_t(c.qual) << 16 | c.code), c.want)
             << std::hex << "code " << int(c.code) << " qualifier " << c.qual;

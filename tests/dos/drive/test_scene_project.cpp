@@ -74,6 +74,7 @@ protected:
 
 TEST_F(Projection, SineByQuadrant)
 {
+    // clang-format off
     struct {
         int16_t angle;
         int16_t sine;
@@ -83,6 +84,7 @@ TEST_F(Projection, SineByQuadrant)
         {-22783, -227},    {-22785, -230},     {-89 * 256, -227}, {-90 * 256, -230},
         {-91 * 256, -227}, {-32768, -137},     {2 * 256 + 255, 5},
     };
+    // clang-format on
     for (auto c : cases)
         EXPECT_EQ(proj_sin(c.angle), c.sine) << c.angle;
 }

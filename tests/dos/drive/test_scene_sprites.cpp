@@ -136,11 +136,13 @@ TEST_F(SceneSprites, ForwardWalkPushesNearToFar)
 
     // Codes of what was drawn last at each byte; the near car's mask cut the
     // far one. Markers and the object are drawn at once.
+    // clang-format off
     const std::map<std::pair<int, int>, int> codes = {
         {{16, 89}, 145}, {{24, 89}, 247}, {{23, 89}, 111}, {{22, 69}, 193}, {{16, 60}, 67},
         {{16, 59}, 98},  {{5, 74}, 9},    {{24, 59}, 1},   {{35, 87}, 21},  {{31, 65}, 12},
         {{24, 57}, 30},
     };
+    // clang-format on
     const std::set<int> dash_rows = {100, 90, 70};
     for (int y = 0; y < 112; ++y)
         for (int col = 0; col < 40; ++col) {

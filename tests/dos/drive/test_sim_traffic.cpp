@@ -66,6 +66,7 @@ TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
 
 TEST_F(SimTraffic, WhatEachEventSpawnsAndWhenTheRoadIsFull)
 {
+    // clang-format off
     struct {
         uint8_t event, oncoming, same, police;  // cars and police state before
         int oncoming_after, same_after, kind;   // kind x 40 of a new first car
@@ -79,6 +80,7 @@ TEST_F(SimTraffic, WhatEachEventSpawnsAndWhenTheRoadIsFull)
         {25, 0, 1, 3, 0, 1, -1},  // while it stops the player, no
         {31, 0, 0, 0, 0, 0, -1}, {36, 0, 0, 0, 0, 0, -1}, {2, 0, 0, 0, 0, 0, -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         new_stage();
         for (int i = 0; i < c.oncoming; i++)

@@ -174,11 +174,13 @@ struct driving_style {
 
 void PrintTo(const driving_style& s, std::ostream* os) { *os << s.name; }
 
+// clang-format off
 const driving_style driving_styles[] = {
     {"shift_at_1000", 1000, 0}, {"shift_at_2000", 2000, 0}, {"shift_at_3500", 3500, 0},
     {"shift_at_6500", 6500, 0}, {"tap_every_1600ms", 0, 1600}, {"tap_every_3s", 0, 3000},
     {"tap_every_5s", 0, 5000},
 };
+// clang-format on
 
 // What the first stage left for its results screen.
 struct first_stage {

@@ -37,6 +37,7 @@ constexpr const char* PROGRAM = "vkport-herc";
 #endif
 
 // The moments whose pictures are kept, in the order the game shows them.
+// clang-format off
 const std::vector<std::string> MOMENTS = {
     "intro-publisher",   // the publisher's pictures, their animation ended
     "intro-title-car",   // the title car put together on its background
@@ -64,6 +65,7 @@ const std::vector<std::string> MOMENTS = {
     "menu",              // the play-again menu
     "quit-prompt",
 };
+// clang-format on
 
 // The stage whose radar trap the player speeds past on purpose.
 constexpr int RADAR_STAGE = 2;
@@ -518,6 +520,7 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
     const auto centred = [](const char* moment, int y, const std::string& text) {
         return text_block{moment, y, text_start(text.size()), text_start(text.size()) + 8 * int(text.size())};
     };
+    // clang-format off
     const text_block texts[] = {
         centred("intro-help", 180, f.help_text), {"results-1-line-3", 176, 0, SCREEN_W},
         {"results-1-line-6", 176, 0, SCREEN_W},  {"results-1", 176, 0, SCREEN_W},
@@ -528,6 +531,7 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
         centred("menu", 90, f.menu_line_1),      centred("menu", 100, f.menu_line_2),
         centred("quit-prompt", 100, f.quit_prompt),
     };
+    // clang-format on
     for (const text_block& t : texts) {
         // The 2-bit games draw their quit prompt in colours 2 on 1 whatever
         // the game's files hold (magenta on cyan, one shade on the

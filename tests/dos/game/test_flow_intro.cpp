@@ -180,6 +180,7 @@ class TitleCar : public Intro, public ::testing::WithParamInterface<int> {};
 struct drive_frame {
     int fast, slow, d;
 };
+// clang-format off
 const drive_frame drive_frames[] = {
     {0, 0, 0},   {0, 0, 0},   {0, 0, 1},   {1, 1, 2},   {2, 1, 4},   {4, 1, 7},   {2, 2, 10},
     {0, 2, 14},  {4, 3, 19},  {4, 4, 24},  {4, 0, 30},  {0, 1, 36},  {1, 3, 43},  {3, 4, 51},
@@ -187,6 +188,7 @@ const drive_frame drive_frames[] = {
     {2, 0, 135}, {0, 2, 148}, {3, 0, 162}, {2, 3, 177}, {2, 1, 192}, {2, 4, 208}, {3, 2, 224},
     {4, 0, 241}, {1, 4, 259}, {4, 2, 277}, {2, 1, 296}, {1, 0, 316}, {1, 4, 336},
 };
+// clang-format on
 constexpr int BUILD_FRAMES = 26;  // shapes 0 to 25, then it drives
 
 TEST_P(TitleCar, FrameByFrame)

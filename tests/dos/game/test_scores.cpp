@@ -41,10 +41,12 @@ protected:
     static std::string car(int i) { return short_named().cars[size_t(i)]; }
 };
 
+// clang-format off
 const std::vector<score_row> full = {
     {"ANNA", "ORK", 900}, {"BEN", "VYL", 850}, {"CLEO", "KESTRA", 800}, {"DAN", "ORK", 700},
     {"EVA", "SOLMAR", 600}, {"FINN", "VYL", 500}, {"GUS", "VANTIR", 400}, {"HEDY", "ORK", 300},
 };
+// clang-format on
 
 bool title_shown()
 {

@@ -43,11 +43,13 @@ protected:
     }
 };
 
+// clang-format off
 const std::vector<score_row> eight = {
     {"MAXIMILIAN FLORENTIN", "ZAROK", 2147483647}, {"ANNA", "VANTIR", 1234567890},
     {"BO", "MIRELO", 50000}, {"RACER83", "TORVIK", 1012}, {"KIM", "SOLMAR", 999}, {"LEE", "KESTRA", 10},
     {" ", " ", 0}, {" ", " ", 0},
 };
+// clang-format on
 
 TEST_F(ScoresFile, SavedBytesAreExact)
 {

@@ -360,11 +360,13 @@ TEST_F(Showroom, TheWheelsTurnWithTheTravel)
     // x is the travel after the step, the wheels come from the one before
     // (0 0 0 1 2 4 7 10 14 19 24 30 36); with two wheels B the last one
     // drawn stays while that travel mod 3 is 2.
+    // clang-format off
     const step steps[] = {
         {90, 0, 0, 0},   {120, 0, 0, 0},  {150, 1, 0, 0},  {180, 2, 1, 1},  {210, 4, 1, 1},
         {216, 7, 1, 1},  {222, 10, 2, 1}, {228, 14, 2, 1}, {234, 19, 0, 1}, {240, 24, 1, 1},
         {246, 30, 2, 0}, {252, 36, 0, 0}, {258, 43, 2, 0},
     };
+    // clang-format on
     const flow_data::ss_script& script = fixture_flow_data().script;
     std::vector<canvas> wheels[2];
     for (int w = 0; w < 2; w++) {

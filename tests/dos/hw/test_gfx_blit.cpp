@@ -301,6 +301,7 @@ struct constant_case {
     blit_fn unclipped, clipped;
     uint8_t screen[2][3], buffer[2][3];  // planes 1 and 3, bytes 1-3
 };
+// clang-format off
 const constant_case constant_cases[] = {
     {"copy", blit_copy_raw, blit_copy_clip_raw,
      {{0x80, 0x00, 0x16}, {0x7F, 0xFF, 0xE9}}, {{0x84, 0x00, 0x12}, {0x7B, 0xFF, 0xED}}},
@@ -311,6 +312,7 @@ const constant_case constant_cases[] = {
     {"xor", blit_xor_raw, blit_xor_clip_raw,
      {{0x96, 0x96, 0x96}, {0x77, 0x96, 0x88}}, {{0x96, 0x96, 0x96}, {0x72, 0x96, 0x8D}}},
 };
+// clang-format on
 
 TEST_F(GfxBlit, ConstantPlanesByKind)
 {

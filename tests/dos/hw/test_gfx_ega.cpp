@@ -46,6 +46,7 @@ struct write_case {
 };
 
 // Each row worked out by hand from the register rules.
+// clang-format off
 const write_case write_cases[] = {
     {"mode 0 replace", 0, EGA_REPLACE, 0x0F, 0, 0, 0xFF, {0x11, 0x22, 0x33, 0x44}, {}, 0xB3,
      {0xB3, 0xB3, 0xB3, 0xB3}},
@@ -64,6 +65,7 @@ const write_case write_cases[] = {
     {"map mask 0 changes nothing", 0, EGA_REPLACE, 0x00, 0, 0, 0xFF, {0x12, 0x34, 0x56, 0x78},
      {}, 0xB3, {0x12, 0x34, 0x56, 0x78}},
 };
+// clang-format on
 
 TEST_F(EgaTest, WriteModesGiveTheHandComputedBytes)
 {

@@ -282,12 +282,14 @@ TEST(Places, NoUndocumentedOverlaps)
 // (typed in by hand); nothing else may lie inside the block.
 TEST(Places, CarBlockFieldsAtTheirOffsets)
 {
+    // clang-format off
     const std::pair<const char*, uint16_t> fields[] = {
         {"top_gear", 0},        {"rpm_limit", 4},     {"skid_limit", 8},     {"skid_slide", 10},
         {"wheel_x", 12},        {"wheel_y", 14},      {"gear_ratios", 18},   {"lever_targets", 32},
         {"gate_moves", 124},    {"gate_gears", 268},  {"torque_curve", 284}, {"instrument_flag", 364},
         {"speedo_table", 378},  {"tach_table", 808},
     };
+    // clang-format on
     const row* car = find("car_block");
     for (vk_col c : cols) {
         const uint16_t base = car->at[int(c)].off[0];

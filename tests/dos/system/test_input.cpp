@@ -139,11 +139,13 @@ TEST_F(Input, StickDirectionsHaveTheirThresholds)
         int x, y;
         uint8_t bits;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {-0x4001, 0, JOY_LEFT}, {-0x4000, 0, 0},       {0x3FFF, 0, 0},  {0x4000, 0, JOY_RIGHT},
         {0, -0x4001, JOY_UP},   {0, -0x4000, 0},       {0, 0x3FFF, 0},  {0, 0x4000, JOY_DOWN},
         {32767, 32767, JOY_RIGHT | JOY_DOWN}, {-32768, -32768, JOY_LEFT | JOY_UP},
     };
+    // clang-format on
     EXPECT_EQ(joy_read(), 0);  // joystick off
     img_set(P_joystick_on, 1);
     img_set(P_joy_state, 0x3F);
