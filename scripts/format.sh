@@ -14,11 +14,11 @@ set -euo pipefail
 die() { printf 'format: %s\n' "$*" >&2; exit 2; }
 
 check=0
-case "${1:-}" in
-  "") ;;
-  --check) check=1 ;;
-  *) die "unknown option '$1' (the only one is --check)" ;;
-esac
+if [ "${1:-}" = --check ]; then
+  check=1
+elif [ $# -gt 0 ]; then
+  die "unknown option '$1' (the only one is --check)"
+fi
 
 cd "$(dirname "$0")/.."
 
