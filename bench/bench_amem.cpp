@@ -78,9 +78,11 @@ void BM_mixed(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ACCESSES);
 }
 
+// clang-format off
 BENCHMARK_TEMPLATE(BM_mixed, raw_ops)->Name("raw_host_array")->Args({0, SPAN})->Args({0x17C10, 0x4000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_mixed, amem_ops)->Name("amem_checked")->Args({0, SPAN})->Args({0x17C10, 0x4000})
     ->Unit(benchmark::kMillisecond);
+// clang-format on
 
 }  // namespace

@@ -99,7 +99,9 @@ void expect_each_run_at_prompt(const std::string& program, const std::string& cw
         const prompt_result r = run_at_prompt(program, arg_lines, cwd, typed);
         ASSERT_EQ(r.steps.size(), cases.size()) << r.shown;
         for (size_t i = 0; i < cases.size(); i++) {
+            // clang-format off
             EXPECT_NE(r.steps[i].text.find(cases[i].shows), std::string::npos) << cases[i].args << "\n" << r.shown;
+            // clang-format on
             EXPECT_EQ(r.steps[i].status, cases[i].status) << cases[i].args;
         }
     }

@@ -44,7 +44,9 @@ TEST(WindowsConsole, ShowsEachCharacterWhateverItsCodePage)
         const std::string program = plat_utf8(std::filesystem::absolute(plat_path(c.program)));
         const run_result piped = run_headless(program, c.args, dir.path());
         const std::string text = piped.out + piped.err;
+        // clang-format off
         EXPECT_NE(text.find(folder), std::string::npos) << "not the UTF-8 bytes:\n" << text;
+        // clang-format on
         for (const char* page : {"437", "850", "852"}) {
             SCOPED_TRACE(std::string("code page ") + page);
             std::vector<std::string> probe = {"console_probe_win", page, program};

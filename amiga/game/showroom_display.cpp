@@ -24,13 +24,17 @@ struct panel {
 
 panel panel_a()
 {
+    // clang-format off
     return {AV_ADDR(view_a),          AV_ADDR(viewport_a),      AV_ADDR(lower_viewport_a), AV_ADDR(lower_bitmap_a),
             AV_ADDR(lower_rasinfo_a), AV_ADDR(lower_rastport_a), AV_ADDR(lower_colormap_a)};
+    // clang-format on
 }
 panel panel_b()
 {
+    // clang-format off
     return {AV_ADDR(view_b),          AV_ADDR(viewport_b),      AV_ADDR(lower_viewport_b), AV_ADDR(lower_bitmap_b),
             AV_ADDR(lower_rasinfo_b), AV_ADDR(lower_rastport_b), AV_ADDR(lower_colormap_b)};
+    // clang-format on
 }
 
 void build_panel(const panel& p)

@@ -33,10 +33,12 @@ farptr gfx_create_buffer(uint16_t width, uint16_t rows, uint8_t /*planes*/)
     const uint16_t header[6] = {width, rows, 0, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
         seg_wr16(s, uint16_t(2 * i), header[i]);
+    // clang-format off
     const uint16_t words[][2] = {{GW_HEADER, 0},         {GW_PLANE0, s}, {GW_ROW_TABLE, uint16_t(desc + 24)},
                                  {GW_CLIP_X0, 0},        {GW_CLIP_X1, width},
                                  {GW_CLIP_Y0, 0},        {GW_CLIP_Y1, rows},
                                  {GW_PITCH, width}};
+    // clang-format on
     for (const auto& w : words)
         seg_wr16(VK_LOAD_SEG, uint16_t(desc + 2 * w[0]), w[1]);
     for (uint16_t y = 0; y < rows; ++y)

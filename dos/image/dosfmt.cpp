@@ -175,7 +175,9 @@ const char* convert(fmt_out& o, const char* p, fmt_args& args)
     case '%':
         o.put('%');
         return p + 1;
+    // clang-format off
     case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': {
+        // clang-format on
         const dos_arg* a = args.next();
         if (have_args && a != nullptr && a->k == dos_arg::kind::number) {
             if (conv == 'c') {

@@ -101,6 +101,7 @@ TEST(LauncherKeyDialog, AcceptsRefusesAndIgnoresKeys)
         int result;           // -1: still open after the press, then cancelled
         std::string message;  // the red line when it stays open
     };
+    // clang-format off
     const Case cases[] = {
         {"Esc cancels", {WXK_ESCAPE, kHwEsc, 0}, -1, "(closed)"},
         {"Shift+Esc", {WXK_ESCAPE, kHwEsc, wxMOD_SHIFT}, -1,
@@ -126,6 +127,7 @@ TEST(LauncherKeyDialog, AcceptsRefusesAndIgnoresKeys)
         {"Home", {WXK_HOME, kHwHome, 0}, -1,
          "Home: Home, Page Up, End and Page Down keep their job: driving diagonally."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome out = AskWithKeys({c.press});

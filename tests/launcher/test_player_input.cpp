@@ -146,8 +146,10 @@ TEST_F(PlayerInput, EnterAppliesEverySettingsPage)
         int frameRate;     // what Enter applies
     };
     // A frame rate typed into its field counts as soon as Enter is pressed.
+    // clang-format off
     const Case cases[] = {{"alt+g v", 1, 8}, {"alt+g o", 2, 8}, {"alt+g g", 3, 8},
                           {"alt+g g Tab ctrl+a 4 2", 3, 42}};
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Launcher launcher({"vkport"}, "[Launcher]\nScale=2\n");
@@ -223,6 +225,7 @@ TEST_F(PlayerInput, OnlyARealAmigaDiskImageFindsTheGame)
         std::vector<std::pair<std::string, bytes>> files;
         std::string status;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", {{"disk.adf", {}}}, needs},
         {"short", {{"disk.adf", amiga_disk_image(451071)}}, needs},
@@ -232,6 +235,7 @@ TEST_F(PlayerInput, OnlyARealAmigaDiskImageFindsTheGame)
          "Found B.ADF."},
         {"loose", {{"VK", {}}, {"disk.adf", amiga_disk_image()}}, "Found VK."},
     };
+    // clang-format on
     TestFrame* frame = launcher.Open();
     GiveFocus(frame);
     for (const Case& c : cases) {

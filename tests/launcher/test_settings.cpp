@@ -205,7 +205,9 @@ TEST(LauncherSettings, TheLauncherGroupMakesTheRoundTrip)
         TempDir dir;
         LauncherSettings s;
         s.version = c.version;
+        // clang-format off
         s.folders = {W(kBase + kSep + "dos" + kSep + "K\xC3\xA4" "fer"), W(kBase + kSep + "disk.adf")};
+        // clang-format on
         s.scale = c.scale;
         s.frameRate = c.frameRate;
         s.biosKeys = c.biosKeys;
@@ -390,6 +392,7 @@ TEST(LauncherSettings, TheFileIsReadInItsOwnEncodingAndWrittenInUtf8)
         int scale;
         std::string written;
     };
+    // clang-format off
     const Case cases[] = {
         {"UTF-16 little-endian", Encoded(lines, 2, false), folder, 5, written},
         {"UTF-16 big-endian", Encoded(lines, 2, true), folder, 5, written},
@@ -416,6 +419,7 @@ TEST(LauncherSettings, TheFileIsReadInItsOwnEncodingAndWrittenInUtf8)
         {"a mark alone", "\xFF\xFE", "", 3, "[Keys]\nbrake=12\n\n"},
         {"marks alone", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF", "", 3, "[Keys]\nbrake=12\n\n"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredFile f(c.file);
@@ -437,7 +441,9 @@ TEST(LauncherSettings, TheFileIsReadInItsOwnEncodingAndWrittenInUtf8)
 TEST(LauncherSettings, WhatIsSavedReadsBackExactly)
 {
     TempDir dir;
+    // clang-format off
     const wxString path = W("/Spiele/K\xC3\xA4""fer \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9F\x9A\x97");
+    // clang-format on
     {
         SettingsStore store(W(dir.path()));
         store.WriteString("Launcher", "GameFolderDOS", path);

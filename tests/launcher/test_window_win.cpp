@@ -37,11 +37,13 @@ namespace {
 // the window starts the game and asks for keys with the launcher's own
 // code.
 struct WindowsLauncher : Launcher {
+    // clang-format off
     WindowsLauncher() : Launcher({}, "", "Velkar\xC3\xB3mba sp\xC3\xAD" "el \xE5\xA4\xA7")
     {
         write_file(folder + "\\Game\\VKEGA.EXE", {});
         fs::copy_file(plat_path(S(LauncherFolder()) + "\\" VK_STANDIN_NAME), plat_path(folder + "\\vkport.exe"));
     }
+    // clang-format on
     TestFrame* Open()
     {
         LauncherServices services = Services();

@@ -12,12 +12,14 @@ namespace {
 
 // The pattern row by row: a dot is clear, a and b are the pole's two
 // greys, # is dark and W white.
+// clang-format off
 const char* const pattern_rows[16] = {
     "..ab............", "..ab############", "..ab###WW##WW###", "..ab###WW##WW###",
     "..ab#WW##WW##WW#", "..ab#WW##WW##WW#", "..ab###WW##WW###", "..ab###WW##WW###",
     "..ab#WW##WW##WW#", "..ab#WW##WW##WW#", "..ab############", "..ab............",
     "..ab............", "..ab............", "..ab............", "..ab............",
 };
+// clang-format on
 
 uint32_t colour_of(char c)
 {

@@ -103,7 +103,9 @@ TEST_F(PlatSave, ReplacesTheFileAndLeavesNothingElse)
 // replaced: on Windows a plain rename would refuse, as the name is taken.
 TEST_F(PlatSave, ReplacesAnExistingFileWithAUtf8Name)
 {
+    // clang-format off
     const std::string name = "T\xc3\xa1" "bl\xc3\xa1" "zat";
+    // clang-format on
     dir.write(name, OLD);
     std::string failure;
     ASSERT_TRUE(save(dir.path() + "/" + name, &failure)) << failure;
@@ -197,6 +199,7 @@ struct failure_case {
 
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const failure_case failure_cases[] = {
     {"no_folder", [](const TempDir& d, std::string& path) {
          path = d.path() + "/Gone/Table";
@@ -218,6 +221,7 @@ const failure_case failure_cases[] = {
          return nullptr;
      }, "/Table", reason_folder_in_the_way()},
 };
+// clang-format on
 
 class PlatSaveFailure : public PlatSave, public ::testing::WithParamInterface<failure_case> {};
 

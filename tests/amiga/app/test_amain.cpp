@@ -88,6 +88,7 @@ std::string damaged_crc(bool bugs)
 std::string expected_listing(const std::string& source, bool bugs)
 {
     const std::string bad = bugs ? "differs (--original-bugs drops the last byte)" : "MISMATCH";
+    // clang-format off
     return "disk: " + source + "\n"
            "hunk 0 CODE         10000-17C10\n"
            "hunk 1 DATA         17C10-1AEC0\n"
@@ -99,6 +100,7 @@ std::string expected_listing(const std::string& source, bool bugs)
            (bugs ? bad : "ok") + "\n"
            "sfx/Huge                     method 2       0 bytes  crc 0000 " + bad + "\n"
            "vk ok: 5 hunks, image 10000-24AB0; 3 Pckd files, " + (bugs ? "3 differ" : "2 bad") + "\n";
+    // clang-format on
 }
 
 class CheckMode : public testing::TestWithParam<bool> {};
@@ -172,10 +174,12 @@ TEST(Amain, OneFailedPackedFileFailsTheCheck)
         write_amiga_folder(dir.path(), {{"vk", make_expected_vk()}, {"sfx/One", c.file}});
         const run_result r = run({"--check", "--game-dir", dir.path()});
         EXPECT_EQ(r.status, c.status) << c.what;
+        // clang-format off
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.what << ":\n" << r.out;
         EXPECT_NE(r.out.find(std::string("; 1 Pckd files, ") + (c.status != 0 ? "1" : "0") + " bad\n"),
                   std::string::npos)
             << c.what << ":\n" << r.out;
+        // clang-format on
     }
 }
 
@@ -228,12 +232,14 @@ TEST(Amain, WithoutCheckItPlaysUntilTheWindowIsClosed)
 {
     TempDir dir;
     write_amiga_folder(dir.path(), amiga_game_files());
+    // clang-format off
     struct c {
         std::vector<std::string> scale;
         int w, h;
     } cases[] = {{{}, 960, 720}, {{"--scale", "abc"}, 960, 720}, {{"--scale", "2x"}, 640, 480},
                  {{"--scale", "-4"}, 960, 720}, {{"--scale", "5", "--scale", "1"}, 320, 240},
                  {{"--scale", " 2"}, 960, 720}, {{"--scale", "+2"}, 640, 480}};
+    // clang-format on
     for (const c& k : cases) {
         std::vector<std::string> args{"--game-dir", dir.path()};
         args.insert(args.end(), k.scale.begin(), k.scale.end());

@@ -54,6 +54,7 @@ constexpr bool windows = false;
 // The working folder holds the sample game as "Game Amiga", the folder the
 // program looks for without --game-dir, its image in "Disks/Amiga", and a
 // folder of a damaged program. Paths show as the system writes them.
+// clang-format off
 const process_case process_cases[] = {
     {"check_finds_its_folder", {"--check"}, 0, "; 4 Pckd files, 0 bad\n", ""},
     {"check_names_the_disk", {"--check"}, 0, "disk: Game Amiga\n", ""},
@@ -74,6 +75,7 @@ const process_case process_cases[] = {
     {"bad_key_list", {"--check", "--keys", "accelerate=0x11,nitro=3"}, 2, "",
      "bad --keys list: accelerate=0x11,nitro=3\n"},
 };
+// clang-format on
 
 class AmigaProcess : public testing::TestWithParam<process_case> {
 protected:
@@ -145,15 +147,19 @@ TEST(AmigaWindow, OpensItsWindowUnderXvfb)
     TempDir dir;
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     // Every step is bounded, so a window that never comes cannot hang.
+    // clang-format off
     const std::string script = std::string("cd '") + dir.path() + "'\n"
                                "timeout -k 3 9 " VK_PROGRAM " --scale 1 & pid=$!\n"
                                "timeout 6 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' >/dev/null\n"
                                "found=$?; sleep 0.3; kill -INT $pid; wait $pid; echo \"found $found status $?\"\n";
+    // clang-format on
     const std::string path = dir.write("run.sh", script);
     // The X11 client libraries keep allocations past SDL_Quit; the headless
     // runs check the program's own.
+    // clang-format off
     const command_result r = run_command("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                                          VK_XVFB_RUN " sh '" + path + "' 2>&1");
+    // clang-format on
     ASSERT_TRUE(r.exited);
     EXPECT_NE(r.output.find("found 0 status 0\n"), std::string::npos) << r.output;
 }
@@ -206,6 +212,7 @@ TEST(AmigaWindow, ShowsADrivingFrameUnderXvfb)
     write_amiga_folder(dir.path() + "/Game Amiga", amiga_game_files());
     // The script stops pressing once the test leaves a file named "driving";
     // every step is bounded, so a lost window or key cannot hang.
+    // clang-format off
     const std::string script = std::string("cd '") + dir.path() + "'\n"
                                "timeout -k 3 50 " VK_PROGRAM " --scale 2 & pid=$!\n"
                                "w=$(timeout 10 xdotool search --sync --name 'Velkaromba \\(Amiga\\)' | head -1)\n"
@@ -216,10 +223,13 @@ TEST(AmigaWindow, ShowsADrivingFrameUnderXvfb)
                                "  i=$((i+1))\n"
                                "done\n"
                                "kill -INT $pid; wait $pid; echo \"status $?\"\n";
+    // clang-format on
     const std::string path = dir.write("run.sh", script);
+    // clang-format off
     FILE* pipe = popen(("env -u SDL_VIDEO_DRIVER SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                         VK_XVFB_RUN " sh '" + path + "' 2>&1").c_str(),
                        "r");
+    // clang-format on
     ASSERT_NE(pipe, nullptr);
     std::string output;
     windscreen_look seen;
@@ -235,8 +245,10 @@ TEST(AmigaWindow, ShowsADrivingFrameUnderXvfb)
         if (driving) dir.write("driving", "");
     }
     pclose(pipe);
+    // clang-format off
     ASSERT_TRUE(driving) << "no driving frame seen; last: " << seen.in_palette << " in the road's colours, "
                          << seen.colours << " of them\n" << output;
+    // clang-format on
     EXPECT_LT(seen.largest, 0.9);
     EXPECT_NE(output.find("status 0\n"), std::string::npos) << output;
 }

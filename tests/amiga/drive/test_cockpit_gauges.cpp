@@ -252,8 +252,10 @@ protected:
 
 TEST_F(Wheel, TheAngleGivesThePose)
 {
+    // clang-format off
     const std::pair<double, int> cases[] = {{0, 2},  {3.9, 2},  {4, 3},   {11, 3},  {12, 4},   {19, 4},  {20, 4},
                                             {300, 4}, {-3, 2}, {-4, 1}, {-11, 1}, {-12, 0}, {-25, 0}, {-0.5, 2}};
+    // clang-format on
     for (const auto& c : cases) {
         reset_wheel_state(0);
         clear_planes();

@@ -374,18 +374,22 @@ void expect_scenery(const uint8_t* table, const std::vector<scenery_at>& want, c
 // game's data; every other segment has none.
 TEST(RoadScenery, StandsWhereTheGameDataPutsIt)
 {
+    // clang-format off
     expect_scenery(scenery_wed,
                    {{0, 0xB4}, {7, 0x6E}, {13, 0xD9}, {17, 0x82}, {26, 0x64}, {29, 0x3C}, {35, 0xC8}, {38, 0x32},
                     {42, 0x8C}, {48, 0xB4}, {52, 0x50}, {57, 0xFF}, {60, 0x8F}},
                    "wed");
+    // clang-format on
     expect_scenery(scenery_rck, {{0, 0x02}, {17, 0x01}, {26, 0x01}, {38, 0x01}, {47, 0x02}, {48, 0x01}, {60, 0x01}},
                    "rck");
+    // clang-format off
     expect_scenery(scenery_lin,
                    {{0, 0x81},  {2, 0x11},  {4, 0xA0},  {5, 0x21},  {7, 0xC3},  {10, 0x12}, {12, 0x80}, {13, 0xF2},
                     {17, 0x33}, {20, 0x73}, {22, 0x12}, {24, 0xF1}, {26, 0x80}, {28, 0x13}, {29, 0xC1}, {31, 0xA1},
                     {33, 0xD0}, {35, 0x43}, {37, 0xE1}, {38, 0x80}, {42, 0x41}, {44, 0xA2}, {46, 0x20}, {48, 0x83},
                     {50, 0x22}, {52, 0xC1}, {54, 0x40}, {56, 0x71}, {57, 0xB3}, {60, 0x33}, {62, 0xF2}},
                    "lin");
+    // clang-format on
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct lateral_case {
 TEST_F(SimTest, OneSidewaysStepFromFixedStates)
 {
     const int32_t L = 100 * FIX_ONE;
+    // clang-format off
     const lateral_case cases[] = {
         // the curve pushes outward by c - c/4; the slide takes c/16 + 1
         {"curve 5", {5 * FIX_ONE + 0x3FFF}, {L - 0x3C000, 0, 0x5001, L - 0x3C000}},
@@ -66,6 +67,7 @@ TEST_F(SimTest, OneSidewaysStepFromFixedStates)
         {"clamp high", {-7 * FIX_ONE, 0, 0, 999 * FIX_ONE}, {1000 * FIX_ONE + 0x4000, 0, -0x7000 + 1, 1000 * FIX_ONE + 0x4000}},
         {"clamp low", {7 * FIX_ONE, 0, 0, -999 * FIX_ONE}, {int32_t(0xFC18C000), 0, 0x7001, int32_t(0xFC18C000)}},
     };
+    // clang-format on
     for (const lateral_case& c : cases) {
         SetUp();
         const lateral_result r = step_from(c.from);

@@ -354,8 +354,10 @@ TEST_F(SimTest, OffTheRoadTheCarSlowsOncePerStep)
 TEST_F(SimTest, EventsThatAreNotRoadsideSkipTheBumps)
 {
     // event byte at segment 36, the car in the centre band
+    // clang-format off
     const std::pair<uint8_t, bool> cases[] = {{0, true}, {1, false}, {6, false}, {0x14, false}, {0x1D, false},
                                               {0xD4, false}, {0x10, false}, {0x05, false}, {0x07, false}, {0x02, true}, {0x1E, true}, {0x21, true}, {0x04, true}, {0x08, true}};
+    // clang-format on
     for (auto [event, bump] : cases) {
         SetUp();
         put_road_record(9, 0x00, 0, 0, event);

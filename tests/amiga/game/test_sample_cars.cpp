@@ -125,11 +125,13 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
     start();
     ASSERT_NO_FATAL_FAILURE(play(car));
     const std::string name = stem + (logo ? "" : " without its logo picture");
+    // clang-format off
     for (const auto& [what, p] : {std::pair{"stage", &seen.stage}, {"within", &seen.within}, {"over", &seen.over},
                                   {"name", &seen.name}}) {
         ASSERT_EQ(p->size(), size_t(FRAME_W) * FRAME_H) << name << ": " << what;
         ppm_on_request("sample_" + stem + (logo ? "_" : "_nologo_") + what, p->data());
     }
+    // clang-format on
 
     // The cockpit: the roof across the top, the pillar down the left, the
     // readouts in their colours.
@@ -152,12 +154,14 @@ TEST_P(SampleCar, IsDrivenAndItsScreensRead)
     }
 
     // The name entry: the prompt in one ink on one paper, far apart.
+    // clang-format off
     for (const auto& [x, y, text] : {std::tuple{40, 150, "You have qualified as one"},
                                      {30, 160, "of Velkaromba's best drivers."}, {25, 180, "Enter your name:"}}) {
         const text_seen t = text_at(seen.name, x, y, text);
         EXPECT_TRUE(t.reads) << name << ": " << text;
         EXPECT_GE(contrast_ratio(t.ink, t.paper), READABLE_CONTRAST) << name << ": " << text;
     }
+    // clang-format on
     EXPECT_EQ(folder_file("HighScores").substr(0, 4), "Ada\n") << name;
 }
 

@@ -332,6 +332,7 @@ TEST_F(NameEntry, OnlyKeysPressedInTheEntryTypeAndRepeat)
         bool down, repeat;
     };
     constexpr int SPACE = SDL_SCANCODE_SPACE, K = SDL_SCANCODE_K, I = SDL_SCANCODE_I, M = SDL_SCANCODE_M;
+    // clang-format off
     const struct {
         const char* what;
         bool held_before;
@@ -359,6 +360,7 @@ TEST_F(NameEntry, OnlyKeysPressedInTheEntryTypeAndRepeat)
           {1300, K, false, false}, {1400, M, true, false}},
          "kkkm"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         put_place(0, "Ann", 900, "Karvex");
         if (c.held_before) plat_test_key(SPACE, 0);
@@ -504,12 +506,14 @@ TEST_F(TableScreen, AFullTableShowsFourBandsAndEightRows)
 {
     // The third band takes the table's own colours, the fourth the first
     // car's logo colours, so a fourth band cut short shows the third's.
+    // clang-format off
     const struct {
         const char* name;
         int32_t score;
         const char* car;
     } places[8] = {{"Ann", 900, "Sorelli"}, {"Bo", 500, "Karvex"},   {"Cy", 300, "Karvex"}, {"Dot", 200, "Vantora"},
                    {"Ed", 97, "Karvex"},    {"Flora", 96, "Karvex"}, {"G", 95, "Sorelli"},  {"Hamish", 94, "Karvex"}};
+    // clang-format on
     for (int i = 0; i < 8; i++)
         put_place(i, places[i].name, places[i].score, places[i].car);
     seen_table = {};

@@ -34,11 +34,13 @@ protected:
 TEST_F(Ahost, TicksFallDueOnTheExactSixtieths)
 {
     ahost_add_vbl_server(0, count_tick);
+    // clang-format off
     const struct {
         uint64_t at;
         int ticks;
     } steps[] = {{16666665, 0}, {16666666, 1}, {33333332, 1}, {33333333, 2},
                  {49999999, 2}, {50000000, 3}, {83333333, 5}, {99999999, 5}, {100000000, 6}};
+    // clang-format on
     for (const auto& s : steps) {
         pump_at(s.at);
         EXPECT_EQ(ticks_seen, s.ticks) << s.at;

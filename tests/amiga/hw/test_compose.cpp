@@ -156,8 +156,10 @@ TEST_P(CopperSplit, ColoursChangeAtLineGranularity)
     EXPECT_EQ(at(2 * 11, 3), rgb(upper[1]));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Waits, CopperSplit, testing::Values(split_case{100, 120}, split_case{0, 119},
                                                              split_case{64, 119}, split_case{65, 120}));
+// clang-format on
 
 TEST_F(Compose, LowerViewportStartsFromItsOwnColourMap)
 {

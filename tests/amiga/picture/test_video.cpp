@@ -152,8 +152,10 @@ TEST_F(Video, IlbmDecodesEveryPlaneAndSetsItsColoursATickLater)
     const std::vector<uint8_t> px = picture_pixels(320, 200);
     std::vector<uint32_t> rgb;
     for (int i = 0; i < 32; i++) rgb.push_back(uint32_t(i * 0x081020 + 0x0F0F0F) & 0xFFFFFF);
+    // clang-format off
     const bytes file = iff_form({{"BMHD", bmhd(320, 200, 5)}, {"ANNO", {'o', 'd', 'd'}}, {"CMAP", cmap(rgb)},
                                  {"BODY", ilbm_body(px, 320, 200, 5)}});
+    // clang-format on
     set_pixel(a_, 3, 3, 9);
     bool colours_at_tof = true;
     on_tof = [&] { colours_at_tof = colour(view_a(), 31) != 0; };

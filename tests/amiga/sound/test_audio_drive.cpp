@@ -22,11 +22,13 @@ protected:
     void load(const std::string& skip = "")
     {
         amiga_files files;
+        // clang-format off
         const struct {
             const char* name;
             size_t length;
         } samples[] = {{"sfx/Radar", 402}, {"sfx/TheEngine", 1206}, {"sfx/TheTurbo", 810},
                        {"sfx/Squeal", 2004}, {"sfx/Bump", 3010}};
+        // clang-format on
         for (const auto& s : samples)
             if (skip != s.name)
                 files.push_back({s.name, make_sample_file(11, square_wave(s.length, 7, 80, -60))});
@@ -153,12 +155,14 @@ TEST_F(Drive, TheEnginePeriodFollowsTheRevs)
 {
     load();
     engine_sound_start();
+    // clang-format off
     const struct {
         int16_t rpm;
         int period;
     } cases[] = {{0, 1800},      {-300, 1800},  {800, 1800},  {1332, 1800}, {1333, 1799},
                  {4000, 599},    {5999, 399},   {18450, 130}, {18451, 130}, {17000, 141},
                  {32767, 130}};
+    // clang-format on
     for (const auto& c : cases) {
         var_set(V_engine_rpm, c.rpm);
         var_set(V_turbo_level, 3);
@@ -230,10 +234,12 @@ TEST_F(Drive, ASquealRunsThroughItsStepsThenReturnsToTheSkid)
 TEST(DriveTables, SquealEnvelope)
 {
     // A few entries typed in from the table, so a slip in either shows.
+    // clang-format off
     const struct {
         int i, period, volume;
     } rows[] = {{0, 348, 64}, {3, 370, 64}, {7, 395, 64}, {12, 384, 64}, {18, 370, 60},
                 {19, 360, 50}, {21, 340, 32}, {23, 335, 10}, {24, 335, 0}};
+    // clang-format on
     for (const auto& r : rows) {
         EXPECT_EQ(SQUEAL_PERIOD[r.i], r.period) << r.i;
         EXPECT_EQ(SQUEAL_VOLUME[r.i], r.volume) << r.i;

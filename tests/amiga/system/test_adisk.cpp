@@ -76,8 +76,10 @@ adf_image sample_image(bool ffs)
 }
 
 const std::vector<std::string> sample_dirs{"pics", "songs", "songs/deep", "songs/deep/er"};
+// clang-format off
 const std::vector<std::string> sample_files{"Cars.Txt", "pics/Title2", "songs/deep/er/Tune", "Empty",
                                             "Logo6",    "Logo5",       "pics/Bull16",        "pics/BullS"};
+// clang-format on
 
 // The blocks of the sample image's directories and files that carry a
 // checksum at offset 20: headers, extension blocks and, in the Old File

@@ -169,6 +169,7 @@ TEST_F(Raster, NothingIsDrawnBelowTheLastRow)
     for (int r = 2; r < 7; r++)
         for (int b = 0; b < 8; b++)
             if ((font8_row('g', r) >> (7 - b)) & 1) glyph.insert({3 + b, 23 + r});
+    // clang-format off
     const struct {
         const char* what;
         void (*draw)(uint32_t rp);
@@ -189,6 +190,7 @@ TEST_F(Raster, NothingIsDrawnBelowTheLastRow)
          },
          {{20, 27}, {20, 28}, {20, 29}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         amem_set(v_[0].planes[0], 0, 6 * 30 * 3);
         gfx_SetAPen(rp_, 7);

@@ -45,9 +45,11 @@ run_result run_vkport(std::vector<std::string> args, const std::string& cwd, boo
 
 std::string usage_text()
 {
+    // clang-format off
     return std::string("usage: ") + invocation +
            " [--game-dir DIR] [--scale N] [--frame-rate FPS] [--bios-keys] [--keys NAME=CODE,...]\n"
            "          [--check]" + vk_build.usage_suffix + "\n";
+    // clang-format on
 }
 
 std::string check_line()
@@ -89,6 +91,7 @@ std::string not_expected(const std::string& shown)
 // (the same), Lower/ (the name in lower case) with the build's executable,
 // and Empty/, but no Game folder. Paths show as the system writes them, and
 // the reasons in its words.
+// clang-format off
 const process_case process_cases[] = {
     {"no_arguments", {}, 1, "", "cannot read Game" + path_sep() + exe + ": " + reason_no_folder() + "\n"},
     {"empty_folder", {"--game-dir", "Empty"}, 1, "",
@@ -127,6 +130,7 @@ const process_case process_cases[] = {
     {"monitor_is_not_an_option", {"--monitor", "green", "--check", "--game-dir", "Good"}, 2, "", usage_text()},
 #endif
 };
+// clang-format on
 
 class VkportProcess : public ::testing::TestWithParam<process_case> {
 protected:
@@ -253,6 +257,7 @@ run_result run_under_xvfb(const std::string& script, const std::string& cwd,
 // deadline of its own, so that the condition may poll too.
 std::string window_shell()
 {
+    // clang-format off
     return std::string("win() { xdotool search --name 'Velkaromba \\(") + vk_build.check_label + "\\)' | tail -1; }\n"
            "shows() { w=$(win); [ -n \"$w\" ] && timeout 10 import -window \"$w\" -depth 8 shot.ppm 2>/dev/null && "
            VK_SCREEN_CHECK " \"$1\" shot.ppm; }\n"
@@ -260,6 +265,7 @@ std::string window_shell()
            "step() { echo \"$1\"; }\n"
            "until_s() { local end=$(($(date +%s) + $1)); shift; until \"$@\"; do "
            "[ $(date +%s) -lt $end ] || return 1; sleep 0.2; done; }\n";
+    // clang-format on
 }
 
 // What the screen check tells of every screen a whole game shows, in this

@@ -114,6 +114,7 @@ TEST_F(CgaScene, SpanWordTable)
         std::vector<span> want;
         int col_after, phase_after;
     };
+    // clang-format off
     const fill_case cases[] = {
         {"inside one word", 50, 2, 3, 0, 21, false, {{19, 21, px::ored}, {21, 24, px::zero}}, 2, 5},
         {"ends on a word's last pixel: the next word cleared", 50, 2, 3, 0, 48, false,
@@ -127,6 +128,7 @@ TEST_F(CgaScene, SpanWordTable)
         {"mirror: the end word written", 30, 30, 0, 240, 250, false,
          {{240, 248, px::ored}, {248, 250, px::pat}, {250, 256, px::zero}}, 31, 2},
     };
+    // clang-format on
     for (const fill_case& c : cases) {
         SCOPED_TRACE(c.what);
         fill_buffer(0x1B);
@@ -204,6 +206,7 @@ TEST_F(CgaScene, RoadRowsInTheirPatterns)
         row_edges(PROJ_MAIN, r, 321, 321, 321, 321);
     draw_road_main();
 
+    // clang-format off
     const std::vector<std::vector<span>> want = {
         {{0, 37, px::land}, {37, 45, px::stripe}, {45, 203, px::road}, {203, 211, px::stripe}, {211, 320, px::checker}},
         {{0, 38, px::land}, {38, 46, px::stripe}, {46, 205, px::road}, {205, 213, px::stripe}, {213, 320, px::checker}},
@@ -214,6 +217,7 @@ TEST_F(CgaScene, RoadRowsInTheirPatterns)
          {102, 103, px::stripe}, {103, 320, px::checker}},
         {{0, 20, px::land}, {20, 320, px::checker}},
     };
+    // clang-format on
     for (size_t k = 0; k < want.size(); ++k) {
         const int y = int(100 + k);
         SCOPED_TRACE(y);

@@ -228,6 +228,7 @@ TEST_F(SimChase, TheLeadIsHeldThirteenAheadAtTheDriversPace)
 {
     // The player, at sub-position 89, enters no segment (0x9000 enters
     // one). The police's speed is lowered in its low byte, signed.
+    // clang-format off
     struct { int from; uint16_t sub; int16_t speed; uint16_t player; bool held; int16_t speed_after; } cases[] = {
         {12, 10, 60, 0x2000, true, 32},        // ends exactly 13 ahead
         {11, 10, 60, 0x2000, false, 60},       // ends 12 ahead
@@ -236,6 +237,7 @@ TEST_F(SimChase, TheLeadIsHeldThirteenAheadAtTheDriversPace)
         {20, 10, 0x0190, 0x2000, true, 0x0190},  // 0x90 is below 0x20 as a signed byte
         {20, 10, 60, 0x9000, true, 0x0090},      // and so is the player's
     };
+    // clang-format on
     for (const auto& c : cases) {
         new_stage();
         rolling(5, c.player);

@@ -478,9 +478,11 @@ TEST_F(WholeGame, FromTheIntroThroughFiveStagesToTheTableAndQuit)
         ADD_FAILURE() << "the window was closed after the screens seen: " << testing::PrintToString(checked);
     }
     EXPECT_EQ(p, phase::prompt);
+    // clang-format off
     const std::vector<std::string> expected = {"intro",     "showroom",  "results-1", "results-2",  "results-3",
                                                "results-4", "dealership", "name entry", "table", "menu",
                                                "quit prompt"};
+    // clang-format on
     EXPECT_EQ(checked, expected);
     EXPECT_EQ(crashes, 1);
     EXPECT_EQ(finished, 5);

@@ -302,6 +302,7 @@ TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
     // in attract mode, where Esc leads to the quit prompt.
     int table_at = 0, credits_at = 0, showroom_at = 0;
     bool demo_text = false, attract = false;
+    // clang-format off
     when(table_shown, [&] {
         table_at = ticks;
         demo_text = text_foreground(fixture_flow_data().scores_demo, 190) == FLOW_TEXT.bright;
@@ -315,6 +316,7 @@ TEST_F(FlowTest, AnIntroPlayedOutShowsTheDemoTableTheCreditsAndAttractMode)
             });
         });
     });
+    // clang-format on
     EXPECT_EQ(game_main(), 0);
     EXPECT_GT(table_at, 2000);
     EXPECT_TRUE(demo_text);

@@ -262,8 +262,10 @@ TEST_P(SampleCar, ShowsItselfItsCockpitItsResultsAndItsNameEntry)
 {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(p, phase::prompt);
+    // clang-format off
     std::vector<std::string> expected = {"publisher", "logo",    "showroom",   "car file", "dashboard",
                                          "tachometer", "finish", "results", "name entry", "table"};
+    // clang-format on
     if (VK_BUILD == VK_BUILD_EGA)
         expected.insert(expected.begin() + 8, "game over");
     EXPECT_EQ(checked, expected);

@@ -186,8 +186,10 @@ TEST_F(ScoreScreens, ACarOutsideTheListHasNoPicture)
 TEST_F(ScoreScreens, TheTableShowsThePicturesOfTheFirstFourCars)
 {
     score_arrays t;
+    // clang-format off
     t.set_all({{"A", "ORK", 9}, {"B", "NOSUCHCAR", 8}, {"C", " ", 7}, {"D", "VYL", 6}, {"E", "KESTRA", 5},
                {"F", "ORK", 4}, {"G", "VYL", 3}, {"H", "KESTRA", 2}});
+    // clang-format on
     const score_arrays before = t;
     press_at(10, SDL_SCANCODE_SPACE);
     EXPECT_EQ(scores_show(t.names, t.points, t.cars), ' ');

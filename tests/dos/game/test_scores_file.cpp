@@ -153,6 +153,7 @@ std::string without_last_crlf(std::string s) { return s.substr(0, s.size() - 2);
 
 const std::string forty = std::string(20, 'N') + std::string(20, 'C');
 
+// clang-format off
 const load_case load_cases[] = {
     {"swapped_pairs_fail_their_places", score_pair(B, 1) + score_pair(A, 0) + score_pair(C, 1), {A, C}},
     // The pair after a bad one is tried in its place: written for that
@@ -178,6 +179,7 @@ const load_case load_cases[] = {
     {"empty_file", "", {}},
     {"only_line_ends", "\r\n\r\n\r\n\r\n\r\n", {}},
 };
+// clang-format on
 
 class ScoresLoad : public ScoresFile, public ::testing::WithParamInterface<load_case> {};
 
@@ -274,9 +276,11 @@ TEST_F(ScoresFile, ReadUnderTheLoadNameWrittenUnderTheSaveName)
     const bytes in = read_file(dir.path() + "/TABLE.IN");
     EXPECT_EQ(std::string(in.begin(), in.end()), old);
     const bytes out = read_file(dir.path() + "/TABLE.OUT");
+    // clang-format off
     EXPECT_EQ(std::string(out.begin(), out.end()),
               score_file({{padded(A.name), padded(A.car), A.points}, {padded(B.name), padded(B.car), B.points},
                           C, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}}));
+    // clang-format on
 }
 
 TEST_F(ScoresFile, SavingReplacesTheFileOfAnyCase)
@@ -312,9 +316,11 @@ TEST_F(ScoresFile, ADamagedFileIsSavedWellFormed)
     EXPECT_EQ(lines, 16u);
     EXPECT_THAT(text, ::testing::EndsWith("\r\n"));
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+    // clang-format off
     EXPECT_EQ(text, score_file({{padded(A.name), padded(A.car), A.points},
                                 {padded(C.name), padded(C.car), C.points},
                                 {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}}));
+    // clang-format on
 }
 
 }  // namespace

@@ -144,8 +144,10 @@ TEST_F(ScoresSave, ALinkInTheNewFilesPlaceIsNeverWrittenThrough)
         t.set_all({BRUNO, CLARA});
         EXPECT_EQ(save_told(t), "");
         EXPECT_TRUE(plat_test().boxes.empty());
+        // clang-format off
         EXPECT_EQ(table_text(), score_file({BRUNO, CLARA, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0}, {" ", " ", 0},
                                             {" ", " ", 0}, {" ", " ", 0}}));
+        // clang-format on
         EXPECT_EQ(fs::read_symlink(link).string(), to_a_file ? victim : "/dev/full");
         const bytes notes = read_file(victim);
         EXPECT_EQ(std::string(notes.begin(), notes.end()), "the player's notes");

@@ -155,6 +155,7 @@ struct select_case {
 
 void PrintTo(const select_case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const select_case select_cases[] = {
     {"enter_at_once", {}, 0},
     {"down_on_the_first_wraps_to_the_last", {SDL_SCANCODE_DOWN}, 5},
@@ -164,6 +165,7 @@ const select_case select_cases[] = {
      {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, 0},
     {"other_keys_are_ignored", {SDL_SCANCODE_UP, SDL_SCANCODE_X, SDL_SCANCODE_SPACE}, 1},
 };
+// clang-format on
 
 class CarSelect : public Showroom, public ::testing::WithParamInterface<select_case> {};
 

@@ -184,6 +184,7 @@ TEST_F(HostClock, WithNothingDrawnInsideThePresentGapOnlyAWindowChangeWakesThePu
 
 TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
 {
+    // clang-format off
     struct Case { int w, h, fw, fh, lh; };
     for (Case c : std::vector<Case>{{640, 300, 640, 300, 480}, {0, -5, 1, 1, 0},
                                     {1000, 301, 640, 300, 480}, {322, 7, 322, 7, 241}}) {
@@ -193,6 +194,7 @@ TEST_F(HostClock, FrameSizeIsClampedAndTheLogicalAreaIsFourByThree)
         EXPECT_EQ(m.logical_w, c.fw);
         EXPECT_EQ(m.logical_h, c.lh);
     }
+    // clang-format on
 }
 
 TEST_F(HostClock, PresentNowPresentsOnlyAChange)

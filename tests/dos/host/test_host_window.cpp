@@ -20,9 +20,11 @@ command_result run_probe(const std::string& screen, const std::string& scale, co
 {
     // The X11 and D-Bus client libraries keep allocations past SDL_Quit;
     // leak checks of the host itself run in the headless tests.
+    // clang-format off
     const std::string command = VK_XVFB_RUN " --screen " + screen + "x24 env -u SDL_VIDEO_DRIVER "
                                 "SDL_AUDIO_DRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " VK_WINDOW_PROBE " " +
                                 scale + (while_open.empty() ? "" : " '" + while_open + "'") + " 2>&1";
+    // clang-format on
     return run_command(command);
 }
 

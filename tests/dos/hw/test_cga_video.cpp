@@ -219,12 +219,14 @@ TEST_F(HercVideo, PictureNeedsModeControlConfigurationAndRows)
 
 TEST_F(HercVideo, MonitorNamesMatchInAnyCaseAndSurviveTheAdaptersStart)
 {
+    // clang-format off
     const struct {
         const char* name;
         bool ok;
         uint32_t colour;
     } cases[] = {{"AMBER", true, 0xFFB000}, {"White", true, 0xFFFFFF}, {"green", true, 0x33FF33},
                  {"amb", false, 0}, {"amberx", false, 0}, {"", false, 0}, {"blue", false, 0}};
+    // clang-format on
     for (const auto& c : cases) {
         herc_phosphor = 0x010203;
         EXPECT_EQ(gfx_set_monitor(c.name), c.ok) << c.name;

@@ -368,6 +368,7 @@ struct order_case {
     uint8_t buffer_planes;
     uint8_t screen[4], buffer[4];  // the buffer's absent planes are not read
 };
+// clang-format off
 const order_case order_cases[] = {
     {"two_stored_planes_on_plane_0", {0x01, 0x01, 0, 0}, 15, {0x4E, 0x5A, 0x5A, 0x5A}, {0xB3, 0x5A, 0x5A, 0x5A}},
     // Unclipped screen mask 3 is two passes, mask 5 one.
@@ -376,6 +377,7 @@ const order_case order_cases[] = {
     {"absent_plane_takes_no_pass", {0x07, 0x01, 0x08, 0}, 13, {0x4E, 0xB3, 0xB3, 0x27}, {0xB3, 0, 0xB3, 0x27}},
     {"stored_after_constant", {0x11, 0, 0, 0}, 15, {0xB3, 0x5A, 0x5A, 0x5A}, {0xB3, 0x5A, 0x5A, 0x5A}},
 };
+// clang-format on
 
 TEST_F(GfxBlit, PassOrder)
 {

@@ -50,8 +50,10 @@ struct colour_pair {
     uint16_t fg, bg;
     uint8_t map_mask;
 };
+// clang-format off
 const colour_pair pairs[] = {{0x0E, 0x01, 0xF1}, {0x0F, 0x03, 0xFF}, {0x05, 0x05, 0xFF},
                              {0x00, 0x0A, 0xFF}, {0x0C, 0x00, 0xFF}, {0x1B, 0x24, 0xE4}};
+// clang-format on
 
 TEST_F(GfxText, ForegroundAndBackgroundPairsOnScreenAndBuffer)
 {

@@ -130,6 +130,7 @@ struct golden_parts {
 
 TEST(Places, GoldenMultiPlaceRows)
 {
+    // clang-format off
     const golden_parts cases[] = {
         {"name_entry_texts", vk_col::ega, {0x02F4, 0x030E, 0x032C}},
         {"name_entry_texts", vk_col::cga, {0x02EA, 0x0304, 0x0322}},
@@ -142,6 +143,7 @@ TEST(Places, GoldenMultiPlaceRows)
                                         0x04CE}},
         {"cockpit_pictures", vk_col::ega, {0x1383, 0x13DB}},
     };
+    // clang-format on
     for (const golden_parts& g : cases) {
         SCOPED_TRACE(std::string(g.name) + " " + col_name(g.col));
         const row* r = find(g.name);
@@ -203,6 +205,7 @@ struct allowed_overlap {
     std::vector<const char*> b;
     const char* why;
 };
+// clang-format off
 const allowed_overlap allowed[] = {
     {"pedal_by_code", {"shift_by_code"}, "16 bytes stated, the next table 9 bytes on"},
     {"shift_by_code", {"drag_table"}, "16 bytes stated, the next table 9 bytes on"},
@@ -213,6 +216,7 @@ const allowed_overlap allowed[] = {
     {"hand_dx_table", {"hand_dy_table"}, "61 bytes stated, 60 before the y table"},
     {"colour_words", {"buffer_pool_full_text"}, "16 words stated, 4 before the text (CGA)"},
 };
+// clang-format on
 
 bool overlap_allowed(const char* x, const char* y)
 {

@@ -44,6 +44,7 @@ TEST_F(TextFile, FilesReadAsTheGameSeesThem)
     struct Case {
         std::string file, text;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {dos_text({"IVRA", "PELO"}), "IVRA\nPELO\n"},
         {dos_text({"IVRA", "PELO"}, false), "IVRA\nPELO\n"},
@@ -55,6 +56,7 @@ TEST_F(TextFile, FilesReadAsTheGameSeesThem)
         {"", ""},
         {std::string("a\0b\n", 4), std::string("a\0b\n", 4)},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(read_back(c.file), c.text) << c.file;
 }
