@@ -62,7 +62,7 @@ void set_up_world()
     for (int i = 0; i < ROAD_LEN; i++)
         codes[size_t(i)] = uint8_t(1 + i * 5 % 9);
     for (uint8_t c = 1; c <= 9; c++)
-        sim_put_segment(c, int8_t((c % 5) * 3 - 6), int8_t(c % 3 - 1), c == 3 ? 0x84 : c == 8 ? 0x03 : 0);
+        sim_put_segment(c, int8_t((c % 5) * 3 - 6), int8_t(c % 3 - 1), c == 3 ? 0x84 : (c == 8 ? 0x03 : 0));
     sim_put_road(ROAD, codes);
     sim_put_stage_start(0, ROAD);
     stage_init_road_ptr();

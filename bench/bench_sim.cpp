@@ -33,7 +33,7 @@ void set_up()
     for (int i = 0; i < ROAD_LEN; i++)
         codes[size_t(i)] = uint8_t(1 + i % 7);
     for (uint8_t c = 1; c <= 7; c++)
-        sim_put_segment(c, int8_t(c * 3 % 7 - 3), 0, c == 4 ? uint8_t(0x40 | 17) : c == 6 ? uint8_t(26) : 0);
+        sim_put_segment(c, int8_t(c * 3 % 7 - 3), 0, c == 4 ? uint8_t(0x40 | 17) : (c == 6 ? uint8_t(26) : 0));
     sim_put_road(ROAD, codes);
     sim_put_stage_start(0, ROAD);
     stage_init_road_ptr();

@@ -34,7 +34,13 @@ enum : int {
 };
 
 // Pages of the main window's book, by position.
-enum : int { kMainPage = 0, kVersionPage = 1, kOptionsPage = 2, kGraphicsPage = 3, kKeysPage = 4 };
+enum : int {
+    kMainPage = 0,
+    kVersionPage = 1,
+    kOptionsPage = 2,
+    kGraphicsPage = 3,
+    kKeysPage = 4
+};
 
 // The launcher's main window and the holder of all its working state. The
 // controls belong to the pages of book; the frame keeps plain pointers to

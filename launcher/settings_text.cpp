@@ -18,7 +18,7 @@ bool DecodeUtf8(const unsigned char* p, const unsigned char* end, std::u32string
             out->push_back(lead);
             continue;
         }
-        const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        const int more = lead >= 0xF0 ? 3 : (lead >= 0xE0 ? 2 : (lead >= 0xC0 ? 1 : 0));
         if (more == 0 || lead > 0xF4 || end - p < more)
             return false;
         char32_t c = lead & (0x3F >> more);
@@ -70,7 +70,7 @@ void AppendUtf8(char32_t c, std::string* out)
         out->push_back(char(c));
         return;
     }
-    const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    const int more = c < 0x800 ? 1 : (c < 0x10000 ? 2 : 3);
     static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
     out->push_back(char(kLead[more] | (c >> (6 * more))));
     for (int i = more - 1; i >= 0; i--)

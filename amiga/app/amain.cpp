@@ -45,7 +45,7 @@ int leading_number(const char* text)
     if (!(c == '+' || c == '-' || (c >= '0' && c <= '9'))) return 0;
     errno = 0;
     const long v = std::strtol(text, nullptr, 10);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v));
 }
 
 // Failures of the game files: always on the error stream, in a box only
@@ -97,7 +97,7 @@ void check_file(const char* name, void* user)
     }
     const bool ok = at != 0 && crc == stored;
     if (!ok) counts.bad++;
-    const char* verdict = ok ? "ok" : g_original_bugs ? "differs (--original-bugs drops the last byte)" : "MISMATCH";
+    const char* verdict = ok ? "ok" : (g_original_bugs ? "differs (--original-bugs drops the last byte)" : "MISMATCH");
     plat_printf(stdout, "%-28s method %u  %6u bytes  crc %04X %s\n", name, method, static_cast<unsigned>(len), crc,
                 verdict);
     free_mem(at);

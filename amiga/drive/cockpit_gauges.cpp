@@ -12,7 +12,12 @@
 
 namespace {
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 // What the bars reset the clip's right edge to: beyond any picture.
 constexpr int16_t BAR_CLIP_RIGHT = 16385;
 constexpr int POSES = 5, LAMP_SHAPES = 6, LAMP_DARK_TICKS = 7;

@@ -20,7 +20,12 @@ int16_t frame_drawer_flags;
 
 namespace {
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 uint32_t first_viewport(uint32_t view) { return amem_rd32(view + View::ViewPort); }
 

@@ -11,10 +11,21 @@
 
 namespace {
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 constexpr int INSECTS = 30;
-enum { INSECT_X = 0, INSECT_Y = 2, INSECT_SHAPE = 4, INSECT_MASK = 8, INSECT_TIMER = 12 };
+enum {
+    INSECT_X = 0,
+    INSECT_Y = 2,
+    INSECT_SHAPE = 4,
+    INSECT_MASK = 8,
+    INSECT_TIMER = 12
+};
 
 // Drift per picture and height above the road's end of the four clouds.
 constexpr int32_t cloud_drift[4] = {4000, 5000, 6000, 7000};

@@ -10,7 +10,12 @@
 
 namespace {
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 constexpr uint16_t GROW_FACTOR = 54268;
 

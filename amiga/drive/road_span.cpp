@@ -12,7 +12,12 @@ namespace {
 constexpr uint32_t ROW_BYTES = 40;
 constexpr int16_t LAST_COLUMN = 319;
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 // The widths of the row walked last; a width byte of 0xFF keeps them.
 row_width_pair prev_widths;

@@ -13,7 +13,12 @@
 
 namespace {
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 constexpr uint16_t NEAR_SCALE = 37216, NEAR_SCALE_MIRROR = 11630;
 constexpr uint16_t ROW_SHRINK = 59637;
@@ -72,7 +77,7 @@ void place_police(int16_t s)
         }
     } else {
         const int16_t t = var_get(V_police_stop_timer);
-        v = t > 60 ? LANE_OFFSET : t < 30 ? int16_t(LANE_OFFSET - 16 * t) : int16_t(16 * t - 736);
+        v = t > 60 ? LANE_OFFSET : (t < 30 ? int16_t(LANE_OFFSET - 16 * t) : int16_t(16 * t - 736));
     }
     var_set(V_traffic_a_lane, 5, v);
     queue_car(int16_t(row_x_int() + scaled(v)), KIND_POLICE);

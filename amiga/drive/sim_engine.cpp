@@ -8,7 +8,13 @@ sim_state g_sim{};
 
 namespace {
 
-enum class after { stop, drive, coast, neutral, in_gear };
+enum class after {
+    stop,
+    drive,
+    coast,
+    neutral,
+    in_gear
+};
 
 constexpr int32_t BRAKE_LOSS = 0x42000;
 

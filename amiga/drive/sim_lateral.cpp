@@ -133,7 +133,7 @@ void grip_check()
     }
     int16_t f = fix_int(var_get(V_side_force));
     int32_t over = int32_t(abs_w(f)) - limit;
-    int16_t skid = int16_t(over < 0 ? 0 : over > 64 ? 64 : over);
+    int16_t skid = int16_t(over < 0 ? 0 : (over > 64 ? 64 : over));
     var_set(V_skid_level, skid);
     if (over > 0) {
         int32_t s = int32_t(var_get(V_slide_factor)) * skid;

@@ -64,7 +64,12 @@ void flow_teardown()
 
 namespace {
 
-enum class next_screen { intro, scores, choose, leave };
+enum class next_screen {
+    intro,
+    scores,
+    choose,
+    leave
+};
 
 next_screen unless_quit(next_screen next) { return quit_requested() != 0 ? next_screen::leave : next; }
 

@@ -90,7 +90,7 @@ int results_compose(int32_t speed, int16_t seconds, int32_t points, int16_t limi
 {
     over = limit < seconds;
     const int first = over ? OVER_FIRST + k : OPENING + k;
-    const int second = over ? OVER_SECOND + k : (speed > 105 ? FAST : speed >= 96 ? QUICK : speed >= 66 ? STEADY : SLOW) + k;
+    const int second = over ? OVER_SECOND + k : (speed > 105 ? FAST : (speed >= 96 ? QUICK : (speed >= 66 ? STEADY : SLOW))) + k;
     int n = 0;
     if (program_text(first, lines[n])) n++;
     if (program_text(second, lines[n])) n++;

@@ -56,7 +56,7 @@ void blit_run(uint16_t size)
         const uint16_t last = blit_minterm(code, uint16_t(a & blit_regs.bltalwm), b, c);
         for (int row = 0; row < height; row++) {
             for (int w = 0; w < width; w++) {
-                amem_wr16(blit_regs.bltdpt, w == 0 ? first : w == width - 1 ? last : middle);
+                amem_wr16(blit_regs.bltdpt, w == 0 ? first : (w == width - 1 ? last : middle));
                 blit_regs.bltdpt += 2;
             }
             blit_regs.bltdpt += uint32_t(int32_t(blit_regs.bltdmod));

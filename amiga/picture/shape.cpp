@@ -16,7 +16,12 @@ namespace {
 constexpr int16_t ROW_BYTES = 40;
 constexpr uint32_t NO_MASK_BELOW = 2000;  // mask data below this is no mask
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 int16_t clip(int i) { return var_get(V_clip_rect, i); }
 

@@ -40,7 +40,11 @@ constexpr int MAX_DEPTH = 8;  // directories nested deeper are not entered
 constexpr int32_t ST_DIR = 2, ST_FILE = -3;
 constexpr uint32_t OFS_DATA_MAX = 488;
 
-enum class disk_mode { none, image, folder };
+enum class disk_mode {
+    none,
+    image,
+    folder
+};
 
 disk_mode mode = disk_mode::none;
 std::string source, folder, saves;
@@ -143,7 +147,11 @@ uint8_t* hand_out(const std::vector<uint8_t>& data, size_t* length)
 
 // ---- image mode ---------------------------------------------------------------------
 
-enum class image_test { ok, unreadable, not_image };
+enum class image_test {
+    ok,
+    unreadable,
+    not_image
+};
 
 image_test load_image(const std::string& path, std::vector<uint8_t>* data)
 {

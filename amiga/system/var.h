@@ -22,7 +22,18 @@
 #include <cstdint>
 #include <type_traits>
 
-enum class av_kind : uint8_t { u8, i8, u16, i16, u32, i32, ptr, text, rec, area };
+enum class av_kind : uint8_t {
+    u8,
+    i8,
+    u16,
+    i16,
+    u32,
+    i32,
+    ptr,
+    text,
+    rec,
+    area
+};
 
 struct av_shape {
     av_kind kind;      // of one element (of the value itself for a non-table)

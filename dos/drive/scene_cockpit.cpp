@@ -14,7 +14,10 @@ enum : int { E_POLICE_STOP = 40, E_BOX_PANEL = 252, E_GEARBOX = 253, E_LEVER = 2
              E_WINDSCREEN = 263 };
 // clang-format on
 
-enum : uint8_t { GAME_FINISH = 2, POLICE_STOPPED = 6 };
+enum : uint8_t {
+    GAME_FINISH = 2,
+    POLICE_STOPPED = 6
+};
 constexpr uint16_t LAST_STAGE = 4;
 constexpr int16_t FINISH_TEXT_ROW = 80;
 constexpr size_t FINISH_TEXT_BYTES = 34;

@@ -12,7 +12,12 @@
 
 namespace {
 
-enum : int { E_GAME_OVER = 36, E_DEALERSHIP = 38, E_DEALERSHIP_INSIDE = 39, E_WINDSCREEN = 263 };
+enum : int {
+    E_GAME_OVER = 36,
+    E_DEALERSHIP = 38,
+    E_DEALERSHIP_INSIDE = 39,
+    E_WINDSCREEN = 263
+};
 constexpr int CRACK_FRAMES = 6;
 constexpr uint8_t CRACK_COLOUR = 255;
 

@@ -21,8 +21,19 @@ enum : int {
 };
 // clang-format on
 
-enum : uint8_t { WHEEL_LEFT = 0, WHEEL_CENTRE = 1, WHEEL_RIGHT = 2 };
-enum : int { DASH_X = 0, DASH_Y = 1, DASH_HEIGHT = 2, DASH_WIDTH = 3, DASH_SPEEDO = 4, DASH_TACH = 6 };
+enum : uint8_t {
+    WHEEL_LEFT = 0,
+    WHEEL_CENTRE = 1,
+    WHEEL_RIGHT = 2
+};
+enum : int {
+    DASH_X = 0,
+    DASH_Y = 1,
+    DASH_HEIGHT = 2,
+    DASH_WIDTH = 3,
+    DASH_SPEEDO = 4,
+    DASH_TACH = 6
+};
 
 constexpr int RADAR_AT = 88;  // the radar's position in draw_lists
 constexpr int HAND_STEPS = 60;
@@ -52,7 +63,7 @@ void radar_lamp()
 void wheel()
 {
     const int16_t steering = int16_t(img_get(P_steering));
-    const uint8_t target = steering > 0 ? WHEEL_LEFT : steering == 0 ? WHEEL_CENTRE : WHEEL_RIGHT;
+    const uint8_t target = steering > 0 ? WHEEL_LEFT : (steering == 0 ? WHEEL_CENTRE : WHEEL_RIGHT);
     const uint8_t state = img_get(P_wheel_state);
     if (state == target)
         return;

@@ -24,7 +24,12 @@ inline farptr scene_sprite(int entry) { return img_get(P_sprite_table, vk_sprite
 inline farptr scene_road_buffer() { return img_get(P_road_buffer); }
 
 // Words of the target state.
-enum : int { SCENE_TW_PLANE0 = 1, SCENE_TW_ROW_TABLE = 5, SCENE_TW_CLIP_X0 = 6, SCENE_TW_CLIP_Y0 = 8 };
+enum : int {
+    SCENE_TW_PLANE0 = 1,
+    SCENE_TW_ROW_TABLE = 5,
+    SCENE_TW_CLIP_X0 = 6,
+    SCENE_TW_CLIP_Y0 = 8
+};
 
 inline uint16_t scene_plane_seg(int plane) { return img_get(P_target_state, SCENE_TW_PLANE0 + plane); }
 // Byte offset of row y in the current target's planes.

@@ -26,7 +26,11 @@ constexpr int SCENERY_TOP = 19, BUFFER_ROWS = 111;
 void set_phase(int p) { img_set(P_span_phase, uint16_t(p)); }
 
 #if VK_BUILD == VK_BUILD_EGA
-enum : int { PLANE_0 = 0, PLANE_1 = 1, PLANE_2 = 2 };
+enum : int {
+    PLANE_0 = 0,
+    PLANE_1 = 1,
+    PLANE_2 = 2
+};
 
 // Whole bytes [from, to) of buffer row y in one plane of the current target.
 void fill_bytes(int plane, int y, int from, int to)
@@ -38,7 +42,7 @@ void fill_bytes(int plane, int y, int from, int to)
 
 void set_paint(span_cursor& c, span_paint p, int)
 {
-    c.plane_seg = scene_plane_seg(p == span_paint::land ? PLANE_2 : p == span_paint::side ? PLANE_1 : PLANE_0);
+    c.plane_seg = scene_plane_seg(p == span_paint::land ? PLANE_2 : (p == span_paint::side ? PLANE_1 : PLANE_0));
 }
 
 // The cursor jumped to pixel x, never left of the view's first pixel.
@@ -284,7 +288,7 @@ void plot_dash(uint16_t row2, int16_t x)
 void fill_scenery_above_road()
 {
     const int a = int16_t(img_get(P_main_min_right));
-    const int land = a >= 288 && a <= 32735 ? SPAN_COLS : a < -24 || a > 32735 ? 0 : (a + 32) >> 3;
+    const int land = a >= 288 && a <= 32735 ? SPAN_COLS : (a < -24 || a > 32735 ? 0 : (a + 32) >> 3);
     const int bottom = std::min<int>(img_get(P_main_top_row), BUFFER_ROWS);
     for (int y = SCENERY_TOP; y < bottom; ++y) {
         fill_words(LAND, y, 0, land);

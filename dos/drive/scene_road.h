@@ -20,7 +20,12 @@
 // edge stripes or the road. The EGA game paints a plane (2, 1 and 0; the
 // road is the cleared buffer), the 2-bit games a pattern of 8 pixels
 // (0x5555, a checker of 0x8888 on even and 0x2222 on odd rows, 0xAAAA, 0).
-enum class span_paint : uint8_t { land, side, stripe, road };
+enum class span_paint : uint8_t {
+    land,
+    side,
+    stripe,
+    road
+};
 
 // Where a row's span fill stands: the plane written, the row's start in the
 // planes, the column of 8 pixels (0..40; a byte in the EGA buffer, a word in

@@ -25,10 +25,21 @@ enum : int {
 
 // Traffic records in draw_lists: five oncoming, then the cars going the
 // player's way (of which the first five are drawn), then the radar.
-enum : int { REC_POS = 0, REC_SUB = 2, REC_KIND = 6, REC_BYTES = 8, ONCOMING_AT = 0, SAME_DIR_AT = 40 };
+enum : int {
+    REC_POS = 0,
+    REC_SUB = 2,
+    REC_KIND = 6,
+    REC_BYTES = 8,
+    ONCOMING_AT = 0,
+    SAME_DIR_AT = 40
+};
 constexpr int DRAWN_RECORDS = 5;
 
-enum : uint8_t { POLICE_NONE = 0, POLICE_ALONGSIDE = 3, POLICE_FLAGGED = 7 };
+enum : uint8_t {
+    POLICE_NONE = 0,
+    POLICE_ALONGSIDE = 3,
+    POLICE_FLAGGED = 7
+};
 
 constexpr int MIRROR_ROWS = 27;   // buffer row of the mirror's row 0
 constexpr int MIRROR_FIRST_X = 239;  // dashes and posts only right of this

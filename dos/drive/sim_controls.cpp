@@ -8,7 +8,13 @@
 
 namespace {
 
-enum : uint16_t { CODE_FIRE = 0x10, CODE_BRAKE = 5, CODE_THROTTLE = 1, CODE_SHIFT_UP = 0x11, CODE_SHIFT_DOWN = 0x15 };
+enum : uint16_t {
+    CODE_FIRE = 0x10,
+    CODE_BRAKE = 5,
+    CODE_THROTTLE = 1,
+    CODE_SHIFT_UP = 0x11,
+    CODE_SHIFT_DOWN = 0x15
+};
 
 constexpr int STEER_STEP = 115;
 constexpr int STEER_RETURN = 230;
@@ -22,7 +28,11 @@ uint8_t toggled(uint8_t flag) { return flag == 0 ? 1 : 0; }
 
 // Big rpm jumps on engaging a gear: the wheels slip (a lower gear at speed)
 // or the car leaps forward (first gear at high revs).
-enum class jump { down, none, up };
+enum class jump {
+    down,
+    none,
+    up
+};
 jump engage_jump(int16_t d)
 {
     if (d < -2500)

@@ -38,7 +38,12 @@ int sim_phase_bookkeeping(sim_step& s);// 19
 inline constexpr int SIM_LAST_PHASE = 19;
 
 // game_state values.
-enum : uint8_t { GAME_DRIVING = 0, GAME_ABORTED = 1, GAME_FINISH = 2, GAME_CRASHED = 3 };
+enum : uint8_t {
+    GAME_DRIVING = 0,
+    GAME_ABORTED = 1,
+    GAME_FINISH = 2,
+    GAME_CRASHED = 3
+};
 
 // Sets rpm from speed in the engaged gear (never below 800); an rpm above
 // the limit destroys the engine. Returns old rpm - new rpm (16-bit).
@@ -70,7 +75,12 @@ inline uint16_t sim_zone_word(R table)
 inline int16_t sim_ahead(uint16_t pos, uint16_t ref) { return int16_t(uint16_t(pos - ref)); }
 
 // Traffic records: u16 road position, u16 sub-position, u16 kept, u16 kind.
-enum { REC_POS = 0, REC_SUB = 2, REC_KIND = 6, REC_SIZE = 8 };
+enum {
+    REC_POS = 0,
+    REC_SUB = 2,
+    REC_KIND = 6,
+    REC_SIZE = 8
+};
 inline uint16_t rec_get(uint32_t rec, int field) { return mem_rd16(rec + field); }
 inline void rec_set(uint32_t rec, int field, uint16_t v) { mem_wr16(rec + field, v); }
 

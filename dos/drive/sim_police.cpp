@@ -5,10 +5,23 @@
 
 namespace {
 
-enum : uint8_t { POLICE_NONE = 0, POLICE_CHASE = 1, POLICE_OVERTAKE = 2, POLICE_ALONGSIDE = 3, POLICE_LEADING = 5, POLICE_STOPPED = 6 };
+enum : uint8_t {
+    POLICE_NONE = 0,
+    POLICE_CHASE = 1,
+    POLICE_OVERTAKE = 2,
+    POLICE_ALONGSIDE = 3,
+    POLICE_LEADING = 5,
+    POLICE_STOPPED = 6
+};
 
 // The handlers as the police_handlers table names them.
-enum : uint16_t { KEY_CHASE = 0x43A4, KEY_OVERTAKE = 0x4414, KEY_ALONGSIDE = 0x4467, KEY_LEADING = 0x44A8, KEY_STOPPED = 0x4526 };
+enum : uint16_t {
+    KEY_CHASE = 0x43A4,
+    KEY_OVERTAKE = 0x4414,
+    KEY_ALONGSIDE = 0x4467,
+    KEY_LEADING = 0x44A8,
+    KEY_STOPPED = 0x4526
+};
 
 constexpr int MANOEUVRE_END = 48;
 

@@ -20,7 +20,10 @@ constexpr int TURN_MAX = 19200;
 constexpr uint16_t ROAD_LEFT = 566;  // lateral + 566 must stay within 0..1178
 constexpr uint16_t ROAD_WIDTH = 1178;
 
-enum : uint8_t { SEG_CURVE = 0, SEG_EVENT = 2 };
+enum : uint8_t {
+    SEG_CURVE = 0,
+    SEG_EVENT = 2
+};
 
 int16_t neutral_steering() { return int16_t(-int16_t(img_get(P_segment_curve))); }
 

@@ -26,7 +26,12 @@ constexpr int CAR_SPEEDO_PIVOT = 366, CAR_TACH_PIVOT = 368;
 constexpr int SPRITE_PANEL = 262, SPRITE_GEARBOX = 253;
 
 // Picture header words.
-enum { PIC_WIDTH = 0, PIC_ROWS = 2, PIC_OWN_X = 8, PIC_OWN_Y = 10 };
+enum {
+    PIC_WIDTH = 0,
+    PIC_ROWS = 2,
+    PIC_OWN_X = 8,
+    PIC_OWN_Y = 10
+};
 // Target descriptor words.
 enum { DESC_ROW_TABLE = 10 };
 

@@ -35,8 +35,17 @@ constexpr uint8_t ROAD_END = 0xFF;
 constexpr int16_t STAGE_TOP_ROW = 19;
 constexpr uint8_t STAGE_BACKGROUND = 8;
 
-enum : uint8_t { GAME_DRIVING = 0, GAME_ABORTED = 1, GAME_FINISH = 2, GAME_CRASHED = 3 };
-enum : int { STAGE_ABORTED = -1, STAGE_LOST = 0, STAGE_FINISHED = 1 };
+enum : uint8_t {
+    GAME_DRIVING = 0,
+    GAME_ABORTED = 1,
+    GAME_FINISH = 2,
+    GAME_CRASHED = 3
+};
+enum : int {
+    STAGE_ABORTED = -1,
+    STAGE_LOST = 0,
+    STAGE_FINISHED = 1
+};
 
 bool demo() { return img_get(P_demo_flag) != 0; }
 

@@ -132,7 +132,10 @@ bool flow_quit_prompt()
 
 // ---- the cycle -----------------------------------------------------------------
 
-enum class flow_next { intro, quit_prompt };
+enum class flow_next {
+    intro,
+    quit_prompt
+};
 
 // The high-score table after a game or an intro that played out; false
 // when it sends the player to the quit prompt.

@@ -103,8 +103,8 @@ void host_set_frame_source(host_frame_fn fn, int w, int h)
 {
     frame_source = fn;
     pending = false;
-    frame_w = w < 1 ? 1 : w > HOST_FRAME_MAX_W ? HOST_FRAME_MAX_W : w;
-    frame_h = h < 1 ? 1 : h > HOST_FRAME_MAX_H ? HOST_FRAME_MAX_H : h;
+    frame_w = w < 1 ? 1 : (w > HOST_FRAME_MAX_W ? HOST_FRAME_MAX_W : w);
+    frame_h = h < 1 ? 1 : (h > HOST_FRAME_MAX_H ? HOST_FRAME_MAX_H : h);
     // Without a texture the pump simply presents nothing.
     plat->set_frame(frame_w, frame_h, frame_w, (frame_w * 3) >> 2);
 }

@@ -101,7 +101,7 @@ static uint16_t bios_word(int sc, unsigned mods)
         return static_cast<uint16_t>((0x3B + sc - SDL_SCANCODE_F1) << 8);
     for (const bios_key& k : BIOS_KEYS)
         if (k.scancode == sc)
-            return ctrl && k.ctrl != 0 ? k.ctrl : shift ? k.shifted : k.plain;
+            return ctrl && k.ctrl != 0 ? k.ctrl : (shift ? k.shifted : k.plain);
     const bool num = (mods & SDL_KMOD_NUM) != 0;
     for (const pad_key& k : PAD_KEYS)
         if (k.scancode == sc)
@@ -226,8 +226,8 @@ bool host_joy_read(int* x, int* y, int* buttons)
         return false;
     plat_pad p;
     plat->read_gamepad(&p);
-    *x = p.right ? 32767 : p.left ? -32768 : p.left_x;
-    *y = p.down ? 32767 : p.up ? -32768 : p.left_y;
+    *x = p.right ? 32767 : (p.left ? -32768 : p.left_x);
+    *y = p.down ? 32767 : (p.up ? -32768 : p.left_y);
     *buttons = (p.south ? 1 : 0) | (p.east ? 2 : 0);
     return true;
 }

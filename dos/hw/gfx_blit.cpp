@@ -28,7 +28,12 @@ struct pass {
     uint8_t stored;                // stored plane drawn
 };
 
-enum class constant_op : uint8_t { none, clear, set, invert };
+enum class constant_op : uint8_t {
+    none,
+    clear,
+    set,
+    invert
+};
 
 constexpr int MAX_ROW = 65536 + 1;
 uint8_t row_buf[MAX_ROW];
@@ -57,7 +62,7 @@ int build_row(const blit_geom& g, uint16_t src_row)
 
 uint8_t mask_at(const blit_geom& g, int i)
 {
-    return i == 0 ? g.first_mask : i == g.v ? g.spill_mask : 0xFF;
+    return i == 0 ? g.first_mask : (i == g.v ? g.spill_mask : 0xFF);
 }
 
 template <blit_kind K>
@@ -173,7 +178,7 @@ void constant_plane(const blit_geom& g, const gfx_target& t, const uint8_t* tabl
         for (int i = 0; i < count; ++i) {
             const uint16_t off = uint16_t(d + i);
             const bool first = i == 0, spill = g.s != 0 && i == g.v;
-            const uint8_t area = first ? uint8_t(~edge) : spill ? edge : 0xFF;
+            const uint8_t area = first ? uint8_t(~edge) : (spill ? edge : 0xFF);
             if (!screen) {
                 plane_put(seg, plane, off, apply_constant(op, plane_get(seg, plane, off), area));
                 continue;

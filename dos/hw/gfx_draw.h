@@ -64,7 +64,12 @@ void draw_glyph(int16_t x, int16_t y, int n);
 
 // ---- pictures ---------------------------------------------------------------------
 
-enum class blit_kind : uint8_t { copy, or_, and_, xor_ };
+enum class blit_kind : uint8_t {
+    copy,
+    or_,
+    and_,
+    xor_
+};
 
 // The one body behind the 24 picture operations below.
 void blit_body(blit_kind kind, farptr picture, int16_t x, int16_t y, bool clip);

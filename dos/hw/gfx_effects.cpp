@@ -5,7 +5,11 @@
 
 namespace {
 
-enum class dissolve_src : uint8_t { stored, zeros, ones };
+enum class dissolve_src : uint8_t {
+    stored,
+    zeros,
+    ones
+};
 
 struct dissolve_pass {
     uint8_t map_mask, read_plane;

@@ -30,7 +30,7 @@ void gfx_fill_rect(int16_t x, int16_t y, int16_t w, int16_t rows, uint8_t colour
     auto mask_at = [&](int b) -> uint8_t {
         if (b0 == b1)
             return uint8_t(left & right);
-        return b == b0 ? left : b == b1 ? right : 0xFF;
+        return b == b0 ? left : (b == b1 ? right : 0xFF);
     };
     if (gfx_is_screen(t)) {
         ega.mode = 2;

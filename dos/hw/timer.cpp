@@ -9,7 +9,11 @@ static uint8_t spk_port61 = 0;  // the speaker's two enable bits, port 0x61 bits
 static uint16_t spk_divisor = 0;
 
 // snd_flags bits.
-enum : uint8_t { SND_ONESHOT = 1, SND_LOOP = 2, SND_ENABLED = 4 };
+enum : uint8_t {
+    SND_ONESHOT = 1,
+    SND_LOOP = 2,
+    SND_ENABLED = 4
+};
 
 // A stream made of nothing but control bytes could otherwise jump around
 // for ever inside one tick; no sensible stream comes near this many.

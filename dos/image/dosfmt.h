@@ -30,7 +30,11 @@
 inline constexpr size_t DOS_TEXT_MAX = 512;
 
 struct dos_arg {
-    enum class kind : uint8_t { number, image_text, host_text };
+    enum class kind : uint8_t {
+        number,
+        image_text,
+        host_text
+    };
     kind k;
     uint32_t value;    // number: its bits (sign-extended); image_text: linear address
     const char* text;  // host_text

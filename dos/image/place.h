@@ -39,7 +39,10 @@
 
 // ---- columns and place forms ----------------------------------------------
 
-enum class vk_col : uint8_t { ega, cga };
+enum class vk_col : uint8_t {
+    ega,
+    cga
+};
 inline constexpr vk_col VK_COL = VK_BUILD == VK_BUILD_EGA ? vk_col::ega : vk_col::cga;
 
 // Both data segments are needed here (the tests check the other column
@@ -48,7 +51,12 @@ inline constexpr uint16_t vk_col_dgroup(vk_col c) { return c == vk_col::ega ? 0x
 static_assert(vk_col_dgroup(VK_COL) == vk_build.dgroup, "data segment differs from the build table");
 
 // DS:xxxx, 1000:xxxx and the BIOS data area 0040:xxxx.
-enum class vk_form : uint8_t { none, ds, seg1000, seg0040 };
+enum class vk_form : uint8_t {
+    none,
+    ds,
+    seg1000,
+    seg0040
+};
 
 // The most places one row lists (the credits texts).
 inline constexpr int VK_MAX_PARTS = 17;
@@ -89,7 +97,21 @@ constexpr uint32_t vk_at_lin(const vk_at& a, vk_col c, int part = 0)
 
 // ---- widths -----------------------------------------------------------------
 
-enum class vk_kind : uint8_t { u8, i8, u16, i16, u32, i32, far, segoff, code, text, name, rec, area };
+enum class vk_kind : uint8_t {
+    u8,
+    i8,
+    u16,
+    i16,
+    u32,
+    i32,
+    far,
+    segoff,
+    code,
+    text,
+    name,
+    rec,
+    area
+};
 
 struct vk_shape {
     vk_kind kind;      // of one element (of the value itself for a non-table)

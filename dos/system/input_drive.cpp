@@ -47,8 +47,8 @@ uint16_t held_direction(bool u, bool d, bool l, bool r)
 {
     if (r) {
         if (l)
-            return u && d ? 0 : u ? 1 : d ? 5 : 0;
-        return u && d ? 3 : u ? 2 : d ? 4 : 3;
+            return u && d ? 0 : (u ? 1 : (d ? 5 : 0));
+        return u && d ? 3 : (u ? 2 : (d ? 4 : 3));
     }
     if (u && d)
         return l ? 7 : 0;

@@ -22,7 +22,12 @@ constexpr int LZW_CLEAR = 256;
 constexpr int LZW_GROUP = 12;
 constexpr int SQ_EOF = 256;
 
-enum pes_method : uint16_t { PES_STORED = 2, PES_RLE90 = 3, PES_SQUEEZED = 4, PES_CRUNCHED = 8 };
+enum pes_method : uint16_t {
+    PES_STORED = 2,
+    PES_RLE90 = 3,
+    PES_SQUEEZED = 4,
+    PES_CRUNCHED = 8
+};
 
 // The image variables of the decoder, by the same names. The output side
 // changes with every byte, so the decoders keep it in registers and hand it

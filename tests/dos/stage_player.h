@@ -81,7 +81,7 @@ inline void player_keep_to_the_limits(int most = 80)
     }
     const int speed = img_get(P_speed);
     const int lateral = int16_t(img_get(P_lateral));
-    const int drift = lateral < -160 ? 1 : lateral > -80 ? -1 : 0;  // toward the lane's middle
+    const int drift = lateral < -160 ? 1 : (lateral > -80 ? -1 : 0);  // toward the lane's middle
     const int want = -int16_t(img_get(P_segment_curve)) + 400 * drift;
     const int steering = int16_t(img_get(P_steering));
     player_let_go();

@@ -99,7 +99,7 @@ channel_step step_along(const std::vector<uint8_t>& line, int from, int to, uint
     int phase = 0;  // 0 near, 1 blending, 2 far
     for (int i = from; i < to; i++) {
         const uint8_t v = line[size_t(i)];
-        const int p = v == near ? 0 : v == far ? 2 : 1;
+        const int p = v == near ? 0 : (v == far ? 2 : 1);
         if (p == 1) s.blended++;
         if (p < phase) s.in_order = false;
         phase = std::max(phase, p);

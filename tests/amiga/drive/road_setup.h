@@ -9,7 +9,12 @@
 
 #include <vector>
 
-enum { CLIP_TOP, CLIP_BOTTOM, CLIP_LEFT, CLIP_RIGHT };
+enum {
+    CLIP_TOP,
+    CLIP_BOTTOM,
+    CLIP_LEFT,
+    CLIP_RIGHT
+};
 
 // A stage 0 road of one record everywhere, the planes and the road tables,
 // and the car standing exactly on segment 31 in the middle of the road.

@@ -436,10 +436,10 @@ TEST_F(SimTest, RadarZoneCallsThePoliceOnASpeeder)
         if (c.police_there) var_set(V_traffic_a_pos, 5, 0x70000);
         const int32_t at = 0x00401357;
         radar_zone(at);
-        const int32_t level = c.level == 0xFFFF ? 0xFFFF : c.ends ? 0 : c.level + 0x100;
+        const int32_t level = c.level == 0xFFFF ? 0xFFFF : (c.ends ? 0 : c.level + 0x100);
         EXPECT_EQ(var_get(V_radar_level), level) << c.level;
         EXPECT_EQ(var_get(V_radar_flash), c.ends ? 50 : 0) << c.level;
-        EXPECT_EQ(var_get(V_traffic_a_pos, 5), c.appears ? at - 30 * FIX_ONE : c.police_there ? 0x70000 : 0) << c.level;
+        EXPECT_EQ(var_get(V_traffic_a_pos, 5), c.appears ? at - 30 * FIX_ONE : (c.police_there ? 0x70000 : 0)) << c.level;
         if (c.appears) {
             EXPECT_EQ(var_get(V_traffic_a_speed, 5), 0x1E000) << c.level;
         }

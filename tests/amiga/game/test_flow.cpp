@@ -257,7 +257,7 @@ TEST_F(Game, TheSamplesNeedleCarsNeedlesSweepTheirDials)
         if (var_get(V_gear) == 0) plat_test().held[SDL_SCANCODE_RCTRL] = var_get(V_engine_rpm) > 2000;
         const int v = fix_int(var_get(V_car_speed));
         if (var_get(V_drawer_hold) != 0) return;
-        std::vector<uint32_t>& into = slow.empty() && v >= 25 ? slow : fast.empty() && v >= 65 ? fast : frame_none;
+        std::vector<uint32_t>& into = slow.empty() && v >= 25 ? slow : (fast.empty() && v >= 65 ? fast : frame_none);
         if (&into == &frame_none) return;
         into.resize(size_t(FRAME_W) * FRAME_H);
         compose(into.data());

@@ -301,7 +301,7 @@ TEST_F(Showroom, TheCarIsOnTheUpperLinesAndThePanelOnTheLowerOnes)
     for (int y = 0; y < FRAME_H; y++)
         for (int x = 0; x < FRAME_W; x++) {
             const uint32_t seen = frame[size_t(y * FRAME_W + x)];
-            const int ink = y < 88 ? get_pixel(car, x / 2, y) : y < 199 ? get_pixel(panel, x, y - 88) : 0;
+            const int ink = y < 88 ? get_pixel(car, x / 2, y) : (y < 199 ? get_pixel(panel, x, y - 88) : 0);
             ASSERT_EQ(seen, screen_rgb(y < 88 ? car_colours[ink] : panel_colours[ink])) << x << "," << y;
             panel_ink_below_111 += y >= 111 && y < 199 && seen != screen_rgb(panel_colours[0]);
         }

@@ -125,7 +125,16 @@ constexpr uint64_t STEER_TICKS = 20;
 constexpr int LOSE_STAGE = 1;
 const char* const NAMES[CARS] = {"Ada", "Bea", "Cid"};
 
-enum class scene { intro, credits, showroom, drive_out, game, over, menu, done };
+enum class scene {
+    intro,
+    credits,
+    showroom,
+    drive_out,
+    game,
+    over,
+    menu,
+    done
+};
 
 struct play_state {
     scene at = scene::intro;

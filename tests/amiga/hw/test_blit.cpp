@@ -154,7 +154,14 @@ shape_def shape_of(const std::vector<uint8_t>& px, int sw)
     return s;
 }
 
-enum kind { masked, plain, xored, word_masked, word_plain, word_xored };
+enum kind {
+    masked,
+    plain,
+    xored,
+    word_masked,
+    word_plain,
+    word_xored
+};
 
 struct shape_case {
     const char* what;

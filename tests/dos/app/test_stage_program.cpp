@@ -23,7 +23,12 @@ protected:
     uint64_t stage_from = 0;
 
 private:
-    enum class phase { intro, stage, leaving, prompt };
+    enum class phase {
+        intro,
+        stage,
+        leaving,
+        prompt
+    };
     void drive() override
     {
         switch (p) {

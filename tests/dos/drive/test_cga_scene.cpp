@@ -79,7 +79,17 @@ protected:
 };
 
 // What a pixel of an expected row shows.
-enum class px { old, ored, pat, zero, land, stripe, road, checker, lit };
+enum class px {
+    old,
+    ored,
+    pat,
+    zero,
+    land,
+    stripe,
+    road,
+    checker,
+    lit
+};
 struct span {
     int from, to;  // pixels [from, to)
     px kind;
@@ -168,7 +178,7 @@ TEST_F(CgaScene, SceneryAboveTheRoadAtItsBoundaries)
     expect_land(PROJ_MAIN.min_right,
                 {{-25, 0}, {-24, 1}, {100, 16}, {287, 39}, {288, 40}, {32735, 40}, {32736, 0}, {-32768, 0}},
                 fill_scenery_above_road, [](int land, int b, int y) {
-                    return uint8_t(y < 19 || y >= 60 ? 0x3C : b < 2 * land ? 0x55 : checker_byte(y));
+                    return uint8_t(y < 19 || y >= 60 ? 0x3C : (b < 2 * land ? 0x55 : checker_byte(y)));
                 });
 }
 

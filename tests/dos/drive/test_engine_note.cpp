@@ -44,7 +44,16 @@ protected:
         plat_test().queued_override = 0;
     }
 
-    enum class phase { intro, showroom, stage, listen, into_gear, rev, quit, done };
+    enum class phase {
+        intro,
+        showroom,
+        stage,
+        listen,
+        into_gear,
+        rev,
+        quit,
+        done
+    };
     phase p = phase::intro;
     std::vector<heard> notes;  // idle, middling, high
 

@@ -132,7 +132,7 @@ protected:
                 box = box && c == (x == 208 && y == 171 ? 15 : 3);
                 hidden = hidden && c == 5;
             }
-        return box ? 'b' : hidden ? '5' : '?';
+        return box ? 'b' : (hidden ? '5' : '?');
     }
 };
 

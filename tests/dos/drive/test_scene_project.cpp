@@ -381,7 +381,7 @@ TEST_F(Projection, ALeftEdgeFallingBackToTheRecordLeavesIt)
     road_put_segment(5, {-12, 0, 0});
     road_put_segment(6, {2, 0, 0});
     for (int k = -40; k < 60; k++)
-        road_put_stream(uint16_t(CAR + k), {uint8_t(k < 2 ? 5 : k < 4 ? 6 : 5)});
+        road_put_stream(uint16_t(CAR + k), {uint8_t(k < 2 ? 5 : (k < 4 ? 6 : 5))});
     road_put_car(CAR, -117, 0);
     mem_wr16(img_ds(PROJ_MAIN.step_end), 0);
     img_set(P_proj_position, CAR);

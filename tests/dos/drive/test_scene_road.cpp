@@ -4,7 +4,11 @@ namespace {
 
 using SceneRoad = SceneTest;
 
-enum { P0 = 0, P1 = 1, P2 = 2 };
+enum {
+    P0 = 0,
+    P1 = 1,
+    P2 = 2
+};
 
 TEST_F(SceneRoad, RowsFilledSpanBySpan)
 {

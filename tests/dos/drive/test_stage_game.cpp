@@ -292,7 +292,11 @@ INSTANTIATE_TEST_SUITE_P(StageGame, StageOne, ::testing::ValuesIn(driving_styles
 TEST_F(StageOneRun, ACrashCostsTwentySecondsAndALife)
 {
     // Off the road once; on again with fire.
-    enum class phase { off_road, crashed, driving } p = phase::off_road;
+    enum class phase {
+        off_road,
+        crashed,
+        driving
+    } p = phase::off_road;
     uint16_t clock_at_crash = 0, clock_after = 0;
     const first_stage r = play([&] {
         const uint8_t state = img_get(P_game_state);
@@ -485,7 +489,17 @@ TEST_F(StageGame, ACarWithoutItsFileDrivesWithTheBlockItHad)
 TEST_F(StageGame, APlayerFinishesAStageCrashesOutAndIsInTheTable)
 {
     drop_tick_count();
-    enum class phase { intro, first_stage, results, crashing, game_over, name, table, prompt, done };
+    enum class phase {
+        intro,
+        first_stage,
+        results,
+        crashing,
+        game_over,
+        name,
+        table,
+        prompt,
+        done
+    };
     phase p = phase::intro;
     int finished_with_lives = -1, crashes = 0;
     uint8_t was_state = 0;

@@ -127,7 +127,18 @@ double text_contrast(const rgb_picture& picture, int x0, int x1, int y0, int y1,
 
 class WholeGame : public ProgramTest {
 protected:
-    enum class phase { intro, showroom, stage, results, dealership, name, table, menu, prompt, done };
+    enum class phase {
+        intro,
+        showroom,
+        stage,
+        results,
+        dealership,
+        name,
+        table,
+        menu,
+        prompt,
+        done
+    };
     phase p = phase::intro;
     int stage = 0, crashes = 0, finished = 0;
     std::vector<int> averages;

@@ -92,7 +92,13 @@ protected:
         return gfx_screen_pixel(FIELD_X + 8 * cell, FIELD_Y + FLOW_CURSOR_BAR_ROW) == stage_colour(int8_t(FLOW_CURSOR_COLOUR));
     }
 
-    enum class phase { title, shown, entry, typed, prompt };
+    enum class phase {
+        title,
+        shown,
+        entry,
+        typed,
+        prompt
+    };
     phase p = phase::title;
     std::vector<pixel> stray_first, stray_typed, twins;
     bool entry_seen = false, cursor_first = false, cursor_moved = false;

@@ -92,7 +92,17 @@ bool needle_reads(uint32_t face)
 
 class SampleCar : public ProgramTest, public ::testing::WithParamInterface<size_t> {
 protected:
-    enum class phase { intro, showroom, stage_start, stage, results, crashing, name_entry, table, prompt };
+    enum class phase {
+        intro,
+        showroom,
+        stage_start,
+        stage,
+        results,
+        crashing,
+        name_entry,
+        table,
+        prompt
+    };
     phase p = phase::intro;
 
 private:

@@ -115,8 +115,8 @@ int slid_row(int direction, int s, int y)
 {
     const int in = s - 88;
     if (direction < 0)
-        return in <= 0 ? std::min(y + s, 87) : y >= 88 - in ? y - (88 - in) : 87;
-    return in <= 0 ? std::max(y - s, 0) : y < in ? 88 - in + y : 0;
+        return in <= 0 ? std::min(y + s, 87) : (y >= 88 - in ? y - (88 - in) : 87);
+    return in <= 0 ? std::max(y - s, 0) : (y < in ? 88 - in + y : 0);
 }
 
 // Every row of the showroom through both slides, by the row numbers the

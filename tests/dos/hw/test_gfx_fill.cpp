@@ -93,7 +93,7 @@ TEST_F(GfxFill, ClipAsWideAsAnOddPitchIsClearedInPairs)
     gfx_clear_clip(0x00);
     for (int i = 0; i < 15; ++i) {
         const int row = i / 5, col = i % 5;
-        const uint8_t want = row >= 1 && col >= 1 && col < 4 ? 0x00 : i < 12 ? 0xFF : 0x3C;
+        const uint8_t want = row >= 1 && col >= 1 && col < 4 ? 0x00 : (i < 12 ? 0xFF : 0x3C);
         EXPECT_EQ(buffer_byte(buf, 0, 16 + i), want) << i;
     }
 }

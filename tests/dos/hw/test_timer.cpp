@@ -64,7 +64,7 @@ protected:
             changes += (a > 0) != (b > 0);
         }
         heard_from = m.audio.size();
-        return !any ? '.' : changes >= 10 ? 'H' : 'L';
+        return !any ? '.' : (changes >= 10 ? 'H' : 'L');
     }
     size_t heard_from = OPENING_SILENCE;
 };
