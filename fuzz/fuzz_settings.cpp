@@ -77,9 +77,9 @@ wxString file_text(const char* chars, size_t size)
     const bool unmarked = wxConvAuto::DetectBOM(chars, size) == wxBOM_None;
     const wxScopedCharBuffer again_utf8 = text.utf8_str();
     if (unmarked && (std::string(again_utf8.data(), again_utf8.length()) != std::string(chars, size) ||
-                    std::any_of(text.begin(), text.end(), [](wxUniChar c) {
-                        return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-                    })))
+                     std::any_of(text.begin(), text.end(), [](wxUniChar c) {
+                         return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+                     })))
         text = wxString(chars, wxConvISO8859_1, size);
     while (text.StartsWith(wxString(wxUniChar(0xFEFF))))
         text.erase(0, 1);

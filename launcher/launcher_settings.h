@@ -25,13 +25,13 @@ void SaveKeys(const KeyCodes& codes, SettingsStore& store = Settings());
 // What the main window shows and starts the game with, as the "Launcher"
 // group keeps it.
 struct LauncherSettings {
-    unsigned version = 0;              // row of kGameVersions
-    std::array<wxString, 2> folders;   // [0] the DOS family, [1] the Amiga one
-    int scale = 3;                     // 1 to 6
-    int frameRate = 8;                 // 0 to 100
+    unsigned version = 0;             // row of kGameVersions
+    std::array<wxString, 2> folders;  // [0] the DOS family, [1] the Amiga one
+    int scale = 3;                    // 1 to 6
+    int frameRate = 8;                // 0 to 100
     bool biosKeys = false;
     bool originalBugs = false;
-    int monitor = 0;                   // index into kMonitorNames
+    int monitor = 0;  // index into kMonitorNames
 };
 
 inline constexpr int kMinScale = 1;

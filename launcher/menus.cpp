@@ -32,11 +32,15 @@ void LauncherFrame::CreateMenus()
         bar->Append(about, "A&bout");
     }
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowPreferences(); }, wxID_PREFERENCES);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowPreferences(); }, wxID_PREFERENCES);
     for (int n = kVersionPage; n <= kKeysPage; n++)
-        Bind(wxEVT_MENU, [this, n](wxCommandEvent&) { ShowSettingsPage(n); }, ID_VERSION_PAGE + n - 1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, ID_ABOUT);
+        Bind(
+            wxEVT_MENU, [this, n](wxCommandEvent&) { ShowSettingsPage(n); }, ID_VERSION_PAGE + n - 1);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, ID_ABOUT);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (!OpenBarItemByLetter(GetMenuBar(), event))
             event.Skip();

@@ -70,9 +70,11 @@ __m128i mix4(__m128i p, __m128i q, __m128i wlo, __m128i whi)
 {
     const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
     const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_sub_epi16(whole, wlo)),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wlo)), 8);
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wlo)),
+                                      8);
     const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_sub_epi16(whole, whi)),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), whi)), 8);
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), whi)),
+                                      8);
     return _mm_packus_epi16(lo, hi);
 }
 #endif

@@ -26,10 +26,10 @@ struct plat_test_box {
 
 struct plat_test_machine {
     uint64_t now_ns;
-    uint64_t waited_ns;            // total of all waits
+    uint64_t waited_ns;  // total of all waits
     uint64_t longest_wait_ns;
-    int waits;                     // waits that could take time
-    int gathers;                   // waits of 0: a look for new events
+    int waits;    // waits that could take time
+    int gathers;  // waits of 0: a look for new events
     // Failures to script: the named step reports error_text.
     bool fail_start, fail_window, fail_audio, fail_gamepad;
     std::string error_text;
@@ -45,18 +45,18 @@ struct plat_test_machine {
     std::vector<uint8_t> changed_rows;           // its row flags; empty: none given
     int presents;
 
-    std::deque<plat_event> events;                  // queued
-    std::multimap<uint64_t, plat_event> arrivals;   // queued when the clock gets there
+    std::deque<plat_event> events;                 // queued
+    std::multimap<uint64_t, plat_event> arrivals;  // queued when the clock gets there
     // Scancodes pressed (true) or let go when the clock gets there.
     std::multimap<uint64_t, std::pair<int, bool>> holds;
     bool held[PLAT_SCANCODES];  // keyboard state by scancode
-    unsigned mods;    // modifier state outside events
+    unsigned mods;              // modifier state outside events
 
     int audio_channels;
     std::vector<uint8_t> audio;  // every byte queued
     int queued_override;         // -1: the queue holds all of audio
 
-    bool area_known;             // the display tells its usable area
+    bool area_known;  // the display tells its usable area
     int area_w, area_h;
 
     uint32_t gamepad_id;  // 0: none open

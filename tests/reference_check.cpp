@@ -38,7 +38,7 @@ std::string write_failure(const std::string& program, const std::string& moment,
     if (reference != nullptr) {
         const std::string diff_path = reference_failure_path(program, moment, "difference");
         paths += png_write(diff_path, difference(seen, *reference), error) ? "\n  difference: " + diff_path
-                                                                            : "\n  " + error;
+                                                                           : "\n  " + error;
     }
     return paths;
 }

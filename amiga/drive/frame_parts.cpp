@@ -113,7 +113,7 @@ void frame_clouds()
         const int32_t x = wrap_cloud(var_get(V_cloud_x, j) + move + cloud_drift[j]);
         var_set(V_cloud_x, j, x);
         road_draw_shape_hot(var_get(V_cloud_shapes, j), var_get(V_cloud_masks, j), fix_int(x),
-                       int16_t(road_end - cloud_dy[j]));
+                            int16_t(road_end - cloud_dy[j]));
     }
 }
 

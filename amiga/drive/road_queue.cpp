@@ -105,18 +105,18 @@ void draw_entry(int i, bool mirror)
     } else if (kind >= KIND_PATCH && kind <= KIND_PATCH + 3) {
         const int slot = kind - KIND_PATCH;
         road_draw_shape_hot(set_entry(var_get(V_patch_sets, slot), t), set_entry(var_get(V_patch_mask_sets, slot), t),
-                       x, y);
+                            x, y);
     } else if (kind == KIND_SCENERY_A) {
         road_draw_shape_hot(long_at(var_addr(V_scenery_a_shapes), o), long_at(var_addr(V_scenery_a_masks), o),
-                       int16_t(x + 6), y);
+                            int16_t(x + 6), y);
     } else if (kind == KIND_SCENERY_B) {
         road_draw_shape_hot(long_at(var_addr(V_scenery_b_shapes), o), long_at(var_addr(V_scenery_b_masks), o), x, y);
     } else if (kind == KIND_SCENERY_C) {
         road_draw_shape_hot(long_at(var_addr(V_scenery_c_shapes), o), long_at(var_addr(V_scenery_c_masks), o),
-                       int16_t(x + 6), y);
+                            int16_t(x + 6), y);
     } else if (kind == KIND_POST) {
         road_draw_shape_hot(long_at(var_addr(V_post_shapes), o), long_at(var_addr(V_post_masks), o), x,
-                       int16_t(y - mul_hi(35, g)));
+                            int16_t(y - mul_hi(35, g)));
     }
 }
 

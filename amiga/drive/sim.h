@@ -11,11 +11,11 @@
 // simulation runs (and is tested) on its own. A null hook falls back as
 // noted.
 struct sim_hooks {
-    int (*joy_dir)();                 // null: the code last stored in joy_code
-    int (*joy_fire)();                // null: the state last stored in fire_held
-    uint16_t (*rand16)();             // null: 0
-    void (*engine_sound_update)();    // null: silent
-    void (*wheel_marker)();           // null: nothing drawn
+    int (*joy_dir)();               // null: the code last stored in joy_code
+    int (*joy_fire)();              // null: the state last stored in fire_held
+    uint16_t (*rand16)();           // null: 0
+    void (*engine_sound_update)();  // null: silent
+    void (*wheel_marker)();         // null: nothing drawn
     void (*knob_sprites_show)(int x, int y);
     void (*knob_sprites_hide)();
 };

@@ -76,7 +76,7 @@ void sb_load_ilbm(uint32_t pic, uint32_t view)
 }
 
 void showroom_ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
-                    int16_t& n, int16_t& m)
+                             int16_t& n, int16_t& m)
 {
     std::fill(shapes, shapes + DRIVE_SHAPES, 0u);
     int16_t counts[2] = {0, 0};

@@ -49,4 +49,4 @@ void wait_frames(int n);
 // DRIVE_SHAPES shapes (the rest are 0) and returns N and M through n, m.
 inline constexpr int DRIVE_SHAPES = 50;
 void showroom_ss_read_script(uint32_t script, uint32_t length, uint32_t shapes_file, uint32_t shapes[DRIVE_SHAPES],
-                    int16_t& n, int16_t& m);
+                             int16_t& n, int16_t& m);

@@ -63,9 +63,9 @@ bool compose_kept(uint32_t* frame, uint8_t* rows);
 // starts; until then waits return at once and the clock stands at 0, which
 // is also how tests drive them with their own clock.
 struct display_host_ops {
-    void (*wait_tof)();                // returns after the next 60 Hz tick
-    uint64_t (*now_ns)();              // the host clock
-    void (*wait_until_ns)(uint64_t);   // pumps until the clock reaches the time
+    void (*wait_tof)();               // returns after the next 60 Hz tick
+    uint64_t (*now_ns)();             // the host clock
+    void (*wait_until_ns)(uint64_t);  // pumps until the clock reaches the time
     void (*add_vbl_server)(void (*server)(), int priority);
     void (*set_frame_source)(bool (*source)(uint32_t* frame, uint8_t* rows), int width, int height);
 };

@@ -83,7 +83,7 @@ void each_pair(uint32_t src, uint32_t dst, F f)
 }  // namespace
 
 void view_viewport_build(uint32_t viewport, uint32_t rasinfo, uint32_t bitmap, uint32_t rastport, uint32_t colormap_var,
-                    int depth, int width, int height)
+                         int depth, int width, int height)
 {
     gfx_InitVPort(viewport);
     gfx_InitBitMap(bitmap, depth, width, height);

@@ -19,7 +19,7 @@ void show_view(uint32_t view);
 // kept at colormap_var) and a RastPort drawing into the bitmap. Running out
 // of memory for the planes ends the game.
 void view_viewport_build(uint32_t viewport, uint32_t rasinfo, uint32_t bitmap, uint32_t rastport, uint32_t colormap_var,
-                    int depth, int width, int height);
+                         int depth, int width, int height);
 void view_clear(uint32_t view);
 void view_copy(uint32_t src, uint32_t dst);
 void view_copy_palette(uint32_t src, uint32_t dst);

@@ -116,13 +116,13 @@ struct avt_tab {
 #define AV_T_STRIDE(n, el, k) avt_tab<n, AV_T_##el, k>
 #define AV_T_LIST(el) avt_tab<0, AV_T_##el>
 
-#define AV_VAR(role, type, address)                  \
-    struct avv_##role {                              \
-        static constexpr const char* name = #role;   \
-        using type_t = AV_T_##type;                  \
-        static constexpr uint32_t addr = address;    \
-        static_assert(address < AMEM_SIZE, #role);   \
-    };                                               \
+#define AV_VAR(role, type, address)                \
+    struct avv_##role {                            \
+        static constexpr const char* name = #role; \
+        using type_t = AV_T_##type;                \
+        static constexpr uint32_t addr = address;  \
+        static_assert(address < AMEM_SIZE, #role); \
+    };                                             \
     inline constexpr avv_##role V_##role{};
 #include "vars.def"
 #undef AV_VAR
@@ -142,7 +142,10 @@ constexpr uint32_t var_size(R)
 }
 
 template <class T>
-concept av_scalar_type = requires { typename T::value; };
+concept av_scalar_type = requires
+{
+    typename T::value;
+};
 
 template <class R>
 inline auto var_get(R)

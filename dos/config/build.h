@@ -21,13 +21,13 @@ struct vk_clip {
 struct vk_build_cfg {
     const char* exe_name;
     const char* check_label;
-    uint16_t dgroup;                 // data segment of the loaded executable
-    const char* identity_build_text; // the "not the expected" wording
+    uint16_t dgroup;                  // data segment of the loaded executable
+    const char* identity_build_text;  // the "not the expected" wording
     const char* window_title;
     const char* usage_suffix;
     int frame_w, frame_h;
-    uint32_t screen_target;          // far pointer of the screen drawing target
-    int start_palette;               // -1: none set at start
+    uint32_t screen_target;  // far pointer of the screen drawing target
+    int start_palette;       // -1: none set at start
     int pixels_per_byte;
     const char* packed_ext;
     uint16_t first_archive_reserve;  // paragraphs
@@ -41,11 +41,11 @@ struct vk_build_cfg {
     uint16_t stage_extra_reserve_1, stage_extra_reserve_2;  // 0: no such archive
     vk_clip road_clip;
     vk_clip mirror_clip;
-    uint8_t scores_title;            // the table's title colour
-    uint16_t scores_reserve;         // the name entry's and the table's archives
+    uint8_t scores_title;     // the table's title colour
+    uint16_t scores_reserve;  // the name entry's and the table's archives
     uint8_t credits_head, credits_head_back;
-    uint16_t car_reserve;            // the car's archive of a stage
-    uint16_t results_reserve;        // the results screen's own archive
+    uint16_t car_reserve;      // the car's archive of a stage
+    uint16_t results_reserve;  // the results screen's own archive
 };
 
 inline constexpr uint16_t VK_LOAD_SEG = 0x1000;

@@ -28,21 +28,21 @@ struct proj_view {
     uint16_t min_left, min_left_row, fill_from_step;
 };
 
-#define VK_PROJ_VIEW(v, flag)                                                              \
-    proj_view                                                                              \
-    {                                                                                      \
-        flag, img_off(P_##v##_x_offsets), img_off(P_##v##_heights),                        \
-            img_off(P_##v##_step_rows), img_off(P_##v##_step_centres),                     \
-            img_off(P_##v##_step_left_outer), img_off(P_##v##_step_left_inner),            \
-            img_off(P_##v##_step_right_inner), img_off(P_##v##_step_right_outer),          \
-            img_off(P_##v##_step_events), img_off(P_##v##_row_left_outer),                 \
-            img_off(P_##v##_row_left_inner), img_off(P_##v##_row_right_inner),             \
-            img_off(P_##v##_row_right_outer), img_off(P_##v##_step_end),                   \
-            img_off(P_##v##_top_row), img_off(P_##v##_top_step),                           \
-            img_off(P_##v##_min_right), img_off(P_##v##_min_right_row),                    \
-            img_off(P_##v##_min_right_step), img_off(P_##v##_min_right_top),               \
-            img_off(P_##v##_min_left), img_off(P_##v##_min_left_row),                      \
-            img_off(P_##v##_fill_from_step)                                                \
+#define VK_PROJ_VIEW(v, flag)                                                     \
+    proj_view                                                                     \
+    {                                                                             \
+        flag, img_off(P_##v##_x_offsets), img_off(P_##v##_heights),               \
+            img_off(P_##v##_step_rows), img_off(P_##v##_step_centres),            \
+            img_off(P_##v##_step_left_outer), img_off(P_##v##_step_left_inner),   \
+            img_off(P_##v##_step_right_inner), img_off(P_##v##_step_right_outer), \
+            img_off(P_##v##_step_events), img_off(P_##v##_row_left_outer),        \
+            img_off(P_##v##_row_left_inner), img_off(P_##v##_row_right_inner),    \
+            img_off(P_##v##_row_right_outer), img_off(P_##v##_step_end),          \
+            img_off(P_##v##_top_row), img_off(P_##v##_top_step),                  \
+            img_off(P_##v##_min_right), img_off(P_##v##_min_right_row),           \
+            img_off(P_##v##_min_right_step), img_off(P_##v##_min_right_top),      \
+            img_off(P_##v##_min_left), img_off(P_##v##_min_left_row),             \
+            img_off(P_##v##_fill_from_step)                                       \
     }
 inline constexpr proj_view PROJ_MAIN = VK_PROJ_VIEW(main, 0);
 inline constexpr proj_view PROJ_MIRROR = VK_PROJ_VIEW(mirror, 1);

@@ -19,7 +19,7 @@ namespace {
 constexpr int SPAN_COLS = 40, ROW_PIXELS = 320;
 // The mirror window: columns 30..39 of buffer rows 27..43.
 constexpr int MIRROR_COL = 30, MIRROR_ROW = 27, MIRROR_END_ROW = 44;
-constexpr int LAST_ROAD_ROW = 110;     // forward rows run up to here
+constexpr int LAST_ROAD_ROW = 110;  // forward rows run up to here
 constexpr int LAST_MIRROR_ROAD_ROW = 16;
 constexpr int SCENERY_TOP = 19, BUFFER_ROWS = 111;
 

@@ -41,8 +41,8 @@ enum : uint8_t {
     POLICE_FLAGGED = 7
 };
 
-constexpr int MIRROR_ROWS = 27;   // buffer row of the mirror's row 0
-constexpr int MIRROR_FIRST_X = 239;  // dashes and posts only right of this
+constexpr int MIRROR_ROWS = 27;       // buffer row of the mirror's row 0
+constexpr int MIRROR_FIRST_X = 239;   // dashes and posts only right of this
 constexpr int LAST_MARKER_STEP = 30;  // right markers on steps 1..15
 constexpr int FAR_STEP = 78;          // step 39
 constexpr int16_t NEAR_CAR_Y = 118;
@@ -60,8 +60,8 @@ struct walk {
     bool mirror;
     frame_stack& stack;
     int16_t clip_x0, clip_x1, clip_y0;
-    uint16_t dp;        // draw_position
-    int16_t dsub;       // draw_sub_segment
+    uint16_t dp;   // draw_position
+    int16_t dsub;  // draw_sub_segment
     int16_t limit() const { return int16_t(img_get(P_sprite_x_limit)); }
     uint16_t clip_bytes() const { return img_get(P_sprite_clip_bytes); }
     uint8_t fill_row() const { return img_get(P_proj_fill_row); }

@@ -15,25 +15,25 @@ struct sim_step {
 };
 
 // Each phase returns the number of the phase that runs next; 0 ends the step.
-int sim_phase_input(sim_step& s);      // 1
-int sim_phase_command(sim_step& s);    // 2
-int sim_phase_drive_code(sim_step& s); // 3
-int sim_phase_controls(sim_step& s);   // 4
-int sim_phase_steering(sim_step& s);   // 5
-int sim_phase_lever(sim_step& s);      // 6
-int sim_phase_engine(sim_step& s);     // 7
-int sim_phase_brake(sim_step& s);      // 8
-int sim_phase_brake_apply(sim_step& s);// 9
-int sim_phase_coast(sim_step& s);      // 10
-int sim_phase_throttle(sim_step& s);   // 11
-int sim_phase_road(sim_step& s);       // 12
-int sim_phase_auto_steer(sim_step& s); // 13
-int sim_phase_segment(sim_step& s);    // 14
-int sim_phase_loop(sim_step& s);       // 15
-int sim_phase_spawn(sim_step& s);      // 16
-int sim_phase_traffic(sim_step& s);    // 17
-int sim_phase_police(sim_step& s);     // 18
-int sim_phase_bookkeeping(sim_step& s);// 19
+int sim_phase_input(sim_step& s);        // 1
+int sim_phase_command(sim_step& s);      // 2
+int sim_phase_drive_code(sim_step& s);   // 3
+int sim_phase_controls(sim_step& s);     // 4
+int sim_phase_steering(sim_step& s);     // 5
+int sim_phase_lever(sim_step& s);        // 6
+int sim_phase_engine(sim_step& s);       // 7
+int sim_phase_brake(sim_step& s);        // 8
+int sim_phase_brake_apply(sim_step& s);  // 9
+int sim_phase_coast(sim_step& s);        // 10
+int sim_phase_throttle(sim_step& s);     // 11
+int sim_phase_road(sim_step& s);         // 12
+int sim_phase_auto_steer(sim_step& s);   // 13
+int sim_phase_segment(sim_step& s);      // 14
+int sim_phase_loop(sim_step& s);         // 15
+int sim_phase_spawn(sim_step& s);        // 16
+int sim_phase_traffic(sim_step& s);      // 17
+int sim_phase_police(sim_step& s);       // 18
+int sim_phase_bookkeeping(sim_step& s);  // 19
 
 inline constexpr int SIM_LAST_PHASE = 19;
 

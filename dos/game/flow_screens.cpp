@@ -18,9 +18,9 @@ namespace {
 constexpr uint16_t PIC_OWN_X = 8, PIC_OWN_Y = 10;
 
 constexpr int SLOW_SHAPES = 5, FAST_SHAPES = 5, CAR_SHAPES = 33;
-constexpr int BUILT_AT = 25;        // build-up shapes before the car drives
-constexpr int DRIVEN_OFF = 319;     // travel that ends the screen
-constexpr int16_t TRAIL_MAX = 32;   // width of the blank strip behind the car
+constexpr int BUILT_AT = 25;       // build-up shapes before the car drives
+constexpr int DRIVEN_OFF = 319;    // travel that ends the screen
+constexpr int16_t TRAIL_MAX = 32;  // width of the blank strip behind the car
 
 // A word of a structure at p, the offset wrapping inside p's segment.
 uint16_t far_word(farptr p, uint16_t field)

@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr int16_t SHOW_ROWS = 88;     // the showroom's part of the screen
+constexpr int16_t SHOW_ROWS = 88;  // the showroom's part of the screen
 constexpr int16_t SCREEN_ROWS = 200;
 constexpr uint16_t SELECT_TIMEOUT = 12000, ATTRACT_TURN = 400;
 constexpr uint16_t FRAME_TICKS = 30, DRIVE_TICKS = 6, DRIVEN_OUT_WAIT = 100;
-constexpr int DRIVEN_OFF = 319;       // travel that ends the drive
+constexpr int DRIVEN_OFF = 319;  // travel that ends the drive
 constexpr int WHEEL_SHAPES = 3, BODY_FRAMES = 20;
 constexpr int WHEEL_LINE = 30, BODY_LINE = 130;  // line buffers of the script
 constexpr uint16_t CREDITS_TIMEOUT = 1000;

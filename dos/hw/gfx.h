@@ -10,16 +10,16 @@
 struct ega_adapter {
     uint8_t planes[4][65536];  // a byte holds 8 pixels, the top bit leftmost
     uint8_t latch[4];
-    uint8_t map_mask;          // bits 0-3 enable planes 0-3 for writes
+    uint8_t map_mask;  // bits 0-3 enable planes 0-3 for writes
     uint8_t set_reset;
     uint8_t enable_set_reset;
-    uint8_t rotate_function;   // bits 3-4: 0 replace, 1 AND, 2 OR, 3 XOR
-    uint8_t read_map;          // bits 0-1: the plane a read returns
-    uint8_t mode;              // bits 0-1: the write mode
-    uint8_t bit_mask;          // 1 bits take the new value
+    uint8_t rotate_function;  // bits 3-4: 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t read_map;         // bits 0-1: the plane a read returns
+    uint8_t mode;             // bits 0-1: the write mode
+    uint8_t bit_mask;         // 1 bits take the new value
     uint8_t palette[16];
-    uint8_t overscan;          // kept, never shown
-    uint8_t dirty;             // something changed since the last composition
+    uint8_t overscan;  // kept, never shown
+    uint8_t dirty;     // something changed since the last composition
 };
 extern ega_adapter ega;
 
@@ -27,8 +27,8 @@ extern ega_adapter ega;
 inline constexpr uint8_t EGA_REPLACE = 0x00, EGA_AND = 0x08, EGA_OR = 0x10, EGA_XOR = 0x18;
 
 inline constexpr uint16_t EGA_SEG = 0xA000;
-inline constexpr int EGA_PITCH = 40;        // bytes a row
-inline constexpr int EGA_PAGE = 8000;       // bytes of the visible page
+inline constexpr int EGA_PITCH = 40;   // bytes a row
+inline constexpr int EGA_PAGE = 8000;  // bytes of the visible page
 
 inline void ega_write(uint16_t offset, uint8_t value)
 {

@@ -9,17 +9,17 @@ namespace {
 
 // Where a picture lands, after clipping.
 struct blit_geom {
-    uint16_t pseg;    // the picture's segment
-    uint16_t src;     // first visible byte of the first drawn row, plane 0
-    uint16_t w;       // source bytes a row
-    uint16_t stride;  // source bytes a stored plane
-    int v;            // visible bytes a row
-    int n;            // rows drawn
-    int s;            // pixel shift
-    bool carry;       // left-clipped: the first byte takes bits from the left
-    bool spill;       // the row spills into one byte more
-    uint16_t d;       // destination of the first row
-    uint16_t step;    // destination bytes a row
+    uint16_t pseg;                   // the picture's segment
+    uint16_t src;                    // first visible byte of the first drawn row, plane 0
+    uint16_t w;                      // source bytes a row
+    uint16_t stride;                 // source bytes a stored plane
+    int v;                           // visible bytes a row
+    int n;                           // rows drawn
+    int s;                           // pixel shift
+    bool carry;                      // left-clipped: the first byte takes bits from the left
+    bool spill;                      // the row spills into one byte more
+    uint16_t d;                      // destination of the first row
+    uint16_t step;                   // destination bytes a row
     uint8_t first_mask, spill_mask;  // the picture's pixels in those bytes
 };
 
@@ -166,8 +166,8 @@ void constant_plane(const blit_geom& g, const gfx_target& t, const uint8_t* tabl
         return;
     // The pixels a shifted picture leaves alone left of its first pixel.
     const uint8_t edge = g.s == 0 ? 0
-                                  : screen ? img_get(P_constant_edge_masks_screen, g.s)
-                                           : img_get(P_constant_edge_masks_buffer, g.s);
+                         : screen ? img_get(P_constant_edge_masks_screen, g.s)
+                                  : img_get(P_constant_edge_masks_buffer, g.s);
     const int count = g.v + (g.s != 0 ? 1 : 0);
     if (screen) {
         ega.map_mask = tables[36 + plane];

@@ -19,8 +19,8 @@ static void blit_own(blit_kind kind, farptr p, bool clip)
 }
 
 // name ends in an underscore: the kinds' own words are operator names.
-#define VK_BLIT_PLACEMENTS(name, kind, clip)                                                      \
-    void blit_##name##hot(farptr p, int16_t x, int16_t y) { blit_hot(blit_kind::kind, p, x, y, clip); } \
+#define VK_BLIT_PLACEMENTS(name, kind, clip)                                                             \
+    void blit_##name##hot(farptr p, int16_t x, int16_t y) { blit_hot(blit_kind::kind, p, x, y, clip); }  \
     void blit_##name##raw(farptr p, int16_t x, int16_t y) { blit_body(blit_kind::kind, p, x, y, clip); } \
     void blit_##name##own(farptr p) { blit_own(blit_kind::kind, p, clip); }
 

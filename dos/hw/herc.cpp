@@ -80,7 +80,7 @@ bool herc_compose(uint32_t* frame)
             const uint32_t start = uint32_t(c) * r1 * 2 + (s & 3) * CGA_BANK;
             uint32_t* out = frame + row * HERC_W;
             // Bytes past the card's 32 KB show dark.
-            const int shown = start >= VID_LIMIT ? 0
+            const int shown = start >= VID_LIMIT               ? 0
                               : start + line_bytes > VID_LIMIT ? int(VID_LIMIT - start)
                                                                : line_bytes;
             for (int x = 0; x < shown; ++x)

@@ -40,7 +40,7 @@ struct dos_arg {
     const char* text;  // host_text
 
     template <class T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     constexpr dos_arg(T v) : k(kind::number), value(uint32_t(int64_t(v))), text(nullptr)
     {
     }

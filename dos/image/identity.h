@@ -10,10 +10,10 @@
 // belong here; the test executables are made from this same table, so a
 // guessed entry would pass every test and still refuse a genuine copy.
 struct vk_identity_entry {
-    uint32_t linear;     // where the bytes lie once the image is loaded
+    uint32_t linear;  // where the bytes lie once the image is loaded
     const char* bytes;
-    uint16_t size;       // bytes compared, a text's terminating NUL included
-    const char* note;    // where the content comes from
+    uint16_t size;     // bytes compared, a text's terminating NUL included
+    const char* note;  // where the content comes from
 };
 
 inline constexpr vk_identity_entry vk_identity[] = {

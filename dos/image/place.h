@@ -159,7 +159,7 @@ using vkt_u16 = vkt_scalar<vk_kind::u16, uint16_t, 2>;
 using vkt_i16 = vkt_scalar<vk_kind::i16, int16_t, 2>;
 using vkt_u32 = vkt_scalar<vk_kind::u32, uint32_t, 4>;
 using vkt_i32 = vkt_scalar<vk_kind::i32, int32_t, 4>;
-using vkt_far = vkt_scalar<vk_kind::far, farptr, 4>;  // offset word first
+using vkt_far = vkt_scalar<vk_kind::far, farptr, 4>;        // offset word first
 using vkt_segoff = vkt_scalar<vk_kind::segoff, farptr, 4>;  // segment word first
 using vkt_code = vkt_scalar<vk_kind::code, uint16_t, 2>;
 
@@ -185,7 +185,8 @@ struct vkt_tab {
 
 // A row whose width differs between the builds.
 template <class A, class B>
-struct vkt_split {};
+struct vkt_split {
+};
 
 template <class T, vk_col C>
 struct vk_in_t {
@@ -218,18 +219,19 @@ using vk_in = typename vk_in_t<T, C>::type;
 #define VK_T_LIST(el) vkt_tab<0, VK_T_##el>
 #define VK_T_SPLIT(a, b) vkt_split<VK_T_##a, VK_T_##b>
 
-#define VK_F_NONE vk_at{}
+#define VK_F_NONE \
+    vk_at {}
 #define VK_F_DS(...) vk_at_make(vk_form::ds, {__VA_ARGS__})
 #define VK_F_SEG1000(...) vk_at_make(vk_form::seg1000, {__VA_ARGS__})
 #define VK_F_SEG0040(...) vk_at_make(vk_form::seg0040, {__VA_ARGS__})
 
-#define VK_PLACE(role, type, ega, cga)                                   \
-    struct vkp_##role {                                                  \
-        static constexpr const char* name = #role;                       \
-        using type_t = VK_T_##type;                                      \
-        static constexpr vk_at at_ega = VK_F_##ega;                      \
-        static constexpr vk_at at_cga = VK_F_##cga;                      \
-    };                                                                   \
+#define VK_PLACE(role, type, ega, cga)              \
+    struct vkp_##role {                             \
+        static constexpr const char* name = #role;  \
+        using type_t = VK_T_##type;                 \
+        static constexpr vk_at at_ega = VK_F_##ega; \
+        static constexpr vk_at at_cga = VK_F_##cga; \
+    };                                              \
     inline constexpr vkp_##role P_##role{};
 #include "places.def"
 #undef VK_PLACE
@@ -297,7 +299,10 @@ constexpr auto img_parts(R)
 inline constexpr uint32_t img_ds(uint16_t off) { return uint32_t(vk_build.dgroup) * 16 + off; }
 
 template <class T>
-concept vk_scalar_type = requires { typename T::value; };
+concept vk_scalar_type = requires
+{
+    typename T::value;
+};
 
 template <class R>
 inline auto img_get(R)

@@ -12,7 +12,7 @@ struct draw_call {
     } kind;
     std::string str;  // text: what was drawn
     int x, y;
-    int n;            // glyph: its number
+    int n;  // glyph: its number
 };
 
 extern std::vector<draw_call> draw_calls;

@@ -45,15 +45,15 @@ TEST_F(Keybind, ListItemsAreJudgedOneByOne)
         {"accelerate=0x148", true, 0x148},
         {"accelerate=328", true, 0x148},
         {"accelerate=0510", true, 0x148},
-        {"accelerate=0x4800", false, 0x148},   // 0x800 is outside the key space
-        {"accelerate=0x11x", false, 0x148},    // characters after the number
-        {"accelerate", false, 0x148},          // no "="
-        {",,accelerate=0x11,", true, 0x11},    // empty items are skipped
+        {"accelerate=0x4800", false, 0x148},  // 0x800 is outside the key space
+        {"accelerate=0x11x", false, 0x148},   // characters after the number
+        {"accelerate", false, 0x148},         // no "="
+        {",,accelerate=0x11,", true, 0x11},   // empty items are skipped
         {"", true, 0x148},
         {"accelerate=0x11,bogus=1", false, 0x11},  // the good item before stays
-        {"Accelerate=0x11", false, 0x148},     // names compare exactly
-        {"accelerate=", true, 0},              // empty number clears
-        {"accelerate= 0x11", true, 0x11},      // blanks as the standard conversion takes them
+        {"Accelerate=0x11", false, 0x148},         // names compare exactly
+        {"accelerate=", true, 0},                  // empty number clears
+        {"accelerate= 0x11", true, 0x11},          // blanks as the standard conversion takes them
         {"accelerate=0x7fff", false, 0x148},
         {"accelerate=0x717F", true, 0x717F},
     };
@@ -67,17 +67,17 @@ TEST_F(Keybind, ListItemsAreJudgedOneByOne)
 TEST_F(Keybind, OnlyTheFirst1023CharactersAreRead)
 {
     std::string list(1010, ',');
-    list += "brake=0x11";          // ends at character 1020: read whole
+    list += "brake=0x11";  // ends at character 1020: read whole
     EXPECT_TRUE(kb_parse(list.c_str()));
     EXPECT_EQ(kb_code(1), 0x11);
 
     std::string cut(1013, ',');
-    cut += "brake=0x1234";         // cut after "brake=0x12", which is valid
+    cut += "brake=0x1234";  // cut after "brake=0x12", which is valid
     EXPECT_TRUE(kb_parse(cut.c_str()));
     EXPECT_EQ(kb_code(1), 0x12);
 
     std::string bad(1020, ',');
-    bad += "brake=1";              // cut to "bra": no "="
+    bad += "brake=1";  // cut to "bra": no "="
     EXPECT_FALSE(kb_parse(bad.c_str()));
 }
 
@@ -113,7 +113,7 @@ TEST_F(Keybind, ActionsOutsideTheSetAreStoredButNeverMatched)
     EXPECT_EQ(kb_lookup(0x11, &swallow), -1);
     EXPECT_EQ(kb_lookup(0x39, &swallow), -1);  // fire's default, not in the DOS set
     EXPECT_FALSE(swallow);
-    EXPECT_EQ(kb_lookup(0x1E, &swallow), 4);   // shift_up is
+    EXPECT_EQ(kb_lookup(0x1E, &swallow), 4);  // shift_up is
 }
 
 TEST_F(Keybind, FirstActionInOrderWinsATie)
@@ -179,9 +179,9 @@ TEST(KeybindMap, ScancodesMapToSetOneCodes)
 
 TEST(KeybindMap, ModifierStateFolds)
 {
-    EXPECT_EQ(kb_mods(0x0002), KB_SHIFT);             // right Shift
+    EXPECT_EQ(kb_mods(0x0002), KB_SHIFT);  // right Shift
     EXPECT_EQ(kb_mods(0x0040 | 0x0200), KB_CTRL | KB_ALT);
-    EXPECT_EQ(kb_mods(0x1000 | 0x2000), 0);           // Num and Caps Lock
+    EXPECT_EQ(kb_mods(0x1000 | 0x2000), 0);  // Num and Caps Lock
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ TEST(LauncherKeyDialog, HardwareKeycodesMapToSetOneCodes)
     EXPECT_EQ(keys::ScanCodeFromHardware(kHwUp), 0x148);
     EXPECT_EQ(keys::ScanCodeFromHardware(kHwKeypadEnter), 0x11C);
     EXPECT_EQ(keys::ScanCodeFromHardware(kHwKeypad8), 0x48);
-    EXPECT_EQ(keys::ScanCodeFromHardware(88 + 8), 0x58);   // F12
-    EXPECT_EQ(keys::ScanCodeFromHardware(111 + 8), 0x153); // Delete
+    EXPECT_EQ(keys::ScanCodeFromHardware(88 + 8), 0x58);    // F12
+    EXPECT_EQ(keys::ScanCodeFromHardware(111 + 8), 0x153);  // Delete
     EXPECT_EQ(keys::ScanCodeFromHardware(kHwF13), 0);
     EXPECT_EQ(keys::ScanCodeFromHardware(84 + 8), 0);
     EXPECT_EQ(keys::ScanCodeFromHardware(0), 0);

@@ -143,7 +143,7 @@ TEST_F(PlayerInput, EnterAppliesEverySettingsPage)
     struct Case {
         const char* keys;  // open the page from the menu, then move on it
         int page;
-        int frameRate;     // what Enter applies
+        int frameRate;  // what Enter applies
     };
     // A frame rate typed into its field counts as soon as Enter is pressed.
     // clang-format off

@@ -257,8 +257,8 @@ TEST(LauncherSettings, StoredKeysThatCannotBeBoundReadAsDefaults)
         int want;  // -1: the action's default
     };
     const Case cases[] = {
-        {0, 0},         // no key survives a restart
-        {3, 3},         // the digit 2
+        {0, 0},  // no key survives a restart
+        {3, 3},  // the digit 2
         {0x101E, 0x101E},
         {0x150, 0x150},
         {71, -1},       // Keypad 7 keeps its job

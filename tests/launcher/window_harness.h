@@ -25,7 +25,6 @@
 // The frame with its working state open to the tests.
 class TestFrame : public LauncherFrame {
 public:
-    using LauncherFrame::LauncherFrame;
     using LauncherFrame::alwaysOnTop;
     using LauncherFrame::biosKeysBox;
     using LauncherFrame::book;
@@ -34,6 +33,7 @@ public:
     using LauncherFrame::folderText;
     using LauncherFrame::frameRateSpin;
     using LauncherFrame::keyButtons;
+    using LauncherFrame::LauncherFrame;
     using LauncherFrame::monitorChoice;
     using LauncherFrame::originalBugsBox;
     using LauncherFrame::playButton;
@@ -125,7 +125,8 @@ wxString W(const std::string& text);
 
 // The first descendant of window of type T for which accept holds.
 template <class T>
-T* FindChild(wxWindow* window, const std::function<bool(T*)>& accept = [](T*) { return true; })
+T* FindChild(
+    wxWindow* window, const std::function<bool(T*)>& accept = [](T*) { return true; })
 {
     for (wxWindow* child : window->GetChildren()) {
         if (T* hit = dynamic_cast<T*>(child); hit != nullptr && accept(hit))

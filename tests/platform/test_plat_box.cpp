@@ -24,7 +24,10 @@ void set(const char* name, const char* value)
 
 TEST(PlatBox, WhereXOrWaylandDrawsTheBoxItNeedsANamedDisplay)
 {
-    struct Case { const char *x11, *wayland; bool shows; };
+    struct Case {
+        const char *x11, *wayland;
+        bool shows;
+    };
     for (Case c : {Case{nullptr, nullptr, false}, Case{"", "", false}, Case{":7", nullptr, true},
                    Case{nullptr, "wayland-3", true}, Case{"", "wayland-3", true}, Case{":7", "", true}}) {
         set("DISPLAY", c.x11);

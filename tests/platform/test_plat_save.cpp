@@ -49,7 +49,7 @@ std::string text_of(const std::string& path)
 // table through a power loss, and no test could see them otherwise.
 extern "C" int fsync(int fd)
 {
-    struct stat st{};
+    struct stat st {};
     fstat(fd, &st);
     flushes.push_back({S_ISDIR(st.st_mode), st.st_size, watched_file.empty() ? "" : text_of(watched_file)});
     if (flush_error != 0) {

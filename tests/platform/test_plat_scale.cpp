@@ -73,7 +73,7 @@ window_picture present_once(int w, int h)
         SDL_RenderPresent(renderer);
         for (int y = 0; y < h; y++) {
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(window->pixels) +
-                                                                 size_t(y) * size_t(window->pitch));
+                                                                size_t(y) * size_t(window->pitch));
             for (int x = 0; x < w; x++) s.pixels.push_back(row[x] & 0xFFFFFF);
         }
     }

@@ -163,10 +163,10 @@ TEST_P(SharpScale, ChangedRowsGiveThePictureOfAWholeScaling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SharpScale,
-                         testing::Values(sharp_case{8, 5, 24, 18},    // 3 x 3, rows stretched further
-                                         sharp_case{7, 4, 17, 13},    // neither axis a whole multiple
-                                         sharp_case{6, 6, 6, 6},      // one to one
-                                         sharp_case{9, 7, 5, 4},      // smaller than the source
+                         testing::Values(sharp_case{8, 5, 24, 18},      // 3 x 3, rows stretched further
+                                         sharp_case{7, 4, 17, 13},      // neither axis a whole multiple
+                                         sharp_case{6, 6, 6, 6},        // one to one
+                                         sharp_case{9, 7, 5, 4},        // smaller than the source
                                          sharp_case{64, 20, 96, 72}));  // the Amiga frame's shape
 
 // A window far smaller than the picture samples only some source rows, so

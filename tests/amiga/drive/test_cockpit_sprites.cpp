@@ -27,11 +27,11 @@ TEST_F(Sprites, ControlWordsCarryTheNinthBitsAndTheOddColumn)
     put_bar_car(car, {});
     sprites_init();
     const ctl_case cases[] = {
-        {301, 300, 320, false, 0, 0x2C96, 0x4007},  // y and y_end past 255, odd x
-        {200, 100, 356, true, 0, 0x6464, 0x6482},   // only y_end past 255, attached
-        {-3, 50, 60, false, 0, 0x31FE, 0x3C01},     // x >> 1 keeps its sign
-        {129, 310, 330, false, 20, 0x2240, 0x3607}, // both reduced by the base
-        {513, 0, 4, false, 0, 0x0100, 0x0401},      // x >> 1 reaches the line byte
+        {301, 300, 320, false, 0, 0x2C96, 0x4007},   // y and y_end past 255, odd x
+        {200, 100, 356, true, 0, 0x6464, 0x6482},    // only y_end past 255, attached
+        {-3, 50, 60, false, 0, 0x31FE, 0x3C01},      // x >> 1 keeps its sign
+        {129, 310, 330, false, 20, 0x2240, 0x3607},  // both reduced by the base
+        {513, 0, 4, false, 0, 0x0100, 0x0401},       // x >> 1 reaches the line byte
     };
     for (const ctl_case& c : cases) {
         var_set(V_sprite_y_base, c.base);

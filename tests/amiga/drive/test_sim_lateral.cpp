@@ -83,12 +83,12 @@ TEST_F(SimTest, SteeringRatesFollowTheWheelsDistanceFromItsTarget)
 {
     // wheel angle, stick, angle after
     const int32_t cases[][3] = {
-        {0x8000, STICK_LEFT, 0x8000 - FIX_ONE},      // closer than 1.0: the rate is 1.0
-        {0x28000, STICK_LEFT, 0},                     // 2.5 away: 2.5
-        {7 * FIX_ONE, STICK_LEFT, FIX_ONE},           // at most 6.0
+        {0x8000, STICK_LEFT, 0x8000 - FIX_ONE},  // closer than 1.0: the rate is 1.0
+        {0x28000, STICK_LEFT, 0},                // 2.5 away: 2.5
+        {7 * FIX_ONE, STICK_LEFT, FIX_ONE},      // at most 6.0
         {-7 * FIX_ONE, STICK_RIGHT, -FIX_ONE},
         {-0x28000, STICK_RIGHT, 0},
-        {0x28000, STICK_RIGHT, 0x38000},              // away from the target: 1.0
+        {0x28000, STICK_RIGHT, 0x38000},  // away from the target: 1.0
         {-0x28000, STICK_LEFT, -0x38000},
         {0, STICK_RIGHT, FIX_ONE},
     };
@@ -170,10 +170,10 @@ struct grip_case {
 TEST_F(SimTest, GripIsLostFromTheLimitOn)
 {
     const grip_case cases[] = {
-        {45 * FIX_ONE, 0x168000, false},   // 22.5
-        {47 * FIX_ONE, 23 * FIX_ONE, true},  // 23.5 held to 23.0
+        {45 * FIX_ONE, 0x168000, false},       // 22.5
+        {47 * FIX_ONE, 23 * FIX_ONE, true},    // 23.5 held to 23.0
         {-45 * FIX_ONE, -23 * FIX_ONE, true},  // -22.5 has a high word of -23
-        {-43 * FIX_ONE, -0x158000, false},  // -21.5
+        {-43 * FIX_ONE, -0x158000, false},     // -21.5
     };
     for (const grip_case& c : cases) {
         SetUp();

@@ -193,10 +193,10 @@ TEST_F(TrafficTest, CarsMakeWayForTheChasingPolice)
 }
 
 struct stop_case {
-    int16_t timer;   // before the step
-    int16_t ahead;   // the police car's segment from the player's, before
-    int32_t speed;   // the police car's, before
-    int32_t step;    // the player's step distance
+    int16_t timer;  // before the step
+    int16_t ahead;  // the police car's segment from the player's, before
+    int32_t speed;  // the police car's, before
+    int32_t step;   // the player's step distance
     int16_t want_ahead, want_siren;
     int32_t want_speed;
     int16_t want_pulled;

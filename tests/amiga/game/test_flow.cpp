@@ -34,12 +34,12 @@ TEST(StagePoints, FollowTheStepsAgainstPar)
         int32_t want;
     };
     const pc cases[] = {
-        {1337, 1237, 4, 4000000 / 100},               // par + 100
-        {1336, 1237, 4, 4000000 / 100 + 100},         // par + 99
-        {1237, 1237, 7, 7000000 / 100 + 100 * 100},   // at par
-        {1000, 1237, 5, 50000 + 337 * 100},           // under par
-        {2237, 1237, 8, 8000000 / 1000},              // far over par
-        {1578, 1237, 6, 6000000 / 341},               // rounds down
+        {1337, 1237, 4, 4000000 / 100},              // par + 100
+        {1336, 1237, 4, 4000000 / 100 + 100},        // par + 99
+        {1237, 1237, 7, 7000000 / 100 + 100 * 100},  // at par
+        {1000, 1237, 5, 50000 + 337 * 100},          // under par
+        {2237, 1237, 8, 8000000 / 1000},             // far over par
+        {1578, 1237, 6, 6000000 / 341},              // rounds down
     };
     for (const pc& c : cases)
         EXPECT_EQ(flow_stage_points(c.steps, c.par, c.value), c.want) << c.steps;

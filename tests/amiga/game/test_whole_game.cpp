@@ -51,8 +51,8 @@ std::vector<std::string> moments(int car)
         };
     else
         m.push_back(car_moment(car, "showroom"));
-    m.push_back(car_moment(car, "stage-1"));  // a little way into the stage
-    m.push_back(car_moment(car, "traffic"));  // at speed, a car ahead and one in the mirror
+    m.push_back(car_moment(car, "stage-1"));                // a little way into the stage
+    m.push_back(car_moment(car, "traffic"));                // at speed, a car ahead and one in the mirror
     if (car == 0) m.push_back(car_moment(car, "insects"));  // the first insect splashed on the glass
     for (const char* r : {"results-1-line-3", "results-1-line-6", "results-1"}) m.push_back(car_moment(car, r));
     if (car == 0) {

@@ -366,7 +366,7 @@ TEST_F(Blit, DrawShapeOnViewUsesTheHeaderPositionAndTheWholeScreen)
     const uint32_t view = build_view({vp_def{}}, &v);
     set_clip(50, 60, 64, 80);
     shape_def s{2, 2, 37, 5, 5, bytes(20, 0)};
-    s.data[0] = 0xA5;  // plane 0
+    s.data[0] = 0xA5;          // plane 0
     s.data[3 * 4 + 2] = 0x0F;  // plane 3, row 1
     blit_shape_word(0, 0, 0, 0);
     draw_shape_on_view(put_in_image(make_shape(s)), view);

@@ -74,10 +74,10 @@ TEST_F(Compose, LowResolutionDoublesWithOffsetsAndHighResolutionMapsOneToOne)
     hi.colours = {0x000, 0xF00, 0x0F0, 0x00F};
     hi.colour_count = 4;
     const uint32_t view = build_view({lo, hi}, &v);
-    set_pixel(v[0], 5 + 0, 2 + 0, 9);     // shown at column 3, line 0
-    set_pixel(v[0], 5 + 10, 2 + 7, 31);   // column 13, line 7
-    set_pixel(v[0], 5 + 299, 2 + 99, 17); // the last displayed column
-    set_pixel(v[0], 5 + 300, 2 + 99, 18); // beyond DWidth
+    set_pixel(v[0], 5 + 0, 2 + 0, 9);      // shown at column 3, line 0
+    set_pixel(v[0], 5 + 10, 2 + 7, 31);    // column 13, line 7
+    set_pixel(v[0], 5 + 299, 2 + 99, 17);  // the last displayed column
+    set_pixel(v[0], 5 + 300, 2 + 99, 18);  // beyond DWidth
     set_pixel(v[1], 0, 0, 1);
     set_pixel(v[1], 637, 5, 3);
     show(view);

@@ -166,8 +166,8 @@ TEST_P(AdiskImage, SavesGoBesideTheImageAndWin)
     EXPECT_EQ(read_file(saves + "/Cars.Txt"), text("saved"));
     EXPECT_EQ(read_file(path_), before);
     EXPECT_EQ(read_text("Cars.Txt"), "saved");
-    EXPECT_EQ(read_text("sub/Cars.Txt"), "saved");  // by its base name
-    EXPECT_EQ(listing().size(), sample_files.size());                // the saves are not listed
+    EXPECT_EQ(read_text("sub/Cars.Txt"), "saved");     // by its base name
+    EXPECT_EQ(listing().size(), sample_files.size());  // the saves are not listed
     fs::remove(saves + "/Cars.Txt");
     EXPECT_EQ(read_text("Cars.Txt"), "Vantora\nSorelli\n");
     EXPECT_FALSE(adisk_write("..", "x", 1));

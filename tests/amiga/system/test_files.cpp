@@ -158,10 +158,10 @@ TEST_F(Files, BrokenFreesAreRefusedAndChangeNothing)
     const uint32_t a = alloc_public(12);
     const uint32_t b = alloc_public(12);
     const uint32_t avail = exec_AvailMem();
-    EXPECT_EQ(free_mem(a + 2), -1);           // not a multiple of 4
-    EXPECT_EQ(free_mem(a + 4), -1);           // no "MemB" before it
-    EXPECT_EQ(free_mem(0x1FFFFC), -1);        // outside any block
-    EXPECT_EQ(free_mem(0x10010), -1);         // inside the program
+    EXPECT_EQ(free_mem(a + 2), -1);     // not a multiple of 4
+    EXPECT_EQ(free_mem(a + 4), -1);     // no "MemB" before it
+    EXPECT_EQ(free_mem(0x1FFFFC), -1);  // outside any block
+    EXPECT_EQ(free_mem(0x10010), -1);   // inside the program
     EXPECT_EQ(free_mem(8), -1);
     amem_wr32(b - 4, 0x4D656D58);  // "MemX": the guard is overwritten
     EXPECT_EQ(free_mem(b), -1);

@@ -207,7 +207,7 @@ TEST_F(CgaScene, RoadRowsInTheirPatterns)
     put16(PROJ_MAIN.min_left_row, 0, 101);  // doubled to 202: rows from 102
     put8(PROJ_MAIN.top_row, 0, 100);
     row_edges(PROJ_MAIN, 100, 37, 45, 203, 211);
-    row_edges(PROJ_MAIN, 101, 38, 46, 205, 213);   // the same on an odd row
+    row_edges(PROJ_MAIN, 101, 38, 46, 205, 213);    // the same on an odd row
     row_edges(PROJ_MAIN, 102, 400, 410, 420, 430);  // left edge beyond the row
     row_edges(PROJ_MAIN, 103, -50, -10, -4, 5);     // the road left of 0
     row_edges(PROJ_MAIN, 104, 60, 68, 330, 340);    // right inner edge beyond 319

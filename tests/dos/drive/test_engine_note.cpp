@@ -12,8 +12,8 @@
 namespace {
 
 struct heard {
-    int rpm = 0;     // the engine speed shown while heard
-    double hz = 0;   // the pitch, from the wave's rising edges
+    int rpm = 0;    // the engine speed shown while heard
+    double hz = 0;  // the pitch, from the wave's rising edges
 };
 
 std::ostream& operator<<(std::ostream& os, const heard& h) { return os << h.hz << " Hz at " << h.rpm; }

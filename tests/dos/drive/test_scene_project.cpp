@@ -243,10 +243,12 @@ TEST_F(Projection, ARisingBendByHand)
     const int rows[] = {111, 64, 30};
     // x = 11 x 600 / 26 = 253 left of 644; half widths 925, 618, 393 and
     // outer ones 1156, 773, 491; each edge a quarter, rounded down.
-    struct { int16_t centre, left_outer, left_inner, right_inner, right_outer; } edges[] = {
-        {97, -192, -134, 329, 386},   // 391
-        {157, -36, 2, 311, 350},      // 629
-        {188, 65, 89, 286, 310},      // 752
+    struct {
+        int16_t centre, left_outer, left_inner, right_inner, right_outer;
+    } edges[] = {
+        {97, -192, -134, 329, 386},  // 391
+        {157, -36, 2, 311, 350},     // 629
+        {188, 65, 89, 286, 310},     // 752
     };
     for (int s = 1; s <= 3; s++) {
         const auto& e = edges[s - 1];
@@ -288,7 +290,9 @@ TEST_F(Projection, MirrorRowsAndEdgesByHand)
     for (int s = 1; s <= 4; s++)
         EXPECT_EQ(ds8(PROJ_MIRROR.step_rows, 2 * s), rows[s - 1]) << s;
     // x = 15 x 150 / depth left of 1122; half the half widths: 462, 309.
-    struct { int16_t centre, left_outer, left_inner, right_inner, right_outer; } edges[] = {
+    struct {
+        int16_t centre, left_outer, left_inner, right_inner, right_outer;
+    } edges[] = {
         {259, 114, 143, 374, 403},  // 1036
         {266, 169, 189, 343, 362},  // 1065
     };
@@ -409,22 +413,25 @@ TEST_F(Projection, FarSidewaysTheEdgesStopAtTheViewsLimit)
     road_put_car(CAR, -117, 19200);
     project_road_main();
     EXPECT_EQ(ds16s(PROJ_MAIN.x_offsets, 2), 379);
-    EXPECT_EQ(ds16s(PROJ_MAIN.step_centres, 2), 961);      // 3844 / 4
-    EXPECT_EQ(ds16s(PROJ_MAIN.step_left_inner, 2), 729);   // (3844 - 925) / 4
+    EXPECT_EQ(ds16s(PROJ_MAIN.step_centres, 2), 961);     // 3844 / 4
+    EXPECT_EQ(ds16s(PROJ_MAIN.step_left_inner, 2), 729);  // (3844 - 925) / 4
     EXPECT_EQ(ds16s(PROJ_MAIN.step_right_outer, 2), 1250);
     project_road_mirror();
     EXPECT_EQ(ds16s(PROJ_MIRROR.x_offsets, 2), -409);
-    EXPECT_EQ(ds16s(PROJ_MIRROR.step_centres, 2), 80);     // 322 / 4
+    EXPECT_EQ(ds16s(PROJ_MIRROR.step_centres, 2), 80);      // 322 / 4
     EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_inner, 2), -35);  // (322 - 462) / 4
     EXPECT_EQ(ds16s(PROJ_MIRROR.step_left_outer, 2), -64);  // (322 - 578) / 4
 }
 
 TEST_F(Projection, ADepthOfZeroPutsTheStepAtTheViewsLimit)
 {
-    struct { uint16_t depth; int16_t lateral, centre; } cases[] = {
-        {0, -117, -639},      // 644 - 3200
-        {0xFFF0, -117, -639}, // negative
-        {1, -8, 11},          // 644 - 1 x 600
+    struct {
+        uint16_t depth;
+        int16_t lateral, centre;
+    } cases[] = {
+        {0, -117, -639},       // 644 - 3200
+        {0xFFF0, -117, -639},  // negative
+        {1, -8, 11},           // 644 - 1 x 600
     };
     for (const auto& c : cases) {
         img_set(P_depth_table, 2, c.depth);
@@ -526,9 +533,9 @@ TEST_F(Projection, HeadingIsClampedForTheRestOfTheWalk)
         int from_step;
         int16_t heading;
     } cases[] = {
-        {127, 0, 3, 19200},      // 8128, 16256, then clamped
-        {-128, 0, 3, -19200},    // -8192, -16384, then clamped
-        {0, 25000, 1, 19200},    // the turn alone is beyond the limit
+        {127, 0, 3, 19200},    // 8128, 16256, then clamped
+        {-128, 0, 3, -19200},  // -8192, -16384, then clamped
+        {0, 25000, 1, 19200},  // the turn alone is beyond the limit
         {0, -30000, 1, -19200},
     };
     for (auto c : cases) {
@@ -586,8 +593,8 @@ TEST_F(Projection, ARoadBendingOffTheScreenIsCut)
         int16_t view_turn;
         int first_cut, end;  // step index where the right edge first reaches 0
     } cases[] = {
-        {-10, 0, 12, 14},        // the walk stops right after the cut
-        {-128, -19000, 2, 10},   // cut at once: the first four steps still go
+        {-10, 0, 12, 14},       // the walk stops right after the cut
+        {-128, -19000, 2, 10},  // cut at once: the first four steps still go
     };
     for (auto c : cases) {
         project_uniform_road(3, {c.curve, 0, 0}, c.view_turn);

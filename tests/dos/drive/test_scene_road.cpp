@@ -54,14 +54,14 @@ TEST_F(SceneRoad, SpanFillLimits)
         int col_after, phase_after;
     };
     const fill_case cases[] = {
-        {0, 0, 0, 0, false, {}, 0, 0},                       // x <= 0
+        {0, 0, 0, 0, false, {}, 0, 0},  // x <= 0
         {0, 0, 0, -7, false, {}, 0, 0},
-        {2, 3, 0, 16, false, {}, 2, 3},                      // last byte left of the cursor
-        {2, 3, 0, 17, false, {}, 2, 1},  // the cursor's byte: start mask, then AND end mask
-        {1, 5, 0, 400, true, {{P2, 13, 320}}, 40, 0},        // beyond 320: to the end
+        {2, 3, 0, 16, false, {}, 2, 3},                // last byte left of the cursor
+        {2, 3, 0, 17, false, {}, 2, 1},                // the cursor's byte: start mask, then AND end mask
+        {1, 5, 0, 400, true, {{P2, 13, 320}}, 40, 0},  // beyond 320: to the end
         {1, 5, 0, 320, true, {{P2, 13, 320}}, 40, 0},
-        {3, 2, 0, 48, false, {{P2, 26, 48}}, 6, 0},          // ends on a byte's last pixel
-        {30, 0, 240, 240, false, {}, 30, 0},                 // mirror: not right of 240
+        {3, 2, 0, 48, false, {{P2, 26, 48}}, 6, 0},  // ends on a byte's last pixel
+        {30, 0, 240, 240, false, {}, 30, 0},         // mirror: not right of 240
         {30, 0, 240, 250, false, {{P2, 240, 250}}, 31, 2},
     };
     for (const fill_case& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(SceneRoad, SceneryAboveTheRoad)
         {280, {{P2, 0, 304}, {P1, 304, 320}}, {{P2, 0, 240}}},                  // b = 19
         {300, {{P2, 0, 320}}, {{P2, 0, 240}}},                                  // b = 20
         {0x7FF0, {{P2, 0, 320}}, {{P2, 0, 240}}},
-        {-17, {{P1, 0, 320}}, {{P1, 0, 240}}},                                  // b = 0
+        {-17, {{P1, 0, 320}}, {{P1, 0, 240}}},  // b = 0
         {-33, {{P1, 0, 320}}, {{P1, 0, 240}}},
         {-32768, {{P1, 0, 320}}, {{P1, 0, 240}}},
     };
@@ -140,14 +140,14 @@ TEST_F(SceneRoad, MirrorBackgroundKeepsTheForwardView)
         std::vector<span> row;
     };
     const mirror_case cases[] = {
-        {200, {{P1, 240, 320}}},                   // a = 27
-        {231, {{P1, 240, 320}}},                   // a = 30
-        {232, {{P2, 240, 248}, {P1, 248, 320}}},   // a = 31
-        {240, {{P2, 240, 256}, {P1, 256, 320}}},   // a = 32
-        {263, {{P2, 240, 272}, {P1, 272, 320}}},   // a = 34, a pixel short of 35
-        {303, {{P2, 240, 312}, {P1, 312, 320}}},   // a = 39, a pixel short of 40
-        {296, {{P2, 240, 312}, {P1, 312, 320}}},   // a = 39
-        {304, {{P2, 240, 320}}},                   // a = 40
+        {200, {{P1, 240, 320}}},                  // a = 27
+        {231, {{P1, 240, 320}}},                  // a = 30
+        {232, {{P2, 240, 248}, {P1, 248, 320}}},  // a = 31
+        {240, {{P2, 240, 256}, {P1, 256, 320}}},  // a = 32
+        {263, {{P2, 240, 272}, {P1, 272, 320}}},  // a = 34, a pixel short of 35
+        {303, {{P2, 240, 312}, {P1, 312, 320}}},  // a = 39, a pixel short of 40
+        {296, {{P2, 240, 312}, {P1, 312, 320}}},  // a = 39
+        {304, {{P2, 240, 320}}},                  // a = 40
     };
     put8(PROJ_MIRROR.top_row, 0, 9);
     for (const mirror_case& c : cases) {

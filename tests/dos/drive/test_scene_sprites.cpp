@@ -93,8 +93,8 @@ protected:
         put16(PROJ_MAIN.min_right, 0, 192);
         put16(PROJ_MAIN.min_right_row, 0, 60);
         put16(PROJ_MAIN.min_right_step, 0, 10);
-        put_car(0, 0, DP + 2, 50, 80);       // step 2
-        put_car(0, 1, DP + 2, 30, 40);       // step 3, behind it on the same row
+        put_car(0, 0, DP + 2, 50, 80);          // step 2
+        put_car(0, 1, DP + 2, 30, 40);          // step 3, behind it on the same row
         put_car(SAME_DIR, 0, DP + 4, 40, 280);  // step 4
         put_car(SAME_DIR, 1, DP + 1, 45, 200);  // step 1
         put_car(SAME_DIR, 5, DP + 4, 40, 320);  // the sixth is never drawn
@@ -174,11 +174,11 @@ TEST_F(SceneSprites, PoliceLightFollowsBitThreeOfTheClock)
         {8, 1, 5, {247, 235}, 5},
         {15, 1, 5, {247, 235}, 5},
         {23, 1, 5, {247, 245, 235}, 5},
-        {0, 1, 8, {243, 233}, 8},     // step 8 / 2 has scale 24: no near picture
+        {0, 1, 8, {243, 233}, 8},  // step 8 / 2 has scale 24: no near picture
         {24, 1, 8, {233}, 8},
-        {0, 1, 9, {241, 231}, 6},     // too far from step 6: its own size (16)
-        {0, 3, 8, {241, 231}, 6},     // pulling alongside: always its own step
-        {0, 7, 5, {}, 5},             // flagged by the radar: not drawn
+        {0, 1, 9, {241, 231}, 6},  // too far from step 6: its own size (16)
+        {0, 3, 8, {241, 231}, 6},  // pulling alongside: always its own step
+        {0, 7, 5, {}, 5},          // flagged by the radar: not drawn
         {0, 0, 5, {}, 5},
     };
     for (const light_case& c : cases) {
@@ -234,8 +234,8 @@ TEST_F(SceneSprites, NothingDrawnBeyondTheRoadCut)
     put16(PROJ_MAIN.min_right, 0, 104);  // limits: byte (104 + 32) >> 3 = 17, x 136
     put16(PROJ_MAIN.min_right_row, 0, 80);
     put16(PROJ_MAIN.min_right_step, 0, 4);
-    img_set(P_segments_passed, 1);  // no posts
-    put_car(0, 0, DP + 3, 40, 0);          // step 3 at x 120
+    img_set(P_segments_passed, 1);          // no posts
+    put_car(0, 0, DP + 3, 40, 0);           // step 3 at x 120
     put_car(SAME_DIR, 0, DP + 4, 40, 200);  // step 4 at x 176: right of the limit
     // The oncoming car is three bytes wide: its last byte lies right of the cut.
     const int car = 117 + (img_get(P_scale_offsets, 3) + 0) / 4;
@@ -258,8 +258,8 @@ TEST_F(SceneSprites, NothingDrawnBeyondTheRoadCut)
 TEST_F(SceneSprites, FarTrafficAtTheLastStep)
 {
     far_scene();
-    put_car(0, 4, DP + 10, 40, 0);     // near: drawn at its own step
-    put_car(0, 3, DP + 50, 40, 120);   // the last one more than 38 ahead
+    put_car(0, 4, DP + 10, 40, 0);    // near: drawn at its own step
+    put_car(0, 3, DP + 50, 40, 120);  // the last one more than 38 ahead
     put_car(0, 1, DP + 60, 40, 160);
     put_car(SAME_DIR, 4, DP + 45, 40, 240);
     put_car(SAME_DIR, 2, DP + 39, 40, 280);
@@ -324,7 +324,7 @@ TEST_F(SceneSprites, MirrorWalk)
     put16(PROJ_MIRROR.min_right, 0, 260);
     put16(PROJ_MIRROR.min_right_row, 0, 16);
     put16(PROJ_MIRROR.min_right_step, 0, 6);
-    img_set(P_segments_passed, 18);  // counts down from 16
+    img_set(P_segments_passed, 18);         // counts down from 16
     put_car(0, 0, DP - 2, 30, 40);          // behind: step 2
     put_car(SAME_DIR, 0, DP - 1, 50, 200);  // behind one segment, sub-position past it: step 2
     img_set(P_draw_police_state, 2);
@@ -333,13 +333,13 @@ TEST_F(SceneSprites, MirrorWalk)
     img_set(P_police_light_timer, 2);
     draw_road_mirror();
     const std::vector<pushed> want = {
-        {9, 5, 248, 17, 40, 15},        // post at 27 - 25 + 15
-        {245, 246, 292, 42, 40, 15},    // police light: scale 32
-        {225, 226, 292, 42, 40, 15},    // its front view, no near picture
-        {98, 44, 288, 25, 40, 10},      // sign post: size 1
-        {181, 182, 272, 37, 40, 10},    // oncoming rear view: scale 16, kind 1
-        {121, 122, 284, 37, 40, 10},    // same direction front view: kind 5
-        {35, 34, 260, 42, 34, 6},       // the road's cut, from row 15 at 42
+        {9, 5, 248, 17, 40, 15},      // post at 27 - 25 + 15
+        {245, 246, 292, 42, 40, 15},  // police light: scale 32
+        {225, 226, 292, 42, 40, 15},  // its front view, no near picture
+        {98, 44, 288, 25, 40, 10},    // sign post: size 1
+        {181, 182, 272, 37, 40, 10},  // oncoming rear view: scale 16, kind 1
+        {121, 122, 284, 37, 40, 10},  // same direction front view: kind 5
+        {35, 34, 260, 42, 34, 6},     // the road's cut, from row 15 at 42
     };
     EXPECT_EQ(records(fs_mirror_stack()), want);
     EXPECT_EQ(img_get(P_marker_counter), 13);

@@ -148,7 +148,11 @@ TEST_F(SimEngine, DragStopsTheCarButNeverRollsItBackwards)
 {
     // Drag at standstill is the table's first byte, 7.
     ASSERT_EQ(tables.drag_table[0], 7);
-    struct { uint16_t speed; bool clutch; uint16_t after; } cases[] = {
+    struct {
+        uint16_t speed;
+        bool clutch;
+        uint16_t after;
+    } cases[] = {
         {5, false, 0}, {7, false, 0}, {8, false, 1}, {3, true, 0}};
     for (const auto& c : cases) {
         new_stage();
@@ -171,7 +175,11 @@ TEST_F(SimEngine, ThrottleUsesTheTorqueCurveAndTheRoundedRatio)
     // rpm 3000: curve entry 23, 89. From 10240 on the last entry, 80, which
     // shares its byte with instrument_flag's low byte (1; the byte after it
     // is 0). At 0x1200 the drag is entry 4, 13.
-    struct { uint8_t gear; uint16_t rpm; int torque; } cases[] = {
+    struct {
+        uint8_t gear;
+        uint16_t rpm;
+        int torque;
+    } cases[] = {
         {1, 3000, (89 * 91) * 3 / 2},  // 0x5AB7 rounds up to 91; first gear x 1.5
         {2, 3000, 89 * 60},            // 0x3B91 rounds up to 60
         {3, 3000, 89 * 42},            // 0x2A66 rounds down
@@ -201,7 +209,9 @@ TEST_F(SimEngine, ThrottleAtTheTopHoldsTheHighestSpeed)
     // gains 22 a step, which must not wrap it round to a standstill.
     const int delta = (118 * 26 - 64 * 25) >> 6;
     ASSERT_EQ(delta, 22);
-    struct { uint16_t speed, after; } cases[] = {
+    struct {
+        uint16_t speed, after;
+    } cases[] = {
         {0xFF00, 0xFF16}, {0xFFE9, 0xFFFF}, {0xFFEA, 0xFFFF}, {0xFFF0, 0xFFFF}, {0xFFFF, 0xFFFF}};
     for (const auto& c : cases) {
         new_stage();
@@ -350,7 +360,10 @@ TEST_F(SimEngine, RefusedShiftsLeaveTheGear)
 {
     // Fire with a direction other than up or down comes from the stick.
     img_set(P_joystick_on, 1);
-    struct { uint8_t gear; uint16_t code; } cases[] = {{0, 0x15}, {5, 0x11}, {2, 0x13}};
+    struct {
+        uint8_t gear;
+        uint16_t code;
+    } cases[] = {{0, 0x15}, {5, 0x11}, {2, 0x13}};
     img_set(P_shift_done, 1);
     for (auto c : cases) {
         in_gear(c.gear);
@@ -388,7 +401,12 @@ TEST_F(SimEngine, ShiftingIntoTheTopGear)
 TEST_F(SimEngine, EngagingJumpsBeyond2500DownOr3500UpInFirst)
 {
     // Second gear at 17191 turns 4000; first gear at 4096 turns 1451.
-    struct { uint8_t gear; uint16_t speed, rpm; int speed_after; int squeal; } cases[] = {
+    struct {
+        uint8_t gear;
+        uint16_t speed, rpm;
+        int speed_after;
+        int squeal;
+    } cases[] = {
         {2, 17191, 1500, 17191, 0},
         {2, 17191, 1499, 17191 - 1280, 2},
         {1, 4096, 4951, 4096, 0},
@@ -430,7 +448,9 @@ TEST_F(SimEngine, ALeverTargetOffTheLeversStepsIsReached)
     car.lever_targets[1] = {13, 16};
     sim_put_car(car);
     hold(DRIVE_SHIFT_UP);
-    const struct { uint16_t x, y; } path[] = {{18, 31}, {13, 31}, {13, 25}, {13, 19}, {13, 16}};
+    const struct {
+        uint16_t x, y;
+    } path[] = {{18, 31}, {13, 31}, {13, 25}, {13, 19}, {13, 16}};
     for (const auto& p : path) {
         ASSERT_EQ(img_get(P_lever_moving), &p == path ? 0 : 1);
         steps(1);

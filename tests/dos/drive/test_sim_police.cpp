@@ -38,7 +38,12 @@ protected:
 
 TEST_F(SimChase, TheChaseClimbsToItsTopSpeedOf118)
 {
-    struct { int16_t speed; uint16_t sub; int moved, sub_after; int16_t speed_after; } cases[] = {
+    struct {
+        int16_t speed;
+        uint16_t sub;
+        int moved, sub_after;
+        int16_t speed_after;
+    } cases[] = {
         {60, 50, 1, 80, 62},
         {62, 80, 0, 18, 64},
         {116, 20, 2, 84, 118},  // below -90: two segments
@@ -63,7 +68,9 @@ TEST_F(SimChase, TheNearestCarAheadHoldsTheChaseUp)
     // Two cars ahead of the police: the newer far ahead of the player, the
     // older between the police and the player. The police moves from 24 to
     // 23 behind the player; it may come no closer than 3 behind that car.
-    struct { int car, state, police_at; } cases[] = {
+    struct {
+        int car, state, police_at;
+    } cases[] = {
         {-21, 2, -24},  // it would pass the limit: put on it
         {-20, 2, -23},  // exactly on it
         {-19, 1, -23},
@@ -122,7 +129,12 @@ TEST_F(SimChase, CaughtUpAStandingPlayerIsPulledOverAtOnce)
 {
     // The police moves one segment on: to 3 behind the player it has caught
     // up, to 4 behind not yet.
-    struct { int from; uint16_t speed; bool caught; uint8_t state, follow; } cases[] = {
+    struct {
+        int from;
+        uint16_t speed;
+        bool caught;
+        uint8_t state, follow;
+    } cases[] = {
         {-4, 0, true, 3, 120},
         {-4, 1, true, 1, 119},
         {-5, 0, false, 1, 120},
@@ -210,7 +222,11 @@ TEST_F(SimChase, TheLeadCountsDownThenBrakesToAStopAndStopsThePlayer)
     img_set(P_sub_segment, 80);
     police(5, 5, 40, 3, 2);
     const uint16_t at = img_get(P_police_position);
-    struct { uint8_t state, counter; int16_t speed; uint16_t sub; } expect[] = {
+    struct {
+        uint8_t state, counter;
+        int16_t speed;
+        uint16_t sub;
+    } expect[] = {
         {5, 1, 3, 37}, {5, 0, 3, 34}, {5, 0, 2, 32}, {5, 0, 1, 31}, {6, 60, 0, 31}};
     for (const auto& e : expect) {
         EXPECT_NE(img_get(P_speed), 0);
@@ -275,7 +291,11 @@ TEST_F(SimChase, ReachingTheLeadingPoliceCarEndsTheGame)
 TEST_F(SimChase, TheStoppedPoliceWaitsThenDrivesOff)
 {
     police(6, 5, 50, 0, 2);
-    struct { uint8_t counter; int16_t speed; uint16_t sub; } expect[] = {
+    struct {
+        uint8_t counter;
+        int16_t speed;
+        uint16_t sub;
+    } expect[] = {
         {1, 0, 50}, {0, 0, 50}, {0, 1, 49}, {0, 2, 47}, {0, 3, 44}};
     for (const auto& e : expect) {
         steps(1);
@@ -349,11 +369,14 @@ TEST_F(SimChase, PassingTheRadarStartsTheChaseBehindTheCarsAhead)
 {
     // The player enters one segment and passes the radar; the chase starts
     // 10 behind, and police_slot counts the cars ahead of that.
-    struct { std::vector<int> cars; int slot; } cases[] = {
+    struct {
+        std::vector<int> cars;
+        int slot;
+    } cases[] = {
         {{20, -5, -15}, 2},
         {{-12, -20, -30}, 0},
-        {{20, -5}, 2},          // none behind: the count
-        {{20, -9, -19}, 2},     // the car 9 behind ends exactly 10 behind
+        {{20, -5}, 2},       // none behind: the count
+        {{20, -9, -19}, 2},  // the car 9 behind ends exactly 10 behind
     };
     for (const auto& c : cases) {
         new_stage();

@@ -8,7 +8,9 @@ using SimRoad = SimTest;
 TEST_F(SimRoad, SinqInterpAddsByTheKeyOfTheTableStep)
 {
     const uint16_t turn = img_off(P_interp_keys_turn);
-    struct { uint8_t index, fraction, result; } cases[] = {
+    struct {
+        uint8_t index, fraction, result;
+    } cases[] = {
         {1, 0xFF, 3},   // step 1: no-add key
         {2, 0x50, 5},   // step 4: 4 x 0x50 / 256 = 1
         {4, 0x3F, 10},  // step 5: 5 x 0x3F = 0x13B, / 256 = 1
@@ -47,16 +49,16 @@ TEST_F(SimRoad, AStepInsideTheSegmentSkipsTheSegmentPhases)
     // The skid brakes first: 0x0A60 advances 10 units.
     EXPECT_EQ(img_get(P_sub_segment), 50 - 10);
     EXPECT_EQ(road(), pos);
-    EXPECT_EQ(img_get(P_skid_flag), 1);  // not cleared: no segment entered
+    EXPECT_EQ(img_get(P_skid_flag), 1);        // not cleared: no segment entered
     EXPECT_EQ(img_get(P_speed), 0x0A90 - 48);  // the skid brakes
     EXPECT_EQ(img_get(P_lateral), -117);
 }
 
 TEST_F(SimRoad, AFastStepEntersSeveralSegments)
 {
-    sim_put_segment(7, -3, 0, 6);   // zone 1
+    sim_put_segment(7, -3, 0, 6);  // zone 1
     sim_put_segment(8, 5, 0, 0);
-    sim_put_segment(9, -2, 0, 7);   // zone 2
+    sim_put_segment(9, -2, 0, 7);  // zone 2
     put_code(1, 7);
     put_code(2, 8);
     put_code(3, 9);
@@ -133,7 +135,9 @@ TEST_F(SimRoad, PulledOverTheCarIsSteeredIntoItsLane)
 {
     // The police stands beside the player; the car rolls into the next
     // segment, its wheel set to hold it straight in the curve of 3.
-    struct { int16_t lateral, after; } cases[] = {
+    struct {
+        int16_t lateral, after;
+    } cases[] = {
         {-90, -130}, {-100, -140}, {-101, -101}, {-149, -149}, {-150, -110}};
     for (const auto& c : cases) {
         new_stage();
@@ -198,7 +202,10 @@ TEST_F(SimRoad, ASegmentWithoutAnEventAheadDrawsNoRandomNumber)
 
 TEST_F(SimRoad, EventsFiveToSevenSetTheSpeedZone)
 {
-    struct { uint8_t event; uint16_t zone; } cases[] = {{4, 2}, {5, 0}, {7, 4}, {8, 2}};
+    struct {
+        uint8_t event;
+        uint16_t zone;
+    } cases[] = {{4, 2}, {5, 0}, {7, 4}, {8, 2}};
     for (const auto& c : cases) {
         new_stage();
         sim_put_segment(9, 0, 0, c.event);
@@ -213,7 +220,10 @@ TEST_F(SimRoad, EventsFiveToSevenSetTheSpeedZone)
 TEST_F(SimRoad, TheRoadSpansFromMinus566To612)
 {
     // A turn of 0x0100 either way drifts 2 x sine_table[1] = 6.
-    struct { int16_t curve, lateral; bool crash; } cases[] = {
+    struct {
+        int16_t curve, lateral;
+        bool crash;
+    } cases[] = {
         {-256, -560, false}, {-256, -561, true}, {256, 606, false}, {256, 607, true}};
     for (const auto& c : cases) {
         new_stage();
@@ -231,7 +241,10 @@ TEST_F(SimRoad, SteeringTurnsAndReturnsToNeutral)
     img_set(P_segment_curve, 10 * 64);  // neutral steering -640
     // Left: 115 a step away from neutral; right: 230 a step back to
     // neutral, then 115 beyond.
-    struct { uint16_t code; int16_t steering; } expect[] = {
+    struct {
+        uint16_t code;
+        int16_t steering;
+    } expect[] = {
         {7, 115}, {7, 230}, {3, 0}, {3, -230}, {3, -460}, {3, -640}, {3, -755}};
     for (auto e : expect) {
         hold(e.code);

@@ -31,7 +31,7 @@ TEST_F(SimSetup, RoadStartAndCarReset)
     img_set(P_gear, 4);
     img_set(P_lateral, 300);
     img_set(P_main_step_end, 20);
-    img_set(P_segment_curve, 128);  // kept
+    img_set(P_segment_curve, 128);            // kept
     img_set(P_finish_position, 0x3456 + 90);  // kept through a crash
     reset_car_state();
     EXPECT_EQ(img_get(P_same_dir_count), 0);
@@ -106,7 +106,11 @@ TEST_F(SimSetup, StageEntryMakesTheBuffersAndStartsTheTicks)
         // Three buffers taken from the top of memory one below the other,
         // each in a slot of its own and big enough for its planes, with
         // their descriptors from the pool.
-        struct { farptr desc; uint16_t width, rows; int planes; } want[3] = {
+        struct {
+            farptr desc;
+            uint16_t width, rows;
+            int planes;
+        } want[3] = {
             {img_get(P_road_buffer), 40, 112, 3},
             {img_get(P_panel_buffer), 17, 35, 4},
             {img_get(P_gearbox_buffer), 6, 41, 4},

@@ -33,7 +33,10 @@ protected:
 
 TEST_F(SimTraffic, SpawnsAtTheChanceThresholdAndNotOneBelow)
 {
-    struct { uint8_t event, rand; bool oncoming, same_dir; } cases[] = {
+    struct {
+        uint8_t event, rand;
+        bool oncoming, same_dir;
+    } cases[] = {
         {0x40 | 17, 0x40, true, false},
         {0x40 | 17, 0x3F, false, false},
         {0x80 | 26, 0x80, false, true},
@@ -144,7 +147,11 @@ TEST_F(SimTraffic, NoCarsGoingTheWayInTheDemo)
 
 TEST_F(SimTraffic, MeetingAnOncomingCarInItsLaneCrashes)
 {
-    struct { int16_t lateral; int ahead; bool crash; } cases[] = {
+    struct {
+        int16_t lateral;
+        int ahead;
+        bool crash;
+    } cases[] = {
         {37, 1, true}, {36, 1, false}, {200, 10, false}};
     for (auto c : cases) {
         new_stage();
@@ -201,7 +208,12 @@ TEST_F(SimTraffic, CarsMoveByTheZonesSpeedOrThePolicesPace)
 {
     // A car going the player's way, 20 ahead; the player stands. Zone 2
     // moves 77 a step, the police stopping the player 120.
-    struct { uint16_t zone; uint8_t police; uint16_t sub; int moved, sub_after; } cases[] = {
+    struct {
+        uint16_t zone;
+        uint8_t police;
+        uint16_t sub;
+        int moved, sub_after;
+    } cases[] = {
         {4, 0, 77, 0, 0},
         {4, 0, 76, 1, 89},
         {0, 6, 30, 1, 0},   // -90: one segment
@@ -236,7 +248,9 @@ TEST_F(SimTraffic, OncomingCarsKeepEightSegmentsApart)
 {
     // The first car moves from 30 to 29 ahead; the second, which moves
     // after it, counts where it stood before its move.
-    struct { int second, first_after; } cases[] = {{21, 29}, {22, 30}, {25, 33}};
+    struct {
+        int second, first_after;
+    } cases[] = {{21, 29}, {22, 30}, {25, 33}};
     for (const auto& c : cases) {
         new_stage();
         put_car(oncoming(0), uint16_t(road() + 30), 0);
@@ -254,7 +268,9 @@ TEST_F(SimTraffic, OncomingCarsKeepEightSegmentsApart)
 
 TEST_F(SimTraffic, CarsGoingTheWayKeepSixSegmentsBehindTheOneAhead)
 {
-    struct { int second, second_after; } cases[] = {{25, 24}, {24, 24}, {23, 23}};
+    struct {
+        int second, second_after;
+    } cases[] = {{25, 24}, {24, 24}, {23, 23}};
     for (const auto& c : cases) {
         new_stage();
         put_car(same_dir(0), uint16_t(road() + 30), 80);
@@ -271,7 +287,11 @@ TEST_F(SimTraffic, CarsGoingTheWayKeepSixSegmentsBehindTheOneAhead)
 TEST_F(SimTraffic, ACarJustAheadIsHitAndOneJustOvertakenDropsBack)
 {
     // The player enters one segment; each car moves less than a segment.
-    struct { int at; bool crash; int after; } cases[] = {
+    struct {
+        int at;
+        bool crash;
+        int after;
+    } cases[] = {
         {2, true, 2},     // ahead, now one ahead: hit
         {3, false, 3},    // now two ahead
         {0, false, -5},   // level at the start: not ahead, put 6 behind
@@ -296,7 +316,11 @@ TEST_F(SimTraffic, ACarJustAheadIsHitAndOneJustOvertakenDropsBack)
 TEST_F(SimTraffic, DropsAtFortyBehindAndSixtyAhead)
 {
     // Cars 80 into their segment move no segment; the player stands.
-    struct { std::vector<int> same, kept; int oncoming; bool oncoming_kept; } cases[] = {
+    struct {
+        std::vector<int> same, kept;
+        int oncoming;
+        bool oncoming_kept;
+    } cases[] = {
         {{61}, {}, -41, false},
         {{60}, {60}, -40, true},
         {{61, 20, -10}, {20, -10}, -41, false},

@@ -145,7 +145,7 @@ protected:
     moment_shots shots{MOMENTS};
     std::map<std::string, screen_shot> screens;
     picture_faults frames;
-    std::vector<int> police_states;  // the police's states in the radar's stage, in turn
+    std::vector<int> police_states;             // the police's states in the radar's stage, in turn
     std::map<int, std::vector<int>> lamps_lit;  // the radar detector's lamps by segments to the trap
 
 private:

@@ -150,7 +150,7 @@ inline bool object_drawn(int nearest, int farthest)
 struct screen_shot {
     std::vector<uint8_t> px;
     int panel_x0 = 0, panel_x1 = 0, panel_y0 = 0, panel_y1 = 0;  // the instruments' panel
-    int mirror_top = 0;                                         // the mirror's horizon, from its top
+    int mirror_top = 0;                                          // the mirror's horizon, from its top
 
     uint8_t at(int x, int y) const { return px[size_t(y) * SCREEN_W + size_t(x)]; }
 };

@@ -45,7 +45,7 @@ TEST_F(CgaShowroom, ACarIsDrawnAtOnceWithItsPlate)
     // the car over the background, the plate below the showroom
     EXPECT_TRUE(shows_picture(showroom_car_picture(1), SHOWROOM_CAR_X, SHOWROOM_CAR_Y));
     EXPECT_TRUE(shows_picture(showroom_plate(1, fixture_flow_data().cars[1]), SHOWROOM_PLATE_X, SHOWROOM_PLATE_Y));
-    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);                    // the showroom's rows only
+    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);  // the showroom's rows only
 }
 
 struct slide_case {

@@ -147,7 +147,7 @@ TEST_F(FlowTest, StartLoadsTheFirstArchiveAndSetsTheGameUp)
     const farptr buffer = img_get(P_picture_buffer);
     EXPECT_EQ(buffer, far_make(VK_LOAD_SEG, pool_start));
     EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 7), width);  // clip x1: the width
-    EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 9), 200);  // clip y1: the rows
+    EXPECT_EQ(mem_rd16(far_linear(buffer) + 2 * 9), 200);    // clip y1: the rows
     EXPECT_EQ(img_get(P_score), 0);
     EXPECT_EQ(img_get(P_selected_car), 0xFFFF);
     EXPECT_EQ(img_get(P_demo_flag), 0);

@@ -65,9 +65,9 @@ TEST_F(Showroom, ACarIsDrawnAtOnceWithItsPlate)
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(shown_archive(), "MIRELOsb.pes");
     EXPECT_EQ(shown_car(), 2);
-    EXPECT_TRUE(shows_showroom(2));          // the car over the background
-    EXPECT_TRUE(shows_plate(2));             // the plate below the showroom
-    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);   // the showroom's rows only
+    EXPECT_TRUE(shows_showroom(2));         // the car over the background
+    EXPECT_TRUE(shows_plate(2));            // the plate below the showroom
+    EXPECT_EQ(gfx_screen_pixel(0, 88), 0);  // the showroom's rows only
     EXPECT_EQ(far_linear(img_get(P_showroom_background)) > far_linear(img_get(P_showroom_archive)), true);
 }
 

@@ -185,13 +185,13 @@ TEST_F(HostKeys, ActiveBindingsReplaceAndSwallowKeys)
         uint16_t word;
     };
     const std::vector<Case> active = {
-        {SDL_SCANCODE_W, 0, 0x4800},       // bound to accelerate: the game's Up
-        {SDL_SCANCODE_UP, 0, 0},           // Up moved away: swallowed
-        {SDL_SCANCODE_DOWN, 0, 0},         // brake cleared: swallowed
-        {SDL_SCANCODE_W, SHIFT, 0x1157},   // Shift+W is another key
-        {SDL_SCANCODE_S, 0, 0x1011},       // sound_off: the game's Ctrl+Q
-        {SDL_SCANCODE_Q, CTRL, 0},         // its default is swallowed
-        {SDL_SCANCODE_A, CAPS, 0x1E61},    // shift_up keeps its key
+        {SDL_SCANCODE_W, 0, 0x4800},      // bound to accelerate: the game's Up
+        {SDL_SCANCODE_UP, 0, 0},          // Up moved away: swallowed
+        {SDL_SCANCODE_DOWN, 0, 0},        // brake cleared: swallowed
+        {SDL_SCANCODE_W, SHIFT, 0x1157},  // Shift+W is another key
+        {SDL_SCANCODE_S, 0, 0x1011},      // sound_off: the game's Ctrl+Q
+        {SDL_SCANCODE_Q, CTRL, 0},        // its default is swallowed
+        {SDL_SCANCODE_A, CAPS, 0x1E61},   // shift_up keeps its key
         {SDL_SCANCODE_LEFT, 0, 0x4B00},
     };
     kb_set_active(true);

@@ -25,7 +25,9 @@ constexpr const char* TITLE = VK_BUILD == VK_BUILD_EGA   ? "Velkaromba (EGA)"
 
 TEST(HostStart, OpensTheBuildsWindowAt320By240TimesTheScale)
 {
-    struct Case { int scale, w, h; };
+    struct Case {
+        int scale, w, h;
+    };
     for (Case c : {Case{3, 960, 720}, Case{0, 960, 720}, Case{-4, 960, 720}, Case{2, 640, 480}, Case{5, 1600, 1200},
                    Case{INT_MAX, 320 * (INT_MAX / 320), 240 * (INT_MAX / 320)}}) {
         plat_test_machine& m = plat_test_reset();
@@ -42,7 +44,9 @@ TEST(HostStart, TheWindowKeepsToTheDisplaysUsableArea)
 {
     // A 1917 x 1033 area (a task bar taken off) fits scale 4 across
     // (1280) and 4 down (960), not 5 (1200); a tiny area still gets scale 1.
-    struct Case { int area_w, area_h, scale, w, h; };
+    struct Case {
+        int area_w, area_h, scale, w, h;
+    };
     for (Case c : {Case{1917, 1033, 120, 1280, 960}, Case{1917, 1033, 3, 960, 720},
                    Case{1917, 1033, 0, 960, 720}, Case{3000, 725, 1000, 960, 720},
                    Case{700, 5000, INT_MAX, 640, 480}, Case{200, 100, 7, 320, 240}}) {
@@ -59,7 +63,10 @@ TEST(HostStart, TheWindowKeepsToTheDisplaysUsableArea)
 
 TEST(HostStart, FailuresAreReportedOnTheErrorStream)
 {
-    struct Case { bool start, window, audio, ok; const char* message; };
+    struct Case {
+        bool start, window, audio, ok;
+        const char* message;
+    };
     for (Case c : {Case{true, false, false, false, "SDL_Init failed: no video\n"},
                    Case{false, true, false, false, "window/renderer failed: no video\n"},
                    Case{false, false, true, true, "audio unavailable: no video\n"}}) {

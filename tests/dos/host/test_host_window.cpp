@@ -36,7 +36,9 @@ TEST(HostWindow, OpensAndPresentsUnderXvfbInAWindowThatFitsTheScreen)
     VK_SKIP_WITHOUT_POSIX_SHELL();
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
-    struct Case { const char *screen, *scale, *window; };
+    struct Case {
+        const char *screen, *scale, *window;
+    };
     for (Case c : {Case{"1280x1024", "1", ", window 320x240"}, Case{"1600x1000", "1000", ", window 1280x960"}}) {
         const command_result r = run_probe(c.screen, c.scale);
         ASSERT_TRUE(r.exited) << r.output;

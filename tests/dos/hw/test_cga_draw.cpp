@@ -67,8 +67,8 @@ TEST_F(CgaDraw, FillEdgesWithinAndAcrossBytes)
 TEST_F(CgaDraw, FillReadsTheEdgeMasksOfTheImage)
 {
     cga_put_tables(cga_uneven_tables());
-    gfx_fill_rect(2, 0, 2, 1, 0xFF);   // left edge at 2: mask 0x0D
-    gfx_fill_rect(4, 1, 1, 1, 0xFF);   // right edge at 1: mask 0x80
+    gfx_fill_rect(2, 0, 2, 1, 0xFF);  // left edge at 2: mask 0x0D
+    gfx_fill_rect(4, 1, 1, 1, 0xFF);  // right edge at 1: mask 0x80
     EXPECT_EQ(buffer_bytes()[0], 0x0D);
     EXPECT_EQ(buffer_bytes()[BUF_W + 1], 0x80);
 }

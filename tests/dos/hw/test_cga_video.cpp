@@ -169,10 +169,10 @@ TEST_F(HercVideo, CrtcGivesWidthLinesAndBanks)
 {
     // R1 45: 720 pixels, cut to 640; R9 3: four lines a character row, line
     // s of row c at c x 90 + s x 0x2000.
-    vid.video_memory[0] = 0x80;                     // row 0, pixel 0
-    vid.video_memory[0x2000 + 1] = 0x01;            // row 1, pixel 15
-    vid.video_memory[0x6000 + 90 + 79] = 0x01;      // row 7 (c 1, s 3), pixel 639
-    vid.video_memory[0x6000 + 90 + 80] = 0xFF;      // beyond 640: not shown
+    vid.video_memory[0] = 0x80;                 // row 0, pixel 0
+    vid.video_memory[0x2000 + 1] = 0x01;        // row 1, pixel 15
+    vid.video_memory[0x6000 + 90 + 79] = 0x01;  // row 7 (c 1, s 3), pixel 639
+    vid.video_memory[0x6000 + 90 + 80] = 0xFF;  // beyond 640: not shown
     vid.dirty = 1;
     const std::vector<uint32_t> f = compose();
     EXPECT_EQ(f[0], lit());

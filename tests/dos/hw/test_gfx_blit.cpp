@@ -76,8 +76,8 @@ TEST_F(GfxBlit, ScreenAndBufferGiveTheSamePixels)
 {
     const std::array<uint8_t, 4> layouts[] = {
         {1, 2, 4, 8},
-        {0x03, 0x0C, 0, 0},        // unclipped screen: mask 3 in two passes, 12 in one
-        {0x21, 0x84, 0, 0},        // constant-0 plane 1, constant-1 plane 3
+        {0x03, 0x0C, 0, 0},  // unclipped screen: mask 3 in two passes, 12 in one
+        {0x21, 0x84, 0, 0},  // constant-0 plane 1, constant-1 plane 3
     };
     for (const auto& layout : layouts)
         for (const kind_row& k : kinds)
@@ -216,7 +216,7 @@ TEST_F(GfxBlit, PlacementsHotAndOwn)
     blit_copy_raw(at, 4, 9);
     blit_or_raw(at, 19, 3);
     gfx_select_target(screen);
-    blit_copy_own(at);       // own x 7 rounds down to 4
+    blit_copy_own(at);  // own x 7 rounds down to 4
     blit_or_clip_hot(at, 22, 1);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 96; ++x)

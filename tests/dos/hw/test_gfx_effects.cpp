@@ -74,7 +74,7 @@ TEST_F(GfxEffects, ScrollWindowMovesAndRefills)
             for (int row = 10; row < 15; ++row)
                 ASSERT_EQ(plane(p, row * 40 + c), old(p, row + 1, c)) << p << " " << row;
             const uint8_t refill = p == 0 ? pic.data[2 * 3 + c - 1] : p >= 2 ? pic.data[12 + 2 * 3 + c - 1]
-                                                                              : old(p, 15, c);
+                                                                             : old(p, 15, c);
             EXPECT_EQ(plane(p, 15 * 40 + c), refill) << p;
             EXPECT_EQ(plane(p, 16 * 40 + c), old(p, 16, c));
         }

@@ -338,7 +338,11 @@ TEST(MemLoad, LargestImageFillsTheDataSegment)
 TEST(MemIdentity, TheCarListNameWhereTheGameReadsItIsChecked)
 {
     const size_t at = img_addr(P_cars_txt_name) - uint32_t(VK_LOAD_SEG) * 16;
-    struct { std::string text; size_t shift; bool ok; } cases[] = {
+    struct {
+        std::string text;
+        size_t shift;
+        bool ok;
+    } cases[] = {
         {std::string("CARS.TXT", 9), 0, true},
         {std::string("CARS.TXT", 9), 1, false},
         {"CARS.TXTS", 0, false},

@@ -16,10 +16,10 @@ struct row {
     vk_at at[2];
 };
 
-#define VK_PLACE(role, ...)                                              \
-    {vkp_##role::name,                                                   \
-     {vk_in<vkp_##role::type_t, vk_col::ega>::shape,                     \
-      vk_in<vkp_##role::type_t, vk_col::cga>::shape},                    \
+#define VK_PLACE(role, ...)                           \
+    {vkp_##role::name,                                \
+     {vk_in<vkp_##role::type_t, vk_col::ega>::shape,  \
+      vk_in<vkp_##role::type_t, vk_col::cga>::shape}, \
      {vkp_##role::at_ega, vkp_##role::at_cga}},
 constexpr row rows[] = {
 #include "places.def"

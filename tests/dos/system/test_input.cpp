@@ -114,8 +114,8 @@ TEST_F(Input, JoystickOnChecksTheJoystickOnce)
     const std::vector<Case> cases = {
         {false, false, false, 1, 1},  // no fire reading: taken as usable
         {true, false, false, 1, 1},
-        {true, true, false, 0, 0},    // fire held: absent or held, ask again
-        {true, true, true, 1, 1},     // already checked: no test
+        {true, true, false, 0, 0},  // fire held: absent or held, ask again
+        {true, true, true, 1, 1},   // already checked: no test
     };
     for (const Case& c : cases) {
         if (c.pad)

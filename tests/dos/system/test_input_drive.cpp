@@ -13,32 +13,32 @@ TEST_F(InputDrive, DriveCodesOfKeyWords)
         uint16_t code;
     };
     const std::vector<Case> cases = {
-        {0x1E61, 17},                      // a
-        {0x1E41, 17},                      // A
-        {0x2C7A, 21},                      // z
-        {0x2C5A, 21},                      // Z
-        {0x1071, 0xFF71},                  // q
-        {0x1A5B, 0xFF5B},                  // [ lies among the letters' range
-        {0x2064, 0xFF64},                  // d
+        {0x1E61, 17},      // a
+        {0x1E41, 17},      // A
+        {0x2C7A, 21},      // z
+        {0x2C5A, 21},      // Z
+        {0x1071, 0xFF71},  // q
+        {0x1A5B, 0xFF5B},  // [ lies among the letters' range
+        {0x2064, 0xFF64},  // d
         {0x0231, T.digit_drive[1]},
         {0x0B30, T.digit_drive[0]},
         {0x0A39, T.digit_drive[9]},
-        {0x3920, 0xFF20},                  // Space
-        {0x297E, 0xFF7E},                  // ~
-        {0x4A2D, 0xFF2D},                  // keypad minus carries a character
-        {0x4700, T.scan_drive[0]},         // Home
-        {0x4C00, T.scan_drive[5]},         // keypad 5
-        {0x5100, T.scan_drive[10]},        // Page Down
-        {0x4600, 0},                       // scan 70
-        {0x5200, 0},                       // scan 82
-        {0x3B00, 0},                       // F1
-        {0x10E0, 0},                       // a character from 0x80
-        {0x011B, DRIVE_QUIT},              // Esc
-        {0x1C0D, 0xFF1C},                  // Enter: its scan code
-        {0x0F09, 0xFF0F},                  // Tab
-        {0x0E08, 0xFF0E},                  // Backspace
-        {0x1E01, 0xFF1E},                  // Ctrl+A is no shift key
-        {0x250B, 0xFF25},                  // Ctrl+K
+        {0x3920, 0xFF20},            // Space
+        {0x297E, 0xFF7E},            // ~
+        {0x4A2D, 0xFF2D},            // keypad minus carries a character
+        {0x4700, T.scan_drive[0]},   // Home
+        {0x4C00, T.scan_drive[5]},   // keypad 5
+        {0x5100, T.scan_drive[10]},  // Page Down
+        {0x4600, 0},                 // scan 70
+        {0x5200, 0},                 // scan 82
+        {0x3B00, 0},                 // F1
+        {0x10E0, 0},                 // a character from 0x80
+        {0x011B, DRIVE_QUIT},        // Esc
+        {0x1C0D, 0xFF1C},            // Enter: its scan code
+        {0x0F09, 0xFF0F},            // Tab
+        {0x0E08, 0xFF0E},            // Backspace
+        {0x1E01, 0xFF1E},            // Ctrl+A is no shift key
+        {0x250B, 0xFF25},            // Ctrl+K
     };
     for (const Case& c : cases)
         EXPECT_EQ(drive_key(c.word), c.code) << std::hex << c.word;
@@ -71,7 +71,7 @@ TEST_F(InputDrive, PauseKeyGivesTheKeyThatEndedIt)
         uint16_t code;
     };
     const std::vector<Case> cases = {
-        {INPUT_JOY_ONCE, 0x1970, false, 0xFF39},    // ended by Space
+        {INPUT_JOY_ONCE, 0x1970, false, 0xFF39},  // ended by Space
         {INPUT_JOY_ONCE, 0x1950, false, 0xFF39},
         {INPUT_JOY_REPEAT, 0x1910, false, 0xFF39},  // Ctrl+P
         {INPUT_JOY_ONCE, 0x1970, true, 0xFF02},     // ended by a joystick button

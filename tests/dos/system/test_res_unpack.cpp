@@ -124,7 +124,7 @@ TEST_F(Unpack, SqueezeTreeEdges)
     const std::string bad = "bad tree %d";
     EXPECT_EQ(fails(pes_wrap(4, squeeze_stream(257, {}, {}), 0)), bad);
     EXPECT_EQ(fails(pes_wrap(4, bytes{0x01}, 0)), bad);
-    EXPECT_EQ(fails(pes_wrap(4, squeeze_stream(1, {{1, -257}}, {}), 0)), bad);       // child outside
+    EXPECT_EQ(fails(pes_wrap(4, squeeze_stream(1, {{1, -257}}, {}), 0)), bad);            // child outside
     EXPECT_EQ(fails(pes_wrap(4, squeeze_stream(2, {{1, -258}, {-1, -1}}, {}), 0)), bad);  // no such symbol
     EXPECT_EQ(fails(pes_wrap(4, squeeze_stream(2, {{1, 1}, {0, 0}}, {0, 0}), 0)), bad);   // a cycle
 }
