@@ -9,7 +9,6 @@
 #include "build.h"
 #include "keybind.h"
 #include "plat_box.h"
-#include "plat_path.h"
 #include "plat_print.h"
 #include "plat_save.h"
 #include "plat_start.h"
